@@ -1,0 +1,104 @@
+// A page's window onto the camera: a ring that collects every block the shared port
+// receives, the waits that find a reply in it, and every command the camera understands.
+#pragma once
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <mutex>
+#include <string>
+
+#include "camera/ConfigBlocks.h"
+#include "serial/SerialPortObserver.h"
+
+class IConsole;
+
+enum ControlProtocol { Hitachi = 0, PelcoD = 1, Visca = 2, Custom = 3 };
+
+class CMorvenMsgHandle : public ISerialPortObserver {
+public:
+    static constexpr int kRingSize = 4096;
+    static constexpr int kReplySize = 64;
+
+    CMorvenMsgHandle() = default;
+
+    // Points the handle at the console and its shared port and registers it there.
+    void Attach(IConsole* console, CAsyncSerialPort* port);
+
+    // --- observer -------------------------------------------------------------------
+    void OnOpen(CAsyncSerialPort*) override {}
+    void OnClose(CAsyncSerialPort*) override {}
+    void OnSend(CAsyncSerialPort*, const uint8_t*, size_t) override {}
+    void OnReceive(CAsyncSerialPort* port, const uint8_t* data, size_t length) override;
+    void OnError(CAsyncSerialPort*, const std::string&) override {}
+
+    // --- ring ------------------------------------------------------------------------
+    void AppendReceived(const uint8_t* data, size_t length);
+    int FindFrameHeader(uint8_t byte0, uint8_t byte1);
+    int FindSyncByte();
+    void CopyOut(uint8_t* buffer);
+    void ResetRing();
+    bool RingEmpty();
+    void WaitForReply(uint8_t byte0, uint8_t byte1, int minLength, int maxPolls, uint8_t* reply);
+
+    // --- framed transactions: 1 success, 0 failure (its message already shown) ---------
+    int ReadDeviceConfig(DeviceConfigRecord& record);
+    int ReadUserConfig(UserConfigBlock& block);
+    // The camera's answer is not examined: always 0.
+    int WriteUserConfig(const UserConfigBlock& block);
+    int ReadMotorLimits();
+    int SetMotorPosition(int zoom, int focus);
+    // Writes up to 16 values; `count` receives how many.
+    int ReadFocusCurve(int zoom, int16_t* values, int& count);
+    int ReadFocusValue(int zoom, int focus, int32_t& value);
+    int WriteCurveOffset(int offset);
+    int ReadCurveOffset(int16_t& offset);
+    int CalibrateCurvePoint(int zoom, int16_t& focus);
+
+    // --- control protocols: fire and forget ----------------------------------------------
+    void ZoomTele(int protocol);
+    void ZoomWide(int protocol);
+    void ZoomStop(int protocol);
+    void FocusFar(int protocol);
+    void FocusNear(int protocol);
+    void FocusStop(int protocol);
+    void TiltUp();
+    void TiltDown();
+    void PanLeft();
+    void PanRight();
+    void PanTiltStop();
+    void SetDayMode(int protocol);
+    void SetNightMode(int protocol);
+    void SetAutoDayNight(int protocol, bool on);
+    // Hitachi only: state 1 when the camera reports register value 00, 0 for another value;
+    // left unchanged when nothing matching arrives.
+    void ReadDayNightState(int protocol, int& state);
+    void MirrorImage(int protocol, int toggle);
+    void FlipImage(int protocol, int toggle);
+    void ResetOrFreezeImage(int protocol, int toggle);
+    void CallPreset(uint8_t preset);
+    void SetPreset(uint8_t preset);
+    void ClearPreset(uint8_t preset);
+
+    // --- sensor registers ------------------------------------------------------------------
+    void IspWrite16(int address, int value);
+    void IspWrite8(int address, int value);
+    // 1 with the first byte that arrived after the request; 0 when none came.
+    int IspRead16(int address, int& value);
+    int IspRead8(int address, int& value);
+
+    // Limits of the last successful ReadMotorLimits.
+    int16_t m_zoomMax = 0;
+    int16_t m_zoomMin = 0;
+    int16_t m_focusMax = 0;
+    int16_t m_focusMin = 0;
+    int m_limitsValid = 0;
+    // Pelco-D address of the control commands; the control page sets it before each one.
+    uint8_t m_cameraAddress = 1;
+
+private:
+    // ... implementation's choice
+};
+
+// Sum of address .. data 2 of a Pelco-D frame, modulo 256.
+uint8_t PelcoChecksum(const uint8_t* frame7);

@@ -1,0 +1,121 @@
+#include "platform/PortDirectory.h"
+
+#include <algorithm>
+#include <cstdlib>
+#include <dirent.h>
+#include <fstream>
+#include <map>
+#include <string_view>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace platform {
+namespace {
+
+// Digits after `prefix` in `name`, or -1 when the name is not prefix + digits.
+int NumberAfter(std::string_view name, std::string_view prefix)
+{
+    if (name.size() <= prefix.size() || name.substr(0, prefix.size()) != prefix)
+        return -1;
+    int value = 0;
+    for (char c : name.substr(prefix.size())) {
+        if (c < '0' || c > '9' || value > 1000)
+            return -1;
+        value = value * 10 + (c - '0');
+    }
+    return value;
+}
+
+std::vector<std::string> DirectoryNames(const std::string& dir)
+{
+    std::vector<std::string> names;
+    if (DIR* d = ::opendir(dir.c_str())) {
+        while (dirent* e = ::readdir(d))
+            names.emplace_back(e->d_name);
+        ::closedir(d);
+    }
+    return names;
+}
+
+// 8250 drivers register ports that have no UART behind them; their type reads 0.
+bool IsGhostSerial(const std::string& sysTtyRoot, const std::string& name)
+{
+    std::ifstream type(sysTtyRoot + "/" + name + "/type");
+    int value = -1;
+    return type >> value && value == 0;
+}
+
+// A folder another user owns could point our ports anywhere: use only our own.
+bool IsOwnFolder(const std::string& folder)
+{
+    struct stat st{};
+    return ::lstat(folder.c_str(), &st) == 0 && S_ISDIR(st.st_mode) && st.st_uid == ::geteuid();
+}
+
+}  // namespace
+
+std::string DefaultPortFolder()
+{
+    if (const char* dir = std::getenv("MORVEN_PORT_DIR"); dir && *dir)
+        return dir;
+    if (const char* run = std::getenv("XDG_RUNTIME_DIR"); run && *run)
+        return std::string(run) + "/morven-ports";
+    return "/tmp/morven-ports-" + std::to_string(::geteuid());
+}
+
+PortDirectory::PortDirectory() : PortDirectory("/dev", "/sys/class/tty", DefaultPortFolder()) {}
+
+PortDirectory::PortDirectory(std::string devRoot, std::string sysTtyRoot, std::string portFolder)
+    : m_devRoot(std::move(devRoot)), m_sysTtyRoot(std::move(sysTtyRoot)), m_portFolder(std::move(portFolder))
+{
+    ::mkdir(m_portFolder.c_str(), 0700);
+}
+
+std::vector<PortEntry> PortDirectory::List() const
+{
+    std::map<int, std::string> ports;
+    for (const std::string& name : DirectoryNames(m_devRoot)) {
+        int k;
+        int number = -1;
+        if ((k = NumberAfter(name, "ttyS")) >= 0 && k < 32) {
+            if (!IsGhostSerial(m_sysTtyRoot, name))
+                number = k + 1;
+        } else if ((k = NumberAfter(name, "ttyUSB")) >= 0 && k < 32) {
+            number = k + 33;
+        } else if ((k = NumberAfter(name, "ttyACM")) >= 0 && k < 192) {
+            number = k + 65;
+        }
+        if (number > 0)
+            ports[number] = m_devRoot + "/" + name;
+    }
+    if (IsOwnFolder(m_portFolder)) {
+        for (const std::string& name : DirectoryNames(m_portFolder)) {
+            const int n = NumberAfter(name, "COM");
+            if (n < 1 || n > 256)
+                continue;
+            const std::string link = m_portFolder + "/" + name;
+            struct stat st{};
+            if (::lstat(link.c_str(), &st) != 0 || !S_ISLNK(st.st_mode))
+                continue;
+            char* target = ::realpath(link.c_str(), nullptr);
+            if (!target)
+                continue;  // dangling: the device is gone
+            ports[n] = target;
+            std::free(target);
+        }
+    }
+    std::vector<PortEntry> list;
+    for (auto& [number, device] : ports)
+        list.push_back({number, device});
+    return list;
+}
+
+std::optional<std::string> PortDirectory::DeviceFor(int portNumber) const
+{
+    for (PortEntry& e : List())
+        if (e.number == portNumber)
+            return std::move(e.device);
+    return std::nullopt;
+}
+
+}  // namespace platform

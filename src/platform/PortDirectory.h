@@ -1,0 +1,39 @@
+// The list of present serial ports, named COMn as the console and its settings file
+// expect. Each number maps to one device by a fixed rule, so a device keeps its number.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace platform {
+
+struct PortEntry {
+    int number = 0;      // n of COMn, 1..256
+    std::string device;  // the path to open
+};
+
+class PortDirectory {
+public:
+    // The system's ports: /dev, /sys/class/tty and the user's port folder.
+    PortDirectory();
+    // Explicit roots, for tests.
+    PortDirectory(std::string devRoot, std::string sysTtyRoot, std::string portFolder);
+
+    // Present ports in ascending number order. A link in the port folder takes the
+    // number from a device of the fixed rule.
+    std::vector<PortEntry> List() const;
+    std::optional<std::string> DeviceFor(int portNumber) const;
+
+    const std::string& PortFolder() const { return m_portFolder; }
+
+private:
+    std::string m_devRoot;
+    std::string m_sysTtyRoot;
+    std::string m_portFolder;
+};
+
+// $MORVEN_PORT_DIR, else $XDG_RUNTIME_DIR/morven-ports, else /tmp/morven-ports-$UID.
+std::string DefaultPortFolder();
+
+}  // namespace platform

@@ -1,0 +1,95 @@
+// A serial device on termios: exclusive, raw, non-blocking, configured through termios2
+// so that any baud rate the driver accepts works. Failures are returned as errno codes.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <sys/types.h>
+
+namespace platform {
+
+// Line settings in the serial layer's codes: parity 0 even, 1 mark, 2 none, 3 odd, 4 space;
+// stop bits 0 one, 1 one and a half, 2 two; flow control 0 none .. 5 XON/XOFF.
+struct LineSettings {
+    uint32_t baudRate = 9600;
+    int parity = 2;
+    int dataBits = 8;
+    int stopBits = 0;
+    int flowControl = 0;
+};
+
+// The fields of the kernel's termios2 that line settings touch, free of <asm/termbits.h>.
+struct TermiosFields {
+    uint32_t iflag = 0;
+    uint32_t oflag = 0;
+    uint32_t cflag = 0;
+    uint32_t lflag = 0;
+    uint8_t vstart = 0;
+    uint8_t vstop = 0;
+    uint32_t ispeed = 0;
+    uint32_t ospeed = 0;
+};
+
+// Raw mode plus the line settings, applied to fields read from the driver. Codes outside
+// their tables leave the driver's values. Returns 0 or EINVAL (data bits outside 5..8, baud 0).
+int ComposeLineSettings(TermiosFields& fields, const LineSettings& settings);
+
+// The termios2 speed selector that ComposeLineSettings writes into the baud bits of cflag.
+extern const uint32_t kBaudMask;
+extern const uint32_t kBaudOther;
+
+class SerialDevice {
+public:
+    SerialDevice() = default;
+    ~SerialDevice();
+    SerialDevice(const SerialDevice&) = delete;
+    SerialDevice& operator=(const SerialDevice&) = delete;
+
+    // 0, or an errno: ENOTTY for a path that is not a terminal, EBUSY when another holder has it.
+    int Open(const std::string& path);
+    int Configure(const LineSettings& settings);
+    int ReadFields(TermiosFields& fields) const;
+    // Drops everything queued in both directions.
+    int Purge();
+    void Close();
+
+    bool IsOpen() const { return m_fd >= 0; }
+    int Fd() const { return m_fd; }
+
+    // Non-blocking transfers: bytes moved (0 when the driver would block), or -errno.
+    ssize_t ReadSome(uint8_t* buffer, size_t capacity);
+    ssize_t WriteSome(const uint8_t* data, size_t length);
+
+private:
+    int m_fd = -1;
+};
+
+// A descriptor another thread can signal to interrupt a wait at once.
+class WakeEvent {
+public:
+    WakeEvent();
+    ~WakeEvent();
+    WakeEvent(const WakeEvent&) = delete;
+    WakeEvent& operator=(const WakeEvent&) = delete;
+
+    void Signal();
+    void Clear();
+    int Fd() const { return m_fd; }
+
+private:
+    int m_fd = -1;
+};
+
+struct DeviceWait {
+    bool readable = false;
+    bool writable = false;
+    bool woken = false;
+    bool hangup = false;  // the device has gone (POLLHUP/POLLERR)
+    int error = 0;        // the wait itself failed
+};
+
+// Waits for input (and output room when `wantWrite`), a wake-up or `timeoutMs` (-1 forever).
+DeviceWait WaitForDevice(const SerialDevice& device, bool wantWrite, const WakeEvent& wake, int timeoutMs);
+
+}  // namespace platform

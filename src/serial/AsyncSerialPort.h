@@ -1,0 +1,57 @@
+// The console's shared port: a worker thread keeps a read outstanding, groups what
+// arrives into blocks as a 100 ms interval time-out does, and tells the observers.
+#pragma once
+
+#include <array>
+#include <atomic>
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "platform/SerialDevice.h"
+#include "serial/SerialPort.h"
+#include "serial/SerialPortObserver.h"
+#include "serial/Thread.h"
+
+class CAsyncSerialPort : public CSerialPort, public CThread {
+public:
+    static constexpr size_t kBlockSize = 4096;
+    // Quiet time after a byte that completes a received block.
+    static constexpr int kIntervalMs = 100;
+
+    CAsyncSerialPort() = default;
+    ~CAsyncSerialPort() override;
+
+    using CSerialPort::Open;
+    void OpenDevice(const std::string& path, const platform::LineSettings& settings) override;
+    // Stops the worker at once, tells the observers, releases the device.
+    void Close() override;
+    // Starts a write of at most 4096 bytes; returns when it has completed or is under way.
+    bool Write(const uint8_t* data, size_t length) override;
+
+    // Observers are registered before the port is first opened and never removed.
+    void AddObserver(ISerialPortObserver* observer) { m_observers.push_back(observer); }
+    bool IsSending() const { return m_sending.load(); }
+
+protected:
+    virtual void OnReceive(const uint8_t* data, size_t length);
+    virtual void OnSend(const uint8_t* data, size_t length);
+    virtual void OnError(const std::string& text);
+    unsigned Run() override;
+
+private:
+    void RunLoop();
+    void FinishPendingWrite();
+
+    platform::WakeEvent m_wake;
+    std::atomic<bool> m_stop{false};
+    std::atomic<bool> m_sending{false};
+    // Set by Write when the driver took only part of a block; the worker sends the rest.
+    std::atomic<bool> m_writePending{false};
+    size_t m_sendLength = 0;
+    size_t m_sendOffset = 0;
+    std::array<uint8_t, kBlockSize> m_sendBuffer{};
+    std::array<uint8_t, kBlockSize> m_receiveBuffer{};
+    std::vector<ISerialPortObserver*> m_observers;
+};

@@ -1,0 +1,66 @@
+#include "serial/SerialPort.h"
+
+#include <cerrno>
+
+#include "platform/PortDirectory.h"
+#include "serial/RuntimeException.h"
+
+CSerialPort::~CSerialPort() { m_device.Close(); }
+
+void CSerialPort::Open(int portNumber, int baudRate, int parity, int dataBits, int stopBits, int flowControl,
+                       int /*overlapped*/)
+{
+    Close();
+    if (portNumber < 1 || portNumber > 256)
+        throw CRuntimeException("串口号 COM" + std::to_string(portNumber) + " 无效（有效范围为 1 到 256）");
+    const auto device = platform::PortDirectory().DeviceFor(portNumber);
+    if (!device)
+        throw CRuntimeException("串口 COM" + std::to_string(portNumber) + " 不存在");
+    platform::LineSettings settings;
+    settings.baudRate = static_cast<uint32_t>(baudRate);
+    settings.parity = parity;
+    settings.dataBits = static_cast<uint8_t>(dataBits);
+    settings.stopBits = stopBits;
+    settings.flowControl = flowControl;
+    OpenDevice(*device, settings);
+}
+
+void CSerialPort::OpenDevice(const std::string& path, const platform::LineSettings& settings)
+{
+    Close();
+    if (const int err = m_device.Open(path)) {
+        if (err == ENOTTY)
+            throw CRuntimeException(path + " 不是串口设备");
+        if (err == EBUSY)
+            throw CRuntimeException("串口 " + path + " 已被其他程序占用");
+        throw CRuntimeException(err);
+    }
+    m_devicePath = path;
+    // A failure from here on leaves the device open, as the next Open or Close releases it.
+    if (const int err = m_device.Configure(settings))
+        throw CRuntimeException(err);
+}
+
+void CSerialPort::Close()
+{
+    m_device.Close();
+}
+
+bool CSerialPort::Write(const uint8_t* data, size_t length)
+{
+    const ssize_t n = m_device.WriteSome(data, length);
+    if (n < 0)
+        throw CRuntimeException(static_cast<int>(-n));
+    OnWriteComplete(0, static_cast<size_t>(n));
+    return true;
+}
+
+void CSerialPort::OnWriteComplete(int, size_t) {}
+
+platform::TermiosFields CSerialPort::LineFields() const
+{
+    platform::TermiosFields fields;
+    if (const int err = m_device.ReadFields(fields))
+        throw CRuntimeException(err);
+    return fields;
+}

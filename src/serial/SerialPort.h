@@ -1,0 +1,44 @@
+// One serial port opened by its COM number (through the port directory) or by path,
+// with its line settings. Failures are raised as CRuntimeException.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+
+#include "platform/SerialDevice.h"
+
+// Codes the callers pass; they follow the alphabetical order of the English names.
+enum SerialParity { ParityEven = 0, ParityMark = 1, ParityNone = 2, ParityOdd = 3, ParitySpace = 4 };
+enum SerialStopBits { StopBitsOne = 0, StopBitsOneAndHalf = 1, StopBitsTwo = 2 };
+enum SerialFlowControl { FlowNone = 0, FlowCtsRts = 1, FlowCtsDtr = 2, FlowDsrRts = 3, FlowDsrDtr = 4, FlowXonXoff = 5 };
+
+class CSerialPort {
+public:
+    CSerialPort() = default;
+    virtual ~CSerialPort();
+    CSerialPort(const CSerialPort&) = delete;
+    CSerialPort& operator=(const CSerialPort&) = delete;
+
+    // Opens COM<portNumber> of the port directory. `overlapped` is kept for callers'
+    // sake: every device is opened non-blocking.
+    virtual void Open(int portNumber, int baudRate, int parity, int dataBits, int stopBits, int flowControl,
+                      int overlapped = 0);
+    // Opens a device by its path (tools and tests). Closes an open port first.
+    virtual void OpenDevice(const std::string& path, const platform::LineSettings& settings);
+    virtual void Close();
+    // Writes what the driver takes now and reports it through OnWriteComplete.
+    virtual bool Write(const uint8_t* data, size_t length);
+    virtual void OnWriteComplete(int errorCode, size_t bytesTransferred);
+
+    bool IsOpen() const { return m_device.IsOpen(); }
+    const std::string& DevicePath() const { return m_devicePath; }
+    // The termios fields in force, for diagnostics and tests.
+    platform::TermiosFields LineFields() const;
+
+protected:
+    platform::SerialDevice m_device;
+
+private:
+    std::string m_devicePath;
+};

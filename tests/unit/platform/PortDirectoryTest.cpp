@@ -1,0 +1,121 @@
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <gtest/gtest.h>
+#include <string>
+#include <unistd.h>
+
+#include "platform/PortDirectory.h"
+#include "serial/RuntimeException.h"
+#include "serial/SerialPort.h"
+#include "support/PtyPair.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// A fake /dev, /sys/class/tty and port folder under one temporary root.
+class PortDirectoryTest : public testing::Test {
+protected:
+    void SetUp() override
+    {
+        char tmpl[] = "/tmp/morven-ports-test-XXXXXX";
+        m_root = ::mkdtemp(tmpl);
+        fs::create_directories(Dev());
+        fs::create_directories(Sys());
+        fs::create_directories(Folder());
+        fs::permissions(Folder(), fs::perms::owner_all);
+    }
+    void TearDown() override { fs::remove_all(m_root); }
+
+    std::string Dev() const { return m_root + "/dev"; }
+    std::string Sys() const { return m_root + "/sys"; }
+    std::string Folder() const { return m_root + "/ports"; }
+    platform::PortDirectory Directory() const { return platform::PortDirectory(Dev(), Sys(), Folder()); }
+
+    void Touch(const std::string& path) { std::ofstream(path) << ""; }
+    void SerialType(const std::string& name, int type)
+    {
+        fs::create_directories(Sys() + "/" + name);
+        std::ofstream(Sys() + "/" + name + "/type") << type << "\n";
+    }
+
+    std::string m_root;
+};
+
+}  // namespace
+
+TEST_F(PortDirectoryTest, FixedNumbersForKernelDevicesAndGhostsLeftOut)
+{
+    Touch(Dev() + "/ttyS0");
+    SerialType("ttyS0", 4);
+    Touch(Dev() + "/ttyS1");
+    SerialType("ttyS1", 0);  // no UART behind it
+    Touch(Dev() + "/ttyUSB0");
+    Touch(Dev() + "/ttyACM2");
+    Touch(Dev() + "/ttyS40");  // beyond the ttyS range
+    Touch(Dev() + "/tty1");
+
+    const auto ports = Directory().List();
+    ASSERT_EQ(ports.size(), 3u);
+    EXPECT_EQ(ports[0].number, 1);
+    EXPECT_EQ(ports[0].device, Dev() + "/ttyS0");
+    EXPECT_EQ(ports[1].number, 33);
+    EXPECT_EQ(ports[2].number, 67);
+}
+
+TEST_F(PortDirectoryTest, LinksNamedComNInAscendingOrder)
+{
+    PtyPair a, b;
+    fs::create_symlink(a.SlavePath(), Folder() + "/COM12");
+    fs::create_symlink(b.SlavePath(), Folder() + "/COM3");
+    fs::create_symlink("/nonexistent/device", Folder() + "/COM5");  // dangling: gone
+    fs::create_symlink(a.SlavePath(), Folder() + "/COM0");          // out of range
+    fs::create_symlink(a.SlavePath(), Folder() + "/COM257");
+    fs::create_symlink(a.SlavePath(), Folder() + "/COMX");
+    fs::create_symlink(a.SlavePath(), Folder() + "/serial");
+
+    const auto ports = Directory().List();
+    ASSERT_EQ(ports.size(), 2u);
+    EXPECT_EQ(ports[0].number, 3);
+    EXPECT_EQ(ports[0].device, b.SlavePath());
+    EXPECT_EQ(ports[1].number, 12);
+    EXPECT_EQ(Directory().DeviceFor(12), a.SlavePath());
+    EXPECT_FALSE(Directory().DeviceFor(5));
+}
+
+TEST_F(PortDirectoryTest, AFolderThatIsALinkIsIgnored)
+{
+    PtyPair a;
+    fs::create_directories(m_root + "/elsewhere");
+    fs::create_symlink(a.SlavePath(), m_root + "/elsewhere/COM4");
+    const std::string linked = m_root + "/linked";
+    fs::create_directory_symlink(m_root + "/elsewhere", linked);
+    EXPECT_TRUE(platform::PortDirectory(Dev(), Sys(), linked).List().empty());
+}
+
+TEST_F(PortDirectoryTest, OpenByNumberGoesThroughTheDirectory)
+{
+    PtyPair pty;
+    fs::create_symlink(pty.SlavePath(), Folder() + "/COM7");
+    const std::string file = m_root + "/plain";
+    Touch(file);
+    fs::create_symlink(file, Folder() + "/COM8");
+    ::setenv("MORVEN_PORT_DIR", Folder().c_str(), 1);
+
+    CSerialPort port;
+    port.Open(7, 9600, ParityNone, 8, StopBitsOne, FlowNone);
+    EXPECT_TRUE(port.IsOpen());
+    EXPECT_EQ(port.DevicePath(), pty.SlavePath());
+    port.Close();
+
+    try {
+        port.Open(9, 9600, ParityNone, 8, StopBitsOne, FlowNone);
+        FAIL() << "absent port opened";
+    } catch (const CRuntimeException& e) {
+        EXPECT_EQ(ExceptionText(e), "串口 COM9 不存在");
+    }
+    EXPECT_THROW(port.Open(8, 9600, ParityNone, 8, StopBitsOne, FlowNone), CRuntimeException);
+    EXPECT_FALSE(port.IsOpen());
+    ::unsetenv("MORVEN_PORT_DIR");
+}
