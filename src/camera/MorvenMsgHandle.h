@@ -5,6 +5,8 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <functional>
+#include <initializer_list>
 #include <mutex>
 #include <string>
 
@@ -97,7 +99,47 @@ public:
     uint8_t m_cameraAddress = 1;
 
 private:
-    // ... implementation's choice
+    // A copied-out reply: bytes past `length` were not received and never match.
+    struct Reply {
+        std::array<uint8_t, kReplySize> bytes{};
+        int length = 0;
+
+        bool Begins(std::initializer_list<uint8_t> prefix, int needed) const;
+        int16_t Int16At(int offset) const;
+    };
+    // Length the wait needs, given the bytes stored from the header on.
+    using RequiredLength = std::function<int(int stored)>;
+
+    int StoredLocked() const;
+    void DiscardLocked();
+    // CopyOut that tells how many bytes it wrote.
+    int CopyOutCounted(uint8_t* buffer);
+    // Bytes of the stored run from `offset` on, without consuming them.
+    int PeekStored(int offset, int length, uint8_t* out);
+    int AwaitReply(uint8_t byte0, uint8_t byte1, int maxPolls, uint8_t* reply, const RequiredLength& required);
+
+    void Send(const uint8_t* data, size_t length);
+    bool PortReady();
+    void SendHitachi(const char* text);
+    void SendHitachiTwoStep(const char* first, const char* second);
+    void SendPelco(uint8_t address, uint8_t command1, uint8_t command2, uint8_t data1, uint8_t data2);
+    void SendVisca(uint8_t command, uint8_t parameter);
+    void SendLens(int protocol, const char* hitachi, uint8_t pelco1, uint8_t pelco2, uint8_t viscaCommand,
+                  uint8_t viscaParameter);
+    void SendPanTilt(uint8_t command2, uint8_t panSpeed, uint8_t tiltSpeed);
+
+    Reply Transact(const uint8_t* request, size_t size, int waitLength, int maxPolls);
+    int IspRead(const uint8_t* frame, size_t size, int& value);
+
+    IConsole* m_pConsole = nullptr;
+    CAsyncSerialPort* m_pPort = nullptr;
+
+    // Worker thread appends, the UI thread reads: every ring operation holds it.
+    std::mutex m_ringMutex;
+    std::array<uint8_t, kRingSize> m_ring{};
+    bool m_wrapped = false;
+    int m_readPos = 0;
+    int m_writePos = 0;
 };
 
 // Sum of address .. data 2 of a Pelco-D frame, modulo 256.

@@ -1,0 +1,316 @@
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <ostream>
+#include <sstream>
+
+#include "CameraLine.h"
+#include "serial/RuntimeException.h"
+
+namespace {
+
+const Bytes kParamsRequest = {0x5A, 0xA5, 0x00, 0x02, 0x08, 0x0C, 0xFF};
+const Bytes kParamsBlock = {0x25, 0x80, 0x01, 0x02, 0x01, 0x00, 0xFD, 0x02, 0x00, 0x01, 0x2C, 0x07, 0x00};
+const Bytes kParamsReply = Concat({{0x5A, 0xA5, 0x00, 0x0F, 0x08, 0x0C}, kParamsBlock});
+
+const Bytes kUserBlock = {0x4B, 0x00, 0x01, 0x03, 0x02, 0x05, 0x0E, 0x01, 0xF6, 0x0C, 0x00, 0x01, 0x00, 0x0B, 0x02, 0x04};
+
+Bytes Motor(uint8_t zh, uint8_t zl, uint8_t fh, uint8_t fl)
+{
+    return {0x5A, 0xA5, 0x00, 0x06, 0x08, 0x01, zh, zl, fh, fl, 0xFF};
+}
+const Bytes kMotorAck = {0x5A, 0xA5, 0x00, 0x03, 0x08, 0x01, 0x00};
+
+const Bytes kFocusCurveRequest = {0x5A, 0xA5, 0x00, 0x04, 0x08, 0x09, 0x01, 0xF4, 0xFF};
+Bytes FocusCurveReply(int count, int values)
+{
+    Bytes b = {0x5A, 0xA5, 0x00, 0x18, 0x08, 0x09, static_cast<uint8_t>(count >> 8), static_cast<uint8_t>(count)};
+    for (int i = 1; i <= values; ++i) {
+        const int v = 1000 + i;
+        b.push_back(static_cast<uint8_t>(v >> 8));
+        b.push_back(static_cast<uint8_t>(v));
+    }
+    return b;
+}
+Bytes Slice(const Bytes& b, size_t from, size_t to) { return Bytes(b.begin() + from, b.begin() + to); }
+
+const Bytes kFocusValueRequest = {0x5A, 0xA5, 0x00, 0x02, 0x08, 0x02, 0xFF};
+Bytes FocusValueReply(uint8_t code)
+{
+    Bytes b = {0x5A, 0xA5, 0x00, 0x16, 0x08, code, 0x00, 0x00, 0x00, 0x00, 0x00, 0x01, 0xE2, 0x40};
+    b.resize(26, 0x00);
+    return b;
+}
+
+Bytes CalibrationReply(uint8_t code)
+{
+    Bytes b = {0x5A, 0xA5, 0x00, 0x16, 0x08, code, 0x00, 0x00, 0xFE, 0x0C};
+    b.resize(26, 0x00);
+    return b;
+}
+
+std::string Values(const int16_t* values, int count)
+{
+    std::ostringstream out;
+    out << count << ":";
+    for (int i = 0; i < count; ++i)
+        out << " " << values[i];
+    return out.str();
+}
+
+std::string ExpectedCurve(int count)
+{
+    std::ostringstream out;
+    out << count << ":";
+    for (int i = 1; i <= count; ++i)
+        out << " " << 1000 + i;
+    return out.str();
+}
+
+// Runs one operation; `decoded` receives its outputs as text.
+using Operation = std::function<int(CMorvenMsgHandle&, std::string& decoded)>;
+
+struct TransactionCase {
+    const char* name;
+    Operation run;
+    Bytes request;
+    std::vector<Exchange> camera;
+    int result;
+    std::string decoded;
+    std::vector<std::string> messages;
+};
+
+void PrintTo(const TransactionCase& c, std::ostream* os) { *os << c.name; }
+
+Operation ReadParams()
+{
+    return [](CMorvenMsgHandle& h, std::string& d) {
+        DeviceConfigRecord r;
+        r.baudRate = 1;
+        const int result = h.ReadDeviceConfig(r);
+        d = "baud " + std::to_string(r.baudRate) + " offset " + std::to_string(r.curveOffset) + " length " +
+            std::to_string(r.curveLength);
+        return result;
+    };
+}
+
+Operation ReadUser()
+{
+    return [](CMorvenMsgHandle& h, std::string& d) {
+        UserConfigBlock b;
+        const int result = h.ReadUserConfig(b);
+        const auto bytes = b.ToBytes();
+        d = Bytes(bytes.begin(), bytes.end()) == kUserBlock ? "block" : "other";
+        return result;
+    };
+}
+
+Operation ReadLimits()
+{
+    return [](CMorvenMsgHandle& h, std::string& d) {
+        const int result = h.ReadMotorLimits();
+        d = std::to_string(h.m_zoomMax) + " " + std::to_string(h.m_zoomMin) + " " + std::to_string(h.m_focusMax) +
+            " " + std::to_string(h.m_focusMin) + " valid " + std::to_string(h.m_limitsValid);
+        return result;
+    };
+}
+
+Operation ReadCurve()
+{
+    return [](CMorvenMsgHandle& h, std::string& d) {
+        int16_t values[16] = {};
+        int count = -1;
+        const int result = h.ReadFocusCurve(500, values, count);
+        d = Values(values, count < 0 ? 0 : count);
+        return result;
+    };
+}
+
+Operation ReadFocus()
+{
+    return [](CMorvenMsgHandle& h, std::string& d) {
+        int32_t value = -1;
+        const int result = h.ReadFocusValue(100, 200, value);
+        d = std::to_string(value);
+        return result;
+    };
+}
+
+Operation ReadOffset()
+{
+    return [](CMorvenMsgHandle& h, std::string& d) {
+        int16_t offset = 99;
+        const int result = h.ReadCurveOffset(offset);
+        d = std::to_string(offset);
+        return result;
+    };
+}
+
+Operation Calibrate()
+{
+    return [](CMorvenMsgHandle& h, std::string& d) {
+        int16_t focus = 99;
+        const int result = h.CalibrateCurvePoint(1234, focus);
+        d = std::to_string(focus);
+        return result;
+    };
+}
+
+Operation Simple(std::function<int(CMorvenMsgHandle&)> f)
+{
+    return [f](CMorvenMsgHandle& h, std::string&) { return f(h); };
+}
+
+Exchange At(size_t requestLength, std::vector<Bytes> chunks, int gapPumps = 5)
+{
+    return {requestLength, std::move(chunks), gapPumps};
+}
+
+const std::string kParamsFailed = "读取机芯参数配置失败!";
+const std::string kCurveFailed = "读取Focus曲线失败!";
+
+const TransactionCase kTransactionCases[] = {
+    {"ParamsDecodedBigEndian", ReadParams(), kParamsRequest, {At(7, {kParamsReply})}, 1,
+     "baud 9600 offset -3 length 300", {}},
+    {"ParamsStrayBytesBeforeReplySkipped", ReadParams(), kParamsRequest,
+     {At(7, {Concat({{0x11, 0x5A, 0x22, 0xA5}, kParamsReply})})}, 1, "baud 9600 offset -3 length 300", {}},
+    {"ParamsReplyWithLen10Fails", ReadParams(), kParamsRequest,
+     {At(7, {Concat({{0x5A, 0xA5, 0x00, 0x10, 0x08, 0x0C}, kParamsBlock})})}, 0, "baud 1 offset 0 length 0",
+     {kParamsFailed}},
+    {"ParamsReplyWithOtherCodeFails", ReadParams(), kParamsRequest,
+     {At(7, {Concat({{0x5A, 0xA5, 0x00, 0x0F, 0x08, 0x0E}, kParamsBlock})})}, 0, "baud 1 offset 0 length 0",
+     {kParamsFailed}},
+    {"ParamsHeaderOnlyFailsOnMissingBytes", ReadParams(), kParamsRequest,
+     {At(7, {Slice(kParamsReply, 0, 6)})}, 0, "baud 1 offset 0 length 0", {kParamsFailed}},
+    {"UserBlockDecoded", ReadUser(), {0x5A, 0xA5, 0x00, 0x02, 0x08, 0x0E, 0xFF},
+     {At(7, {Concat({{0x5A, 0xA5, 0x00, 0x12, 0x08, 0x0E}, kUserBlock})})}, 1, "block", {}},
+    {"UserBlockShortReplyFails", ReadUser(), {0x5A, 0xA5, 0x00, 0x02, 0x08, 0x0E, 0xFF},
+     {At(7, {Concat({{0x5A, 0xA5, 0x00, 0x12, 0x08, 0x0E}, Slice(kUserBlock, 0, 15)})})}, 0, "other",
+     {"读取用户配置失败!"}},
+    {"WriteUserConfigReturnsZeroWhenAcknowledged",
+     Simple([](CMorvenMsgHandle& h) { return h.WriteUserConfig(UserConfigBlock::FromBytes(kUserBlock.data())); }),
+     Concat({{0x5A, 0xA5, 0x00, 0x12, 0x08, 0x0D}, kUserBlock, {0xFF}}),
+     {At(23, {{0x5A, 0xA5, 0x00, 0x03, 0x08, 0x0D, 0x00}})}, 0, "", {}},
+    {"MotorLimitsSigned", ReadLimits(), {0x5A, 0xA5, 0x00, 0x02, 0x08, 0x07, 0xFF},
+     {At(7, {{0x5A, 0xA5, 0x00, 0x0A, 0x08, 0x07, 0x7F, 0xFF, 0xFF, 0xFF, 0x04, 0xB0, 0xFF, 0xFB}})}, 1,
+     "32767 -1 1200 -5 valid 1", {}},
+    {"MotorLimitsWrongLengthLeavesThemInvalid", ReadLimits(), {0x5A, 0xA5, 0x00, 0x02, 0x08, 0x07, 0xFF},
+     {At(7, {{0x5A, 0xA5, 0x00, 0x0B, 0x08, 0x07, 0x7F, 0xFF, 0xFF, 0xFF, 0x04, 0xB0, 0xFF, 0xFB}})}, 0,
+     "0 0 0 0 valid 0", {"读取马达位置极限值失败!"}},
+    {"MotorNegativeZoomSentAsLow16Bits", Simple([](CMorvenMsgHandle& h) { return h.SetMotorPosition(-1, 300); }),
+     Motor(0xFF, 0xFF, 0x01, 0x2C), {At(11, {{0x5A, 0xA5, 0x00, 0x03, 0x08, 0x01, 0x01}})}, 1, "", {}},
+    {"MotorWrongCodeFailsWithPositions", Simple([](CMorvenMsgHandle& h) { return h.SetMotorPosition(-1, 300); }),
+     Motor(0xFF, 0xFF, 0x01, 0x2C), {At(11, {{0x5A, 0xA5, 0x00, 0x03, 0x08, 0x04, 0x00}})}, 0, "",
+     {"设置马达失败! zoom = -1. focus = 300"}},
+    {"FocusCurveTenValues", ReadCurve(), kFocusCurveRequest, {At(9, {FocusCurveReply(10, 10)})}, 1,
+     ExpectedCurve(10), {}},
+    {"FocusCurveCountZeroSucceedsEmpty", ReadCurve(), kFocusCurveRequest, {At(9, {FocusCurveReply(0, 10)})}, 1,
+     ExpectedCurve(0), {}},
+    {"FocusCurveCount20GivesSixteen", ReadCurve(), kFocusCurveRequest, {At(9, {FocusCurveReply(20, 20)})}, 1,
+     ExpectedCurve(16), {}},
+    {"FocusCurveLateValuesElevenToSixteenRead", ReadCurve(), kFocusCurveRequest,
+     {At(9, {Slice(FocusCurveReply(16, 16), 0, 28), Slice(FocusCurveReply(16, 16), 28, 40)})}, 1,
+     ExpectedCurve(16), {}},
+    {"FocusCurveMissingValuesFail", ReadCurve(), kFocusCurveRequest, {At(9, {FocusCurveReply(16, 10)})}, 0,
+     ExpectedCurve(0), {kCurveFailed}},
+    {"FocusCurveWrongLengthFails", ReadCurve(), kFocusCurveRequest,
+     {At(9, {Concat({{0x5A, 0xA5, 0x00, 0x17}, Slice(FocusCurveReply(10, 10), 4, 28)})})}, 0, ExpectedCurve(0),
+     {kCurveFailed}},
+    {"FocusValueAnsweredWithCode00", ReadFocus(), Concat({Motor(0x00, 0x64, 0x00, 0xC8), kFocusValueRequest}),
+     {At(11, {kMotorAck}), At(7, {FocusValueReply(0x00)})}, 1, "123456", {}},
+    {"FocusValueWithCode02RejectedSilently", ReadFocus(), Concat({Motor(0x00, 0x64, 0x00, 0xC8), kFocusValueRequest}),
+     {At(11, {kMotorAck}), At(7, {FocusValueReply(0x02)})}, 0, "-1", {}},
+    {"FocusValueAskedEvenWhenMoveFails", ReadFocus(), Concat({Motor(0x00, 0x64, 0x00, 0xC8), kFocusValueRequest}),
+     {At(11, {}), At(7, {FocusValueReply(0x00)})}, 1, "123456", {"设置马达失败! zoom = 100. focus = 200"}},
+    {"OffsetWriteStatus00Succeeds", Simple([](CMorvenMsgHandle& h) { return h.WriteCurveOffset(-2); }),
+     {0x5A, 0xA5, 0x00, 0x04, 0x08, 0x04, 0xFF, 0xFE, 0xFF}, {At(9, {{0x5A, 0xA5, 0x00, 0x03, 0x08, 0x04, 0x00}})}, 1,
+     "", {}},
+    {"OffsetWriteStatus01Fails", Simple([](CMorvenMsgHandle& h) { return h.WriteCurveOffset(0x10305); }),
+     {0x5A, 0xA5, 0x00, 0x04, 0x08, 0x04, 0x03, 0x05, 0xFF}, {At(9, {{0x5A, 0xA5, 0x00, 0x03, 0x08, 0x04, 0x01}})}, 0,
+     "", {"写曲线偏移量失败!"}},
+    // A zeroed reply buffer would pass the status check: the byte must have arrived.
+    {"OffsetWriteMissingStatusFails", Simple([](CMorvenMsgHandle& h) { return h.WriteCurveOffset(0); }),
+     {0x5A, 0xA5, 0x00, 0x04, 0x08, 0x04, 0x00, 0x00, 0xFF}, {At(9, {{0x5A, 0xA5, 0x00, 0x03, 0x08, 0x04}})}, 0, "",
+     {"写曲线偏移量失败!"}},
+    {"OffsetReadWaitsForItsEighthByte", ReadOffset(), {0x5A, 0xA5, 0x00, 0x02, 0x08, 0x03, 0xFF},
+     {At(7, {{0x5A, 0xA5, 0x00, 0x03, 0x08, 0x03, 0x12}, {0x34}})}, 1, "4660", {}},
+    {"OffsetReadNegative", ReadOffset(), {0x5A, 0xA5, 0x00, 0x02, 0x08, 0x03, 0xFF},
+     {At(7, {{0x5A, 0xA5, 0x00, 0x03, 0x08, 0x03, 0xF6, 0x0C}})}, 1, "-2548", {}},
+    {"OffsetReadWithoutLowByteFails", ReadOffset(), {0x5A, 0xA5, 0x00, 0x02, 0x08, 0x03, 0xFF},
+     {At(7, {{0x5A, 0xA5, 0x00, 0x03, 0x08, 0x03, 0x12}})}, 0, "99", {"读取曲线偏移量失败!"}},
+    {"CalibrationPointDecoded", Calibrate(), {0x5A, 0xA5, 0x00, 0x04, 0x08, 0x00, 0x04, 0xD2, 0xFF},
+     {At(9, {CalibrationReply(0x00)})}, 1, "-500", {}},
+    {"CalibrationWrongCodeFailsWithZoom", Calibrate(), {0x5A, 0xA5, 0x00, 0x04, 0x08, 0x00, 0x04, 0xD2, 0xFF},
+     {At(9, {CalibrationReply(0x01)})}, 0, "99", {"曲线校准失败! zoom = 1234"}},
+};
+
+}  // namespace
+
+class Transaction : public testing::TestWithParam<TransactionCase> {};
+
+TEST_P(Transaction, AgainstScriptedCamera)
+{
+    const TransactionCase& c = GetParam();
+    CameraLine line;
+    line.Script(c.camera);
+    std::string decoded;
+    EXPECT_EQ(c.run(line.m_handle, decoded), c.result);
+    EXPECT_EQ(line.Wire(), c.request);
+    EXPECT_EQ(decoded, c.decoded);
+    EXPECT_EQ(line.m_prompter.m_messages, c.messages);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, Transaction, testing::ValuesIn(kTransactionCases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST(TransactionLine, SilentCameraGivesUpAfterFiveHundredPolls)
+{
+    CameraLine line(/*realTime=*/true);
+    DeviceConfigRecord record;
+    record.baudRate = 1;
+    EXPECT_EQ(line.m_handle.ReadDeviceConfig(record), 0);
+    EXPECT_EQ(record.baudRate, 1);
+    EXPECT_EQ(line.m_prompter.m_messages, std::vector<std::string>{kParamsFailed});
+    std::vector<unsigned> expected{50};
+    expected.insert(expected.end(), 500, 10);
+    EXPECT_EQ(line.m_pumpCalls, expected);
+}
+
+TEST(TransactionLine, CalibrationAllowsFiveThousandPolls)
+{
+    CameraLine line;
+    int16_t focus = 0;
+    EXPECT_EQ(line.m_handle.CalibrateCurvePoint(1, focus), 0);
+    EXPECT_EQ(line.m_pumpCalls.size(), 1u + 5000u);
+}
+
+TEST(TransactionLine, DataReceivedWhileIdleDoesNotDisturbTheNextTransaction)
+{
+    CameraLine line;
+    // More than a ring of unread traffic, fake headers included.
+    Bytes idle(5000, 0x33);
+    for (size_t i = 0; i < idle.size(); i += 97) {
+        idle[i] = 0x5A;
+        idle[i + 1] = 0xA5;
+    }
+    line.SendNow(idle);
+    line.Script({At(7, {kParamsReply})});
+    DeviceConfigRecord record;
+    EXPECT_EQ(line.m_handle.ReadDeviceConfig(record), 1);
+    EXPECT_EQ(record.ToBytes(), DeviceConfigRecord::FromBytes(kParamsBlock.data()).ToBytes());
+}
+
+TEST(TransactionLine, WriteFailureLeavesBeforeAnyWait)
+{
+    CameraLine line;
+    line.m_port.Close();
+    DeviceConfigRecord record;
+    try {
+        line.m_handle.ReadDeviceConfig(record);
+        FAIL() << "no exception";
+    } catch (const CRuntimeException& e) {
+        EXPECT_EQ(ExceptionText(e), "SerialPort is closed, write data fail");
+    }
+    EXPECT_TRUE(line.m_pumpCalls.empty());
+    EXPECT_TRUE(line.m_prompter.m_messages.empty());
+}
