@@ -1,0 +1,23 @@
+// The port panel's five settings and their section "端口配置信息" of MorvenConsole.ini: read at
+// start-up (creating the file when there is none) and stored each time the port is opened.
+#pragma once
+
+#include "serial/SerialPort.h"
+
+struct PortSettings {
+    int portNumber = 0;
+    int baudRate = 9600;
+    int dataBits = 8;
+    int parity = ParityNone;     // a SerialParity code
+    int stopBits = StopBitsOne;  // a SerialStopBits code
+
+    friend bool operator==(const PortSettings&, const PortSettings&) = default;
+};
+
+// Without a file, writes a fresh one with every section's defaults and returns the defaults;
+// otherwise reads the five keys in order, writing each refused value's fallback back at once.
+PortSettings LoadPortSettings();
+
+// A port number outside 0..256 is stored as "COM0"; a rate, data bit count, parity or stop
+// bit code the panel does not offer is stored as its default text.
+void SavePortSettings(const PortSettings& settings);

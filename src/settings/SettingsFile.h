@@ -1,0 +1,41 @@
+// Where MorvenConsole.ini lives, and one section of it read and written the way every settings
+// reader does: 10-character values, fallbacks written back at once, write failures ignored.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <string_view>
+
+// The current directory at the moment of the call followed by the file name: the file follows
+// the process when it changes directory, so it is never cached.
+std::string SettingsFilePath();
+
+class CSettingsSection {
+public:
+    CSettingsSection(std::string path, std::string_view section);
+
+    std::string Read(std::string_view key, std::string_view readDefault = {}) const;
+
+    // A file that cannot be written is not an error to the console: it goes on with the values
+    // it holds and takes the same fallbacks again at the next read.
+    void Write(std::string_view key, std::string_view text) const;
+
+    // What accept makes of the key's text; for a text it refuses, fallback, with fallbackText
+    // written back so the file repairs itself.
+    template <class T, class Accept>
+    T ReadOr(std::string_view key, std::string_view readDefault, Accept accept, T fallback,
+             std::string_view fallbackText) const
+    {
+        if (std::optional<T> value = accept(Read(key, readDefault)))
+            return *value;
+        Write(key, fallbackText);
+        return fallback;
+    }
+
+private:
+    std::string m_path;
+    std::string m_section;
+};
+
+// The 25 keys of all three sections, in order, as a fresh file holds them.
+void WriteInitialSettingsFile(const std::string& path);

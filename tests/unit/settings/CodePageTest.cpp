@@ -1,0 +1,83 @@
+#include "platform/CodePage.h"
+
+#include "CaseName.h"
+
+#include <gtest/gtest.h>
+#include <clocale>
+
+using namespace platform;
+using namespace std::string_literals;
+
+namespace {
+
+struct Utf8Case {
+    const char* name;
+    std::string bytes;
+    bool valid;
+};
+
+class Utf8Validity : public testing::TestWithParam<Utf8Case> {};
+
+TEST_P(Utf8Validity, Check)
+{
+    EXPECT_EQ(IsValidUtf8(GetParam().bytes), GetParam().valid);
+}
+
+const Utf8Case kUtf8Cases[] = {
+    {"Empty", "", true},
+    {"AsciiWithNul", "a\0b"s, true},
+    {"Chinese", "端口号", true},
+    {"FourByteCharacter", "\xF0\x9F\x98\x80", true},
+    {"Gb18030Bytes", "\xB6\xCB\xBF\xDA", false},
+    {"LoneContinuationByte", "a\x80", false},
+    {"OverlongSlash", "\xC0\xAF", false},
+    {"OverlongThreeBytes", "\xE0\x80\xAF", false},
+    {"Surrogate", "\xED\xA0\x80", false},
+    {"AboveUnicode", "\xF4\x90\x80\x80", false},
+    {"TruncatedAtEnd", "\xE7\xAB", false},
+};
+
+INSTANTIATE_TEST_SUITE_P(CodePage, Utf8Validity, testing::ValuesIn(kUtf8Cases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST(CodePage, Gb18030RoundTripIncludingFourByteForms)
+{
+    const std::string utf8 = "端口配置信息 😀";
+    const std::string gb = "\xB6\xCB\xBF\xDA\xC5\xE4\xD6\xC3\xD0\xC5\xCF\xA2 \x94\x39\xFC\x36";
+    EXPECT_EQ(Utf8ToGb18030(utf8), gb);
+    EXPECT_EQ(Gb18030ToUtf8(gb), utf8);
+}
+
+TEST(CodePage, StrictConversionsRefuseWhatTheyCannotRoundTrip)
+{
+    EXPECT_EQ(Gb18030ToUtf8("ok\xFF"), std::nullopt);
+    EXPECT_EQ(Gb18030ToUtf8("\xB6"), std::nullopt);  // cut off after a lead byte
+    EXPECT_EQ(Utf8ToGb18030("\xB6\xCB"), std::nullopt);
+}
+
+// The locale follows setlocale(); each case switches it and puts it back.
+class LocaleCharset : public testing::Test {
+protected:
+    void SetUp() override { m_saved = std::setlocale(LC_ALL, nullptr); }
+    void TearDown() override { std::setlocale(LC_ALL, m_saved.c_str()); }
+    std::string m_saved;
+};
+
+TEST_F(LocaleCharset, Utf8LocalePassesTextAndReplacesBadBytes)
+{
+    if (std::setlocale(LC_ALL, "C.UTF-8") == nullptr)
+        GTEST_SKIP() << "C.UTF-8 locale not installed";
+    EXPECT_EQ(ToLocaleCharset("中文"), "中文");
+    EXPECT_EQ(FromLocaleCharset("中文"), "中文");
+    EXPECT_EQ(FromLocaleCharset("a\xFF" "b\xE4\xB8"), "a\xEF\xBF\xBD" "b\xEF\xBF\xBD\xEF\xBF\xBD");
+    EXPECT_EQ(ToLocaleCharset("a\xFF" "b"), "a?b");
+}
+
+TEST_F(LocaleCharset, AsciiLocaleReplacesWhatItCannotHold)
+{
+    ASSERT_NE(std::setlocale(LC_ALL, "C"), nullptr);
+    EXPECT_EQ(ToLocaleCharset("a中b"), "a?b");
+    EXPECT_EQ(FromLocaleCharset("a\xE4\xB8\xAD"), "a\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD");
+}
+
+}  // namespace

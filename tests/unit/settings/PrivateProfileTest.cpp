@@ -1,0 +1,282 @@
+#include "platform/PrivateProfile.h"
+
+#include "CaseName.h"
+#include "TempWorkDir.h"
+
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <filesystem>
+
+using platform::FileExists;
+using platform::GetProfileString;
+using platform::WriteProfileString;
+
+using namespace std::string_literals;
+
+namespace {
+
+constexpr const char* kName = "test.ini";
+
+struct ReadCase {
+    const char* name;
+    std::string content;
+    const char* section;
+    const char* key;
+    const char* defaultValue;
+    int bufferChars;
+    std::string expected;
+};
+
+class ProfileRead : public testing::TestWithParam<ReadCase> {
+protected:
+    TempWorkDir m_dir;
+};
+
+TEST_P(ProfileRead, Value)
+{
+    const ReadCase& c = GetParam();
+    WriteBytes(m_dir.File(kName), c.content);
+    EXPECT_EQ(GetProfileString(m_dir.File(kName), c.section, c.key, c.defaultValue, c.bufferChars), c.expected);
+}
+
+const ReadCase kReadCases[] = {
+    {"SectionNameCaseIgnored", "[Port]\nbaud=1\n", "PORT", "baud", "d", 10, "1"},
+    {"KeyNameCaseIgnored", "[s]\nBaudRate=1\n", "s", "baudrate", "d", 10, "1"},
+    {"ChineseNamesMatchExactly", "[端口配置信息]\n波特率=9600\n", "端口配置信息", "波特率", "", 10, "9600"},
+    {"ValueCutToBuffer", "[s]\nk=0123456789AB\n", "s", "k", "", 10, "012345678"},
+    {"ChineseValueCutByCharactersNotBytes", "[s]\nk=一二三四五六七八九十\n", "s", "k", "", 10, "一二三四五六七八九"},
+    {"DefaultCutToBuffer", "[s]\n", "s", "k", "0123456789", 10, "012345678"},
+    {"BufferOfOneHoldsNothing", "[s]\nk=v\n", "s", "k", "", 1, ""},
+    {"BlanksAroundNameAndValueTrimmed", "  [ s ]  \n\t k \t=  v w \t\n", "s", "k", "", 10, "v w"},
+    {"EnclosingQuotesDropped", "[s]\nk=\"9600\"\n", "s", "k", "", 10, "9600"},
+    {"UnpairedQuoteKept", "[s]\nk=\"9600\n", "s", "k", "", 10, "\"9600"},
+    {"MissingSectionGivesDefault", "[t]\nk=1\n", "s", "k", "COM0", 10, "COM0"},
+    {"MissingKeyGivesDefault", "[s]\nj=1\n", "s", "k", "-200", 10, "-200"},
+    {"EmptyValueIsNotTheDefault", "[s]\nk=\n", "s", "k", "100", 10, ""},
+    {"CommentIsNotAKey", "[s]\n;k=1\n", "s", "k", "d", 10, "d"},
+    {"LineWithoutEqualsIsNotAKey", "[s]\nk\n", "s", "k", "d", 10, "d"},
+    {"KeyOfNextSectionNotSeen", "[s]\nj=1\n[t]\nk=2\n", "s", "k", "d", 10, "d"},
+    {"KeyBeforeAnySectionNotSeen", "k=1\n[s]\n", "s", "k", "d", 10, "d"},
+    {"SecondSectionOfSameName", "[a]\nk=1\n[b]\nk=2\n", "b", "k", "d", 10, "2"},
+    {"FirstOfDuplicateKeysWins", "[s]\nk=1\nK=2\n", "s", "k", "d", 10, "1"},
+    {"CrLfLineEnds", "[s]\r\nk=v\r\n", "s", "k", "", 10, "v"},
+    {"Utf8BomSkipped", "\xEF\xBB\xBF[s]\nk=v\n", "s", "k", "", 10, "v"},
+    {"LastLineWithoutNewline", "[s]\nk=v", "s", "k", "", 10, "v"},
+    {"EqualsInsideValueKept", "[s]\nk=a=b\n", "s", "k", "", 10, "a=b"},
+};
+
+INSTANTIATE_TEST_SUITE_P(PrivateProfile, ProfileRead, testing::ValuesIn(kReadCases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+struct WriteCase {
+    const char* name;
+    std::optional<std::string> before;  // nullopt: no file yet
+    const char* section;
+    const char* key;
+    const char* value;
+    std::string after;
+};
+
+class ProfileWrite : public testing::TestWithParam<WriteCase> {
+protected:
+    TempWorkDir m_dir;
+};
+
+TEST_P(ProfileWrite, File)
+{
+    const WriteCase& c = GetParam();
+    if (c.before)
+        WriteBytes(m_dir.File(kName), *c.before);
+    ASSERT_TRUE(WriteProfileString(m_dir.File(kName), c.section, c.key, c.value));
+    EXPECT_EQ(ReadBytes(m_dir.File(kName)), c.after);
+}
+
+const WriteCase kWriteCases[] = {
+    {"CreatesFileSectionAndKey", std::nullopt, "s", "k", "v", "[s]\nk=v\n"},
+    {"EmptyFileGetsSection", "", "s", "k", "v", "[s]\nk=v\n"},
+    {"ReplacesValueKeepingEveryOtherLine",
+     "; written by hand\n[s]\n\nunknown=x\n  k = 1  \n;k=old\n\n[t]\nk=9\n", "s", "k", "2",
+     "; written by hand\n[s]\n\nunknown=x\nk=2\n;k=old\n\n[t]\nk=9\n"},
+    {"KeepsTheStoredSpellingOfNames", "[S]\nKey=1\n", "s", "key", "2", "[S]\nKey=2\n"},
+    {"NewKeyFollowsLastKeyOfSection", "[s]\na=1\n\n; about t\n[t]\nb=2\n", "s", "c", "3",
+     "[s]\na=1\nc=3\n\n; about t\n[t]\nb=2\n"},
+    {"NewKeyInHeaderOnlySection", "[s]\n[t]\n", "s", "k", "v", "[s]\nk=v\n[t]\n"},
+    {"NewSectionAfterLastLineWithoutNewline", "[s]\na=1", "t", "b", "2", "[s]\na=1\n[t]\nb=2\n"},
+    {"NewKeyAfterLastLineWithoutNewline", "[s]\na=1", "s", "b", "2", "[s]\na=1\nb=2\n"},
+    {"KeepsCrLfLineEnds", "[s]\r\na=1\r\n", "s", "b", "2", "[s]\r\na=1\r\nb=2\r\n"},
+    {"KeepsUtf8Bom", "\xEF\xBB\xBF[s]\na=1\n", "s", "a", "是", "\xEF\xBB\xBF[s]\na=是\n"},
+    {"OnlyFirstOfDuplicateSectionsWritten", "[s]\na=1\n[s]\na=2\n", "s", "a", "3", "[s]\na=3\n[s]\na=2\n"},
+    {"EmptyValue", "[s]\na=1\n", "s", "a", "", "[s]\na=\n"},
+};
+
+INSTANTIATE_TEST_SUITE_P(PrivateProfile, ProfileWrite, testing::ValuesIn(kWriteCases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+struct RefusedCase {
+    const char* name;
+    std::string section;
+    std::string key;
+    std::string value;
+};
+
+class ProfileRefusedWrite : public testing::TestWithParam<RefusedCase> {
+protected:
+    TempWorkDir m_dir;
+};
+
+// Each of these would leave a file that reads back differently, or not at all.
+TEST_P(ProfileRefusedWrite, FileUnchanged)
+{
+    const RefusedCase& c = GetParam();
+    const std::string before = "[s]\nk=1\n";
+    WriteBytes(m_dir.File(kName), before);
+    EXPECT_FALSE(WriteProfileString(m_dir.File(kName), c.section, c.key, c.value));
+    EXPECT_EQ(ReadBytes(m_dir.File(kName)), before);
+}
+
+const RefusedCase kRefusedCases[] = {
+    {"NewlineInValueWouldAddALine", "s", "k", "1\n[t]"},
+    {"CarriageReturnInValue", "s", "k", "1\r"},
+    {"NulInValue", "s", "k", std::string("1\0", 2)},
+    {"EqualsInKey", "s", "k=j", "1"},
+    {"KeyReadAsComment", "s", ";k", "1"},
+    {"KeyReadAsSection", "s", "[k]", "1"},
+    {"EmptyKey", "s", "", "1"},
+    {"BracketInSection", "s]x", "k", "1"},
+    {"EmptySection", "", "k", "1"},
+    {"InvalidUtf8Value", "s", "k", "\xB6\xCB"},
+};
+
+INSTANTIATE_TEST_SUITE_P(PrivateProfile, ProfileRefusedWrite, testing::ValuesIn(kRefusedCases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+class ProfileFile : public testing::Test {
+protected:
+    std::string Path() const { return m_dir.File(kName); }
+    TempWorkDir m_dir;
+};
+
+TEST_F(ProfileFile, MissingFileGivesDefault)
+{
+    EXPECT_EQ(GetProfileString(Path(), "s", "k", "9600", 10), "9600");
+    EXPECT_FALSE(FileExists(Path()));
+}
+
+// The bytes a Chinese Windows PC writes: "[端口配置信息]", a comment "; 注释", "波特率=9600",
+// "校验位=无校验", CRLF line ends, all in GB18030.
+const std::string kGbFile =
+    "[\xB6\xCB\xBF\xDA\xC5\xE4\xD6\xC3\xD0\xC5\xCF\xA2]\r\n"
+    "; \xD7\xA2\xCA\xCD\r\n"
+    "\xB2\xA8\xCC\xD8\xC2\xCA=9600\r\n"
+    "\xD0\xA3\xD1\xE9\xCE\xBB=\xCE\xDE\xD0\xA3\xD1\xE9\r\n";
+
+TEST_F(ProfileFile, Gb18030FileReadAsUtf8)
+{
+    WriteBytes(Path(), kGbFile);
+    EXPECT_EQ(GetProfileString(Path(), "端口配置信息", "校验位", "", 10), "无校验");
+    EXPECT_EQ(GetProfileString(Path(), "端口配置信息", "波特率", "", 10), "9600");
+}
+
+TEST_F(ProfileFile, Gb18030FileWrittenBackInGb18030ByteForByte)
+{
+    WriteBytes(Path(), kGbFile);
+    ASSERT_TRUE(WriteProfileString(Path(), "端口配置信息", "校验位", "偶校验"));
+    ASSERT_TRUE(WriteProfileString(Path(), "端口配置信息", "数据位", "8"));
+    const std::string expected =
+        "[\xB6\xCB\xBF\xDA\xC5\xE4\xD6\xC3\xD0\xC5\xCF\xA2]\r\n"
+        "; \xD7\xA2\xCA\xCD\r\n"
+        "\xB2\xA8\xCC\xD8\xC2\xCA=9600\r\n"
+        "\xD0\xA3\xD1\xE9\xCE\xBB=\xC5\xBC\xD0\xA3\xD1\xE9\r\n"
+        "\xCA\xFD\xBE\xDD\xCE\xBB=8\r\n";
+    EXPECT_EQ(ReadBytes(Path()), expected);
+    EXPECT_EQ(GetProfileString(Path(), "端口配置信息", "校验位", "", 10), "偶校验");
+}
+
+// A UTF-16 file (as Notepad may save it) is neither UTF-8 nor GB18030: adding GB18030 lines to
+// it would ruin it for every reader, so it is left alone.
+TEST_F(ProfileFile, FileInNoKnownEncodingIsNeverWritten)
+{
+    const std::string utf16 = "\xFF\xFE[\0s\0]\0\r\0\n\0k\0=\0\x31\0"s;
+    WriteBytes(Path(), utf16);
+    EXPECT_EQ(GetProfileString(Path(), "s", "k", "d", 10), "d");
+    EXPECT_FALSE(WriteProfileString(Path(), "s", "k", "2"));
+    EXPECT_EQ(ReadBytes(Path()), utf16);
+}
+
+TEST_F(ProfileFile, ReplacementLeavesNoTemporaryFile)
+{
+    for (int i = 0; i < 3; ++i)
+        ASSERT_TRUE(WriteProfileString(Path(), "s", "k" + std::to_string(i), "v"));
+    EXPECT_EQ(DirectoryEntries(m_dir.Path()), std::vector<std::string>{kName});
+}
+
+TEST_F(ProfileFile, ReplacementKeepsPermissions)
+{
+    WriteBytes(Path(), "[s]\nk=1\n");
+    ASSERT_EQ(chmod(Path().c_str(), 0640), 0);
+    ASSERT_TRUE(WriteProfileString(Path(), "s", "k", "2"));
+    struct stat st {};
+    ASSERT_EQ(stat(Path().c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 07777, 0640u);
+}
+
+// The file size limit makes the write fail part-way even for root, as a full disk would.
+TEST_F(ProfileFile, FailedWriteLeavesOldFileAndNoTemporary)
+{
+    const std::string before = "[s]\nk=1\n";
+    WriteBytes(Path(), before);
+    const std::string longValue(4000, 'x');  // more than the limit, but a valid single line
+
+    struct rlimit old {};
+    ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &old), 0);
+    struct sigaction ignore {};
+    struct sigaction previous {};
+    ignore.sa_handler = SIG_IGN;
+    ASSERT_EQ(sigaction(SIGXFSZ, &ignore, &previous), 0);
+    struct rlimit small = old;
+    small.rlim_cur = 1024;
+    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
+    const bool written = WriteProfileString(Path(), "s", "k", longValue);
+    setrlimit(RLIMIT_FSIZE, &old);
+    sigaction(SIGXFSZ, &previous, nullptr);
+
+    EXPECT_FALSE(written);
+    EXPECT_EQ(ReadBytes(Path()), before);
+    EXPECT_EQ(DirectoryEntries(m_dir.Path()), std::vector<std::string>{kName});
+}
+
+TEST_F(ProfileFile, WriteThroughSymbolicLinkKeepsTheLink)
+{
+    std::filesystem::create_directory(m_dir.File("real"));
+    const std::string target = m_dir.File("real/shared.ini");
+    WriteBytes(target, "[s]\nk=1\n");
+    std::filesystem::create_symlink(target, Path());
+    ASSERT_TRUE(WriteProfileString(Path(), "s", "k", "2"));
+    EXPECT_TRUE(std::filesystem::is_symlink(Path()));
+    EXPECT_EQ(ReadBytes(target), "[s]\nk=2\n");
+    EXPECT_EQ(DirectoryEntries(m_dir.File("real")), std::vector<std::string>{"shared.ini"});
+}
+
+// A FIFO under the settings name must neither block a read nor be replaced by a write.
+TEST_F(ProfileFile, FifoIsNotAProfile)
+{
+    ASSERT_EQ(mkfifo(Path().c_str(), 0600), 0);
+    EXPECT_FALSE(FileExists(Path()));
+    EXPECT_EQ(GetProfileString(Path(), "s", "k", "d", 10), "d");
+    EXPECT_FALSE(WriteProfileString(Path(), "s", "k", "1"));
+    EXPECT_TRUE(std::filesystem::is_fifo(Path()));
+}
+
+TEST_F(ProfileFile, FileExistsOnlyForRegularFiles)
+{
+    std::filesystem::create_directory(m_dir.File("dir.ini"));
+    EXPECT_FALSE(FileExists(m_dir.File("dir.ini")));
+    WriteBytes(Path(), "");
+    EXPECT_TRUE(FileExists(Path()));
+}
+
+}  // namespace
