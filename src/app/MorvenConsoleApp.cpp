@@ -1,0 +1,65 @@
+#include "app/MorvenConsoleApp.h"
+
+#include <QApplication>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+
+#include "app/MorvenConsoleDlg.h"
+#include "platform/MessagePump.h"
+#include "platform/Prompt.h"
+#include "resources/ResourceIds.h"
+#include "resources/Strings.h"
+#include "toolkit/DialogFont.h"
+#include "toolkit/Icons.h"
+#include "toolkit/MessagePump.h"
+#include "toolkit/QtPrompter.h"
+
+namespace {
+
+std::string Env(const char* name)
+{
+    const char* value = std::getenv(name);
+    return value ? value : "";
+}
+
+}  // namespace
+
+bool CMorvenConsoleApp::HasDisplay()
+{
+    const bool x11 = !Env("DISPLAY").empty();
+    const bool wayland = !Env("WAYLAND_DISPLAY").empty();
+    const std::string platform = Env("QT_QPA_PLATFORM");
+    if (platform.starts_with("xcb"))
+        return x11;
+    if (platform.starts_with("wayland"))
+        return wayland;
+    return x11 || wayland || !platform.empty();
+}
+
+int CMorvenConsoleApp::Run(int argc, char** argv)
+{
+    if (!HasDisplay()) {
+        std::fprintf(stderr,
+                     "MorvenConsole: no display (DISPLAY and WAYLAND_DISPLAY are not set).\n"
+                     "Run it on a virtual X server instead:\n"
+                     "  xvfb-run -a -s \"-screen 0 1280x900x24\" %s\n",
+                     argc > 0 ? argv[0] : "MorvenConsole");
+        return 1;
+    }
+    QApplication application(argc, argv);
+    QApplication::setApplicationName(QStringLiteral("MorvenConsole"));
+    QApplication::setWindowIcon(toolkit::LoadIcon(resources::kAppIcon));
+    QApplication::setFont(toolkit::DialogFont(9));
+
+    toolkit::QtPrompter prompter{std::string(resources::kProductTitle)};
+    platform::InstallPrompter(&prompter);
+    toolkit::InstallQtMessagePump();
+    {
+        CMorvenConsoleDlg console;
+        console.DoModal();
+    }
+    platform::InstallMessagePump({});
+    platform::InstallPrompter(nullptr);
+    return 0;
+}

@@ -1,0 +1,290 @@
+#include "app/MorvenConsoleDlg.h"
+
+#include <QComboBox>
+#include <QContextMenuEvent>
+#include <QLabel>
+#include <QMenu>
+#include <QShortcut>
+#include <algorithm>
+
+#include "app/AboutDlg.h"
+#include "platform/Prompt.h"
+#include "resources/ResourceIds.h"
+#include "resources/Strings.h"
+#include "settings/PortSettings.h"
+#include "toolkit/Icons.h"
+
+namespace {
+
+constexpr int kTabSheetId = 1000;
+constexpr int kOpenButton = 1008;
+constexpr int kCloseButton = 1009;
+constexpr int kRefreshButton = 1010;
+constexpr int kPortListId = 1011;
+constexpr int kBaudListId = 1012;
+constexpr int kDataBitsListId = 1013;
+constexpr int kParityListId = 1014;
+constexpr int kStopBitsListId = 1015;
+constexpr int kEndButton = 8;
+constexpr std::array kPanelLists = {kPortListId, kBaudListId, kDataBitsListId, kStopBitsListId, kParityListId};
+
+constexpr std::array kBaudRates = {2400, 4800, 9600, 19200, 38400, 57600, 115200};
+constexpr std::array kStopBitCodes = {StopBitsOne, StopBitsOneAndHalf, StopBitsTwo};
+
+}  // namespace
+
+CMorvenConsoleDlg::CMorvenConsoleDlg(platform::PortDirectory ports)
+    : Dialog(resources::kConsoleDialog),
+      m_icon(toolkit::LoadIcon(resources::kAppIcon)),
+      m_portDirectory(std::move(ports))
+{
+    BindControl(kTabSheetId, &m_tabSheet);
+    OnClicked(kOpenButton, [this] { OpenPort(); });
+    OnClicked(kCloseButton, [this] { ClosePort(); });
+    OnClicked(kRefreshButton, [this] { RefreshPorts(); });
+    OnClicked(kEndButton, [this] { EndDialog(resources::kIdOk); });
+    for (int list : kPanelLists)
+        OnSelectionChanged(list, [this, list] { StoreSelection(list); });
+    OnSelectionChanged(kTabSheetId, [this] { OnTabChanged(); });
+}
+
+CMorvenConsoleDlg::~CMorvenConsoleDlg() = default;
+
+void CMorvenConsoleDlg::OnInitDialog()
+{
+    m_windowMenu = new QMenu(this);
+    const std::string_view about = resources::LoadString(resources::kAboutString);
+    m_windowMenu->addAction(QString::fromUtf8(about.data(), static_cast<qsizetype>(about.size())),
+                            [this] { ShowAbout(); });
+    auto* help = new QShortcut(QKeySequence(Qt::Key_F1), this);
+    connect(help, &QShortcut::activated, this, [this] { ShowAbout(); });
+    setWindowIcon(m_icon);
+
+    m_tabSheet.AddPage("机芯控制", &m_serialConsole, resources::kCameraControlDialog);
+    m_tabSheet.AddPage("机芯参数配置", &m_serialCfg, resources::kCameraParamsDialog);
+    m_tabSheet.AddPage("用户数据配置", &m_userCfg, resources::kUserDataDialog);
+    m_tabSheet.AddPage("偏移量校准", &m_curveOffset, resources::kCurveOffsetDialog);
+    m_tabSheet.AddPage("曲线校准", &m_curveCalibration, resources::kCurveCalibrationDialog);
+    m_tabSheet.AddPage("代码下载", &m_codeDownload, resources::kCodeDownloadDialog);
+    m_tabSheet.AddPage("ISP调试", &m_ispDebug, resources::kSensorRegistersDialog);
+    // Every page registers its observers with the port here, before any port is opened.
+    m_tabSheet.CreatePages();
+
+    AddControl({kDevicePathLabel, resources::ControlKind::Label, "", 16, 169, 89, 10});
+    EnumeratePorts();
+    LoadSettings();
+    FillLists();
+    ShowPanelState();
+}
+
+bool CMorvenConsoleDlg::PreTranslateKey(int qtKey, Qt::KeyboardModifiers)
+{
+    return qtKey == Qt::Key_Return || qtKey == Qt::Key_Enter || qtKey == Qt::Key_Escape;
+}
+
+void CMorvenConsoleDlg::contextMenuEvent(QContextMenuEvent* event) { m_windowMenu->popup(event->globalPos()); }
+
+void CMorvenConsoleDlg::ShowAbout()
+{
+    CAboutDlg about;
+    about.DoModal(this);
+}
+
+int CMorvenConsoleDlg::EnumeratePorts()
+{
+    m_portCount = 0;
+    for (platform::PortEntry& entry : m_portDirectory.List()) {
+        if (m_portCount == kMaxPorts)
+            break;
+        m_portList[m_portCount] = entry.number;
+        m_portDevices[m_portCount] = std::move(entry.device);
+        ++m_portCount;
+    }
+    return 0;
+}
+
+void CMorvenConsoleDlg::LoadSettings()
+{
+    const PortSettings settings = LoadPortSettings();
+    m_portNumber = settings.portNumber;
+    m_baudRate = settings.baudRate;
+    m_dataBits = settings.dataBits;
+    m_parity = settings.parity;
+    m_stopBits = settings.stopBits;
+}
+
+void CMorvenConsoleDlg::SaveSettings()
+{
+    if (m_portNumber < 0 || m_portNumber > kMaxPorts)
+        m_portNumber = 0;
+    SavePortSettings({m_portNumber, m_baudRate, m_dataBits, m_parity, m_stopBits});
+}
+
+void CMorvenConsoleDlg::FillPortList()
+{
+    m_listedPorts.clear();
+    ComboReset(kPortListId);
+    for (int i = 0; i < m_portCount; ++i) {
+        m_listedPorts.push_back({m_portList[i], m_portDevices[i]});
+        ComboAdd(kPortListId, "COM" + std::to_string(m_portList[i]));
+    }
+    const auto end = m_portList.begin() + m_portCount;
+    const auto stored = std::find(m_portList.begin(), end, m_portNumber);
+    ComboSelect(kPortListId, stored == end ? 0 : static_cast<int>(stored - m_portList.begin()));
+    ShowDevicePath();
+}
+
+void CMorvenConsoleDlg::FillLists()
+{
+    FillPortList();
+
+    ComboReset(kParityListId);
+    ComboAdd(kParityListId, "无校验");
+    ComboAdd(kParityListId, "偶校验");
+    ComboSelect(kParityListId, m_parity == ParityEven ? 1 : 0);
+
+    ComboReset(kDataBitsListId);
+    for (const char* bits : {"5", "6", "7", "8"})
+        ComboAdd(kDataBitsListId, bits);
+    ComboSelect(kDataBitsListId, m_dataBits >= 5 && m_dataBits <= 7 ? m_dataBits - 5 : 3);
+
+    ComboReset(kBaudListId);
+    for (int rate : kBaudRates)
+        ComboAdd(kBaudListId, std::to_string(rate));
+    const auto rate = std::find(kBaudRates.begin(), kBaudRates.end(), m_baudRate);
+    ComboSelect(kBaudListId, rate == kBaudRates.end() ? 2 : static_cast<int>(rate - kBaudRates.begin()));
+
+    ComboReset(kStopBitsListId);
+    for (const char* stop : {"1", "1.5", "2"})
+        ComboAdd(kStopBitsListId, stop);
+    ComboSelect(kStopBitsListId, m_stopBits == StopBitsTwo ? 2 : m_stopBits == StopBitsOneAndHalf ? 1 : 0);
+}
+
+void CMorvenConsoleDlg::StoreSelection(int listId)
+{
+    const int index = ComboSelection(listId);
+    if (index < 0)
+        return;  // nothing selected names nothing: the stored value stays
+    switch (listId) {
+    case kPortListId:
+        if (index < static_cast<int>(m_listedPorts.size()))
+            m_portNumber = m_listedPorts[index].number;
+        ShowDevicePath();
+        break;
+    case kBaudListId:
+        if (index < static_cast<int>(kBaudRates.size()))
+            m_baudRate = kBaudRates[index];
+        break;
+    case kDataBitsListId:
+        if (index < 4)
+            m_dataBits = 5 + index;
+        break;
+    case kParityListId:
+        m_parity = index == 1 ? ParityEven : ParityNone;
+        break;
+    case kStopBitsListId:
+        if (index < static_cast<int>(kStopBitCodes.size()))
+            m_stopBits = kStopBitCodes[index];
+        break;
+    default:
+        break;
+    }
+}
+
+void CMorvenConsoleDlg::OpenSharedPort()
+{
+    try {
+        m_serialPort.Open(m_portNumber, m_baudRate, m_parity, m_dataBits, m_stopBits, FlowNone);
+    } catch (...) {
+        // A device that opened but refused its settings is let go, so that the port is
+        // never held while the panel shows it closed.
+        m_serialPort.Close();
+        throw;
+    }
+}
+
+void CMorvenConsoleDlg::OpenPort()
+{
+    for (int list : kPanelLists)
+        StoreSelection(list);
+    SaveSettings();
+    OpenSharedPort();
+    SetTimer(kPortWatchTimer, 1000);
+    m_portOpen = 1;
+    ShowPanelState();
+}
+
+void CMorvenConsoleDlg::ClosePort()
+{
+    m_serialPort.Close();
+    KillTimer(kPortWatchTimer);
+    m_portOpen = 0;
+    ShowPanelState();
+}
+
+void CMorvenConsoleDlg::RefreshPorts()
+{
+    EnumeratePorts();
+    FillPortList();
+}
+
+void CMorvenConsoleDlg::OnTimer(int id)
+{
+    if (id == kPortWatchTimer)
+        OnPortWatchTimer();
+}
+
+void CMorvenConsoleDlg::OnPortWatchTimer()
+{
+    EnumeratePorts();
+    const auto end = m_portList.begin() + m_portCount;
+    if (m_portCount == 0 || std::find(m_portList.begin(), end, m_portNumber) == end)
+        ClosePort();
+}
+
+bool CMorvenConsoleDlg::EnsurePortOpen()
+{
+    if (!m_portOpen) {
+        platform::ShowMessage("请先打开串行口！");
+        return false;
+    }
+    if (m_serialPort.IsOpen())
+        return true;
+    OpenSharedPort();
+    if (m_serialPort.IsOpen())
+        return true;
+    platform::ShowMessage("打开串口出现错误！");
+    return false;
+}
+
+void CMorvenConsoleDlg::OnTabChanged()
+{
+    for (int i = 0; i < m_tabSheet.PageCount(); ++i)
+        m_tabSheet.Page(i)->hide();
+    if (toolkit::Dialog* page = m_tabSheet.Page(m_tabSheet.CurrentSelection()))
+        page->show();
+}
+
+void CMorvenConsoleDlg::ShowPanelState()
+{
+    const bool open = m_portOpen != 0;
+    Enable(kOpenButton, !open);
+    Enable(kCloseButton, open);
+    for (int list : kPanelLists)
+        Enable(list, !open);
+}
+
+void CMorvenConsoleDlg::ShowDevicePath()
+{
+    auto* label = ControlAs<QLabel>(kDevicePathLabel);
+    if (!label)
+        return;
+    const int index = ComboSelection(kPortListId);
+    const QString device = index >= 0 && index < static_cast<int>(m_listedPorts.size())
+                               ? QString::fromStdString(m_listedPorts[index].device)
+                               : QString();
+    label->setText(label->fontMetrics().elidedText(device, Qt::ElideMiddle, label->width()));
+    label->setToolTip(device);
+    if (QWidget* list = Control(kPortListId))
+        list->setToolTip(device);
+}

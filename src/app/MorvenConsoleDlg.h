@@ -1,0 +1,94 @@
+// The console window: the port panel that opens the one shared serial port, and the tab
+// sheet with the seven pages that talk to the camera through it.
+#pragma once
+
+#include <QIcon>
+#include <array>
+#include <string>
+#include <vector>
+
+#include "app/TabSheet.h"
+#include "camera/Console.h"
+#include "pages/control/SerialConsole.h"
+#include "pages/curves/CurveCalibration.h"
+#include "pages/curves/CurveOffset.h"
+#include "pages/download/CodeDownload.h"
+#include "pages/isp/IspDebug.h"
+#include "pages/params/SerialCfg.h"
+#include "pages/userdata/UserCfg.h"
+#include "platform/PortDirectory.h"
+#include "serial/AsyncSerialPort.h"
+#include "toolkit/Dialog.h"
+
+class QMenu;
+
+class CMorvenConsoleDlg : public toolkit::Dialog, public IConsole {
+public:
+    static constexpr int kMaxPorts = 256;
+    static constexpr int kPortWatchTimer = 1;
+    static constexpr int kDevicePathLabel = 1016;  // ours: the selected port's device
+
+    // `ports` lists the present ports; tests pass one with roots of their own.
+    explicit CMorvenConsoleDlg(platform::PortDirectory ports = platform::PortDirectory());
+    ~CMorvenConsoleDlg() override;
+
+    bool EnsurePortOpen() override;
+    CAsyncSerialPort& SharedPort() override { return m_serialPort; }
+    bool PortOpen() const override { return m_portOpen != 0; }
+    int PortNumber() const override { return m_portNumber; }
+
+    CTabSheet& TabSheet() { return m_tabSheet; }
+    // Stands in for the system menu: "关于", opened by a right click on the window or F1.
+    QMenu& WindowMenu() { return *m_windowMenu; }
+    void ShowAbout();
+
+protected:
+    void OnInitDialog() override;
+    void OnTimer(int id) override;
+    // Enter and Escape never reach a button or end the console.
+    bool PreTranslateKey(int qtKey, Qt::KeyboardModifiers modifiers) override;
+    void contextMenuEvent(QContextMenuEvent* event) override;
+
+private:
+    int EnumeratePorts();
+    void LoadSettings();
+    void SaveSettings();
+    void FillLists();
+    void FillPortList();
+    void StoreSelection(int listId);
+    void OpenSharedPort();
+    void OpenPort();
+    void ClosePort();
+    void RefreshPorts();
+    void OnPortWatchTimer();
+    void OnTabChanged();
+    void ShowPanelState();
+    void ShowDevicePath();
+
+    // Declaration order is destruction order reversed: the port closes (telling the pages'
+    // handles) before the pages and their handles go, the pages before the tab sheet.
+    QIcon m_icon;
+    CTabSheet m_tabSheet;
+    CSerialCfg m_serialCfg;
+    CUserCfg m_userCfg;
+    CSerialConsole m_serialConsole;
+    CCurveOffset m_curveOffset;
+    CCurveCalibration m_curveCalibration;
+    CCodeDownload m_codeDownload;
+    CIspDebug m_ispDebug;
+    CAsyncSerialPort m_serialPort;
+
+    platform::PortDirectory m_portDirectory;
+    QMenu* m_windowMenu = nullptr;  // a child of the window
+    int m_portOpen = 0;
+    std::array<int, kMaxPorts> m_portList{};
+    std::array<std::string, kMaxPorts> m_portDevices;
+    int m_portCount = 0;
+    // List 1011 as last filled; the watch timer re-reads m_portList without refilling it.
+    std::vector<platform::PortEntry> m_listedPorts;
+    int m_baudRate = 9600;
+    int m_dataBits = 8;
+    int m_parity = ParityNone;
+    int m_portNumber = 0;
+    int m_stopBits = StopBitsOne;
+};

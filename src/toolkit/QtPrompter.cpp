@@ -1,0 +1,68 @@
+#include "toolkit/QtPrompter.h"
+
+#include <QApplication>
+#include <QFileDialog>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QStringList>
+
+#include "toolkit/DialogFont.h"
+
+namespace toolkit {
+namespace {
+
+QWidget* DialogOwner()
+{
+    if (QWidget* modal = QApplication::activeModalWidget())
+        return modal;
+    return QApplication::activeWindow();
+}
+
+QString QtPatterns(const QString& patterns)
+{
+    QStringList out;
+    for (const QString& p : patterns.split(QLatin1Char(';'), Qt::SkipEmptyParts)) {
+        const QString trimmed = p.trimmed();
+        out << (trimmed == QLatin1String("*.*") ? QStringLiteral("*") : trimmed);
+    }
+    return out.join(QLatin1Char(' '));
+}
+
+}  // namespace
+
+QtPrompter::QtPrompter(std::string defaultCaption) : m_defaultCaption(std::move(defaultCaption)) {}
+
+void QtPrompter::ShowMessage(const std::string& text, const std::string& caption)
+{
+    QMessageBox box(QMessageBox::Warning, QString::fromStdString(caption.empty() ? m_defaultCaption : caption),
+                    QString::fromStdString(text), QMessageBox::Ok, DialogOwner());
+    box.setFont(DialogFont(9));
+    box.button(QMessageBox::Ok)->setText(QStringLiteral("确定"));
+    box.exec();
+}
+
+std::string QtPrompter::ChooseFile(const std::string& filter)
+{
+    const QString path =
+        QFileDialog::getOpenFileName(DialogOwner(), QStringLiteral("打开"), QString(), QtFileFilter(filter));
+    return path.toStdString();
+}
+
+QString QtFileFilter(const std::string& filter)
+{
+    const QStringList parts = QString::fromStdString(filter).split(QLatin1Char('|'));
+    QStringList filters;
+    for (qsizetype i = 0; i + 1 < parts.size(); i += 2) {
+        QString name = parts[i].trimmed();
+        const QString patterns = QtPatterns(parts[i + 1]);
+        if (name.isEmpty() || patterns.isEmpty())
+            break;  // the "||" that ends the list
+        // Qt reads the patterns from the parentheses, so the Windows ones shown there go.
+        if (const qsizetype open = name.lastIndexOf(QLatin1Char('(')); open > 0 && name.endsWith(QLatin1Char(')')))
+            name = name.left(open).trimmed();
+        filters << name + QStringLiteral(" (") + patterns + QLatin1Char(')');
+    }
+    return filters.join(QStringLiteral(";;"));
+}
+
+}  // namespace toolkit

@@ -1,0 +1,559 @@
+// The console window on the offscreen platform: the port panel against pseudo-terminals
+// linked into a port folder of the test's own, the tabs, the keys it swallows, the About box.
+#include <QAction>
+#include <QLabel>
+#include <QMenu>
+#include <QTabBar>
+#include <QTest>
+#include <QTimer>
+#include <climits>
+#include <cstdlib>
+#include <gtest/gtest.h>
+#include <memory>
+#include <sys/wait.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include "GuiSupport.h"
+#include "app/AboutDlg.h"
+#include "app/MorvenConsoleApp.h"
+#include "app/MorvenConsoleDlg.h"
+#include "pages/ConsoleOf.h"
+#include "resources/DialogTemplate.h"
+#include "resources/ResourceIds.h"
+#include "resources/Strings.h"
+#include "serial/RuntimeException.h"
+#include "support/PtyPair.h"
+#include "toolkit/ActionGuard.h"
+
+namespace {
+
+using gui_test::Choose;
+using gui_test::Click;
+using gui_test::WaitUntil;
+
+constexpr int kOpen = 1008;
+constexpr int kClose = 1009;
+constexpr int kRefresh = 1010;
+constexpr int kPortList = 1011;
+constexpr int kBaudList = 1012;
+constexpr int kDataBitsList = 1013;
+constexpr int kParityList = 1014;
+constexpr int kStopBitsList = 1015;
+constexpr int kPanelLists[] = {kPortList, kBaudList, kDataBitsList, kParityList, kStopBitsList};
+
+std::string RealPath(const std::string& path)
+{
+    char resolved[PATH_MAX];
+    return ::realpath(path.c_str(), resolved) ? std::string(resolved) : path;
+}
+
+class ConsoleWindowTest : public testing::Test {
+protected:
+    ConsoleWindowTest()
+        : m_workDir(m_temp.Make("work")),
+          m_portDir(m_temp.Make("ports")),
+          m_cwd(m_workDir),
+          m_portFolderEnv("MORVEN_PORT_DIR", m_portDir)
+    {
+    }
+
+    // Links `pty` into the port folder as COM<number>.
+    void Plug(int number, const PtyPair& pty) const
+    {
+        ASSERT_EQ(::symlink(pty.SlavePath().c_str(), LinkPath(number).c_str()), 0);
+    }
+    void Unplug(int number, PtyPair& pty) const
+    {
+        ::unlink(LinkPath(number).c_str());
+        pty.CloseMaster();
+    }
+    std::string LinkPath(int number) const { return m_portDir + "/COM" + std::to_string(number); }
+    std::string SettingsFile() const { return m_workDir + "/MorvenConsole.ini"; }
+
+    // The console on the test's ports only: no /dev devices, the port folder above.
+    CMorvenConsoleDlg& StartConsole()
+    {
+        const std::string empty = m_temp.Make("empty");
+        m_console = std::make_unique<CMorvenConsoleDlg>(platform::PortDirectory(empty, empty, m_portDir));
+        m_console->Create();
+        m_console->show();
+        EXPECT_TRUE(QTest::qWaitForWindowExposed(m_console.get()));
+        return *m_console;
+    }
+
+    void ExpectPanel(bool open) const
+    {
+        CMorvenConsoleDlg& c = *m_console;
+        EXPECT_EQ(c.PortOpen(), open);
+        EXPECT_EQ(c.IsEnabled(kOpen), !open);
+        EXPECT_EQ(c.IsEnabled(kClose), open);
+        for (int list : kPanelLists)
+            EXPECT_EQ(c.IsEnabled(list), !open) << "list " << list;
+        EXPECT_EQ(c.HasTimer(CMorvenConsoleDlg::kPortWatchTimer), open);
+    }
+
+    gui_test::TempFolder m_temp;
+    std::string m_workDir;
+    std::string m_portDir;
+    gui_test::ScopedCurrentDirectory m_cwd;
+    gui_test::ScopedEnv m_portFolderEnv;
+    gui_test::RecordingPrompter m_prompter;
+    std::unique_ptr<CMorvenConsoleDlg> m_console;
+};
+
+TEST_F(ConsoleWindowTest, FreshDirectoryShowsDefaultsAndOpensAt9600EightNoneOne)
+{
+    PtyPair pty;
+    Plug(3, pty);
+    CMorvenConsoleDlg& console = StartConsole();
+
+    EXPECT_EQ(console.Text(kPortList), "COM3");
+    EXPECT_EQ(console.Text(kBaudList), "9600");
+    EXPECT_EQ(console.Text(kDataBitsList), "8");
+    EXPECT_EQ(console.Text(kParityList), "无校验");
+    EXPECT_EQ(console.Text(kStopBitsList), "1");
+    EXPECT_EQ(console.Text(CMorvenConsoleDlg::kDevicePathLabel), RealPath(pty.SlavePath()));
+    ExpectPanel(false);
+    EXPECT_NE(gui_test::ReadFile(SettingsFile()).find("端口号=COM0"), std::string::npos);
+
+    Click(console, kOpen);
+
+    EXPECT_TRUE(m_prompter.messages.empty());
+    ExpectPanel(true);
+    ASSERT_TRUE(console.SharedPort().IsOpen());
+    EXPECT_EQ(console.SharedPort().DevicePath(), RealPath(pty.SlavePath()));
+    const platform::TermiosFields fields = console.SharedPort().LineFields();
+    EXPECT_EQ(fields.ospeed, 9600u);
+    EXPECT_EQ(fields.ispeed, 9600u);
+    EXPECT_EQ(fields.cflag & CSIZE, static_cast<uint32_t>(CS8));
+    EXPECT_EQ(fields.cflag & CSTOPB, 0u);
+    EXPECT_EQ(fields.cflag & PARENB, 0u);
+    EXPECT_EQ(fields.cflag & CRTSCTS, 0u);
+    const std::string ini = gui_test::ReadFile(SettingsFile());
+    EXPECT_NE(ini.find("端口号=COM3"), std::string::npos) << ini;
+    EXPECT_NE(ini.find("波特率=9600"), std::string::npos) << ini;
+
+    Click(console, kClose);
+    ExpectPanel(false);
+    EXPECT_FALSE(console.SharedPort().IsOpen());
+}
+
+TEST_F(ConsoleWindowTest, UnpluggingTheOpenPortClosesThePanelWithoutAMessage)
+{
+    PtyPair pty;
+    Plug(3, pty);
+    CMorvenConsoleDlg& console = StartConsole();
+    Click(console, kOpen);
+    ASSERT_TRUE(console.PortOpen());
+
+    Unplug(3, pty);
+
+    EXPECT_TRUE(WaitUntil([&] { return !console.PortOpen(); }, 5000));
+    ExpectPanel(false);
+    EXPECT_FALSE(console.SharedPort().IsOpen());
+    EXPECT_TRUE(m_prompter.messages.empty());
+}
+
+TEST_F(ConsoleWindowTest, AnotherPortUnpluggedKeepsTheOpenPort)
+{
+    PtyPair used;
+    PtyPair other;
+    Plug(3, used);
+    Plug(4, other);
+    CMorvenConsoleDlg& console = StartConsole();
+    Click(console, kOpen);
+
+    Unplug(4, other);
+    gui_test::Spin(1500);
+
+    EXPECT_TRUE(console.PortOpen());
+    EXPECT_TRUE(console.SharedPort().IsOpen());
+}
+
+TEST_F(ConsoleWindowTest, PageActionWhileClosedAsksToOpenThePort)
+{
+    PtyPair pty;
+    Plug(3, pty);
+    CMorvenConsoleDlg& console = StartConsole();
+
+    bool ready = true;
+    toolkit::RunGuarded([&] { ready = ConsoleOf(*console.TabSheet().Page(1)).EnsurePortOpen(); });
+
+    EXPECT_FALSE(ready);
+    EXPECT_EQ(m_prompter.messages, std::vector<std::string>{"请先打开串行口！"});
+    EXPECT_FALSE(console.SharedPort().IsOpen());
+}
+
+TEST_F(ConsoleWindowTest, EnsurePortOpenReopensWithThePanelSettingsAfterADownloadClosedIt)
+{
+    PtyPair pty;
+    Plug(3, pty);
+    CMorvenConsoleDlg& console = StartConsole();
+    Choose(console, kBaudList, 3);  // 19200
+    Choose(console, kStopBitsList, 2);
+    Click(console, kOpen);
+    console.SharedPort().Close();
+
+    EXPECT_TRUE(console.EnsurePortOpen());
+
+    ASSERT_TRUE(console.SharedPort().IsOpen());
+    const platform::TermiosFields fields = console.SharedPort().LineFields();
+    EXPECT_EQ(fields.ospeed, 19200u);
+    EXPECT_NE(fields.cflag & CSTOPB, 0u);
+    EXPECT_TRUE(m_prompter.messages.empty());
+}
+
+TEST_F(ConsoleWindowTest, FailedReopenReachesTheActionAndLeavesThePortClosed)
+{
+    PtyPair pty;
+    Plug(3, pty);
+    CMorvenConsoleDlg& console = StartConsole();
+    Click(console, kOpen);
+    console.SharedPort().Close();
+    ::unlink(LinkPath(3).c_str());  // gone before the watch timer has looked
+
+    bool ready = true;
+    toolkit::RunGuarded([&] { ready = console.EnsurePortOpen(); });
+
+    EXPECT_TRUE(ready);  // the failure ended the action before it could answer
+    ASSERT_EQ(m_prompter.messages.size(), 1u);
+    EXPECT_NE(m_prompter.messages[0], "请先打开串行口！");
+    EXPECT_FALSE(console.SharedPort().IsOpen());
+}
+
+TEST_F(ConsoleWindowTest, OpenFailureShowsTheErrorAndKeepsThePanelClosed)
+{
+    PtyPair pty;
+    Plug(3, pty);
+    CMorvenConsoleDlg& console = StartConsole();
+    ::unlink(LinkPath(3).c_str());  // listed, but gone by the time it is opened
+
+    Click(console, kOpen);
+
+    ASSERT_EQ(m_prompter.messages.size(), 1u);
+    ExpectPanel(false);
+    EXPECT_FALSE(console.SharedPort().IsOpen());
+    EXPECT_NE(gui_test::ReadFile(SettingsFile()).find("端口号=COM3"), std::string::npos);
+}
+
+TEST_F(ConsoleWindowTest, StoredPortMissingSelectsTheFirstEntryAndOpensIt)
+{
+    {
+        std::FILE* file = std::fopen(SettingsFile().c_str(), "w");
+        ASSERT_NE(file, nullptr);
+        std::fputs("[端口配置信息]\n端口号=COM7\n波特率=115200\n校验位=偶校验\n数据位=7\n停止位=1.5\n", file);
+        std::fclose(file);
+    }
+    PtyPair first;
+    PtyPair second;
+    Plug(5, second);
+    Plug(3, first);
+    CMorvenConsoleDlg& console = StartConsole();
+
+    EXPECT_EQ(console.ComboCount(kPortList), 2);
+    EXPECT_EQ(console.Text(kPortList), "COM3");
+    EXPECT_EQ(console.Text(kBaudList), "115200");
+    EXPECT_EQ(console.Text(kDataBitsList), "7");
+    EXPECT_EQ(console.Text(kParityList), "偶校验");
+    EXPECT_EQ(console.Text(kStopBitsList), "1.5");
+
+    Click(console, kOpen);
+
+    ASSERT_TRUE(console.SharedPort().IsOpen());
+    EXPECT_EQ(console.PortNumber(), 3);
+    EXPECT_EQ(console.SharedPort().DevicePath(), RealPath(first.SlavePath()));
+    EXPECT_EQ(console.SharedPort().LineFields().ospeed, 115200u);
+}
+
+TEST_F(ConsoleWindowTest, SelectingAPortShowsItsDevice)
+{
+    PtyPair first;
+    PtyPair second;
+    Plug(3, first);
+    Plug(5, second);
+    CMorvenConsoleDlg& console = StartConsole();
+
+    Choose(console, kPortList, 1);
+
+    EXPECT_EQ(console.PortNumber(), 5);
+    EXPECT_EQ(console.Text(CMorvenConsoleDlg::kDevicePathLabel), RealPath(second.SlavePath()));
+}
+
+TEST_F(ConsoleWindowTest, RefreshListsNewPortsAndKeepsTheChosenOneSelected)
+{
+    PtyPair first;
+    Plug(3, first);
+    CMorvenConsoleDlg& console = StartConsole();
+    Choose(console, kPortList, 0);
+    PtyPair second;
+    Plug(2, second);
+
+    Click(console, kRefresh);
+
+    ASSERT_EQ(console.ComboCount(kPortList), 2);
+    EXPECT_EQ(console.ComboText(kPortList, 0), "COM2");
+    EXPECT_EQ(console.Text(kPortList), "COM3");
+    EXPECT_EQ(console.PortNumber(), 3);
+}
+
+TEST_F(ConsoleWindowTest, RefreshWithoutTheStoredPortSelectsTheFirstAndKeepsTheNumber)
+{
+    PtyPair first;
+    Plug(3, first);
+    CMorvenConsoleDlg& console = StartConsole();  // a fresh file stores COM0
+    PtyPair second;
+    Plug(2, second);
+
+    Click(console, kRefresh);
+
+    EXPECT_EQ(console.Text(kPortList), "COM2");
+    EXPECT_EQ(console.Text(CMorvenConsoleDlg::kDevicePathLabel), RealPath(second.SlavePath()));
+    EXPECT_EQ(console.PortNumber(), 0);
+}
+
+struct KeyCase {
+    const char* name;
+    int key;
+    int focusId;  // control of the console that has the focus; 0: a page's edit box
+};
+
+void PrintTo(const KeyCase& c, std::ostream* os) { *os << c.name; }
+
+class SwallowedKeyTest : public ConsoleWindowTest, public testing::WithParamInterface<KeyCase> {};
+
+TEST_P(SwallowedKeyTest, NeitherPressesAButtonNorEndsTheConsole)
+{
+    PtyPair pty;
+    Plug(3, pty);
+    CMorvenConsoleDlg& console = StartConsole();
+    PtyPair late;
+    Plug(4, late);  // a press of "刷新" would list it
+    QWidget* target = console.Control(GetParam().focusId);
+    if (!target) {
+        console.TabSheet().Bar().setCurrentIndex(6);
+        target = console.TabSheet().Page(6)->Control(1093);
+    }
+    ASSERT_NE(target, nullptr);
+    console.activateWindow();
+    target->setFocus();
+
+    QTest::keyClick(target, static_cast<Qt::Key>(GetParam().key));
+    QTest::keyClick(console.windowHandle(), static_cast<Qt::Key>(GetParam().key));
+    gui_test::Spin(50);
+
+    EXPECT_FALSE(console.HasEnded());
+    EXPECT_TRUE(console.isVisible());
+    EXPECT_EQ(console.ComboCount(kPortList), 1);
+    EXPECT_FALSE(console.PortOpen());
+}
+
+INSTANTIATE_TEST_SUITE_P(Keys, SwallowedKeyTest,
+                         testing::Values(KeyCase{"EnterOnTheDefaultButton", Qt::Key_Return, kRefresh},
+                                         KeyCase{"KeypadEnterOnTheDefaultButton", Qt::Key_Enter, kRefresh},
+                                         KeyCase{"EnterOnOpen", Qt::Key_Return, kOpen},
+                                         KeyCase{"EscapeOnAList", Qt::Key_Escape, kPortList},
+                                         KeyCase{"EnterOnAList", Qt::Key_Return, kBaudList},
+                                         KeyCase{"EscapeInAPage", Qt::Key_Escape, 0},
+                                         KeyCase{"EnterInAPage", Qt::Key_Return, 0}),
+                         [](const testing::TestParamInfo<KeyCase>& info) { return std::string(info.param.name); });
+
+TEST_F(ConsoleWindowTest, CloseButtonEndsTheConsole)
+{
+    CMorvenConsoleDlg& console = StartConsole();
+
+    Click(console, 8);
+
+    EXPECT_TRUE(console.HasEnded());
+    EXPECT_EQ(console.Result(), resources::kIdOk);
+    EXPECT_FALSE(console.isVisible());
+}
+
+TEST_F(ConsoleWindowTest, CaptionIsTheProductTitle)
+{
+    CMorvenConsoleDlg& console = StartConsole();
+    EXPECT_EQ(console.windowTitle().toStdString(), resources::kProductTitle);
+}
+
+TEST_F(ConsoleWindowTest, SevenTabsInOrderEachWithItsOwnTemplate)
+{
+    CMorvenConsoleDlg& console = StartConsole();
+    const struct {
+        const char* title;
+        int templateId;
+    } expected[] = {{"机芯控制", 130}, {"机芯参数配置", 129}, {"用户数据配置", 144}, {"偏移量校准", 131},
+                    {"曲线校准", 132}, {"代码下载", 135},     {"ISP调试", 137}};
+    CTabSheet& tabs = console.TabSheet();
+    ASSERT_EQ(tabs.ItemCount(), 7);
+    ASSERT_EQ(tabs.PageCount(), 7);
+    for (int i = 0; i < 7; ++i) {
+        EXPECT_EQ(tabs.ItemText(i), expected[i].title);
+        EXPECT_EQ(tabs.Page(i)->TemplateId(), expected[i].templateId);
+        EXPECT_EQ(tabs.Page(i)->isVisible(), i == 0);
+        EXPECT_EQ(tabs.Page(i)->parentWidget(), &tabs);
+    }
+}
+
+int VisiblePage(CTabSheet& tabs)
+{
+    int visible = -1;
+    for (int i = 0; i < tabs.PageCount(); ++i)
+        if (tabs.Page(i)->isVisible())
+            visible = visible == -1 ? i : -2;  // -2: more than one
+    return visible;
+}
+
+TEST_F(ConsoleWindowTest, ClickingATabShowsItsPageOnly)
+{
+    CMorvenConsoleDlg& console = StartConsole();
+    CTabSheet& tabs = console.TabSheet();
+    for (int i : {3, 6, 0, 5}) {
+        QTest::mouseClick(&tabs.Bar(), Qt::LeftButton, {}, tabs.Bar().tabRect(i).center());
+        EXPECT_EQ(VisiblePage(tabs), i);
+        EXPECT_EQ(tabs.CurrentPage(), i);
+    }
+}
+
+TEST_F(ConsoleWindowTest, KeyboardMovesBetweenTabs)
+{
+    CMorvenConsoleDlg& console = StartConsole();
+    CTabSheet& tabs = console.TabSheet();
+    console.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&console));
+    tabs.Bar().setFocus();
+
+    QTest::keyClick(&tabs.Bar(), Qt::Key_Right);
+    EXPECT_EQ(VisiblePage(tabs), 1);
+    QTest::keyClick(&tabs.Bar(), Qt::Key_Right);
+    EXPECT_EQ(VisiblePage(tabs), 2);
+    QTest::keyClick(&tabs.Bar(), Qt::Key_Left);
+    EXPECT_EQ(VisiblePage(tabs), 1);
+
+    console.Control(kOpen)->setFocus();
+    QTest::keyClick(console.Control(kOpen), Qt::Key_Tab, Qt::ControlModifier);
+    EXPECT_EQ(VisiblePage(tabs), 2);
+    QTest::keyClick(console.Control(kOpen), Qt::Key_PageUp, Qt::ControlModifier);
+    EXPECT_EQ(VisiblePage(tabs), 1);
+
+    // A click after keyboard moves still shows exactly the clicked page.
+    QTest::mouseClick(&tabs.Bar(), Qt::LeftButton, {}, tabs.Bar().tabRect(0).center());
+    EXPECT_EQ(VisiblePage(tabs), 0);
+}
+
+TEST_F(ConsoleWindowTest, EveryConsoleControlIsAtItsPlaceWithItsText)
+{
+    CMorvenConsoleDlg& console = StartConsole();
+    const resources::DialogTemplate* dialog = resources::FindDialog(resources::kConsoleDialog);
+    ASSERT_NE(dialog, nullptr);
+    for (const resources::ControlTemplate& c : dialog->controls) {
+        QWidget* widget = console.Control(c.id);
+        ASSERT_NE(widget, nullptr) << c.id;
+        const QRect expected = console.DialogToPixels(c.x, c.y, c.cx, c.cy);
+        EXPECT_EQ(widget->pos(), expected.topLeft()) << c.id;
+        if (c.kind == resources::ControlKind::PushButton || c.kind == resources::ControlKind::DefPushButton) {
+            EXPECT_EQ(widget->size(), expected.size()) << c.id;
+            EXPECT_EQ(console.Text(c.id), c.text) << c.id;
+        }
+        if (c.kind == resources::ControlKind::GroupBox || c.kind == resources::ControlKind::Label) {
+            EXPECT_EQ(console.Text(c.id), c.text) << c.id;
+        }
+    }
+}
+
+TEST(AboutBoxTest, ShowsTheTitleWithTheVersionAndEndsWithOk)
+{
+    gui_test::RecordingPrompter prompter;
+    CAboutDlg about;
+    about.Create();
+    about.show();
+
+    EXPECT_EQ(about.windowTitle().toStdString(), "关于");
+    std::vector<std::string> labels;
+    for (QLabel* label : about.findChildren<QLabel*>())
+        labels.push_back(label->text().toStdString());
+    const std::string line = std::string(resources::kProductTitle) + "，1.3 版";
+    EXPECT_NE(std::find(labels.begin(), labels.end(), line), labels.end());
+    EXPECT_EQ(about.Text(resources::kIdOk), "确定");
+
+    Click(about, resources::kIdOk);
+    EXPECT_TRUE(about.HasEnded());
+    EXPECT_EQ(about.Result(), resources::kIdOk);
+}
+
+TEST_F(ConsoleWindowTest, WindowMenuOpensTheAboutBox)
+{
+    CMorvenConsoleDlg& console = StartConsole();
+    const QList<QAction*> actions = console.WindowMenu().actions();
+    ASSERT_EQ(actions.size(), 1);
+    EXPECT_EQ(actions[0]->text().toStdString(), "关于");
+
+    std::string seenTitle;
+    // Answers the modal box once it is up; gives up after a generous while.
+    QTimer answer;
+    int tries = 0;
+    QObject::connect(&answer, &QTimer::timeout, [&] {
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (auto* about = dynamic_cast<CAboutDlg*>(w); about && about->isVisible()) {
+                seenTitle = about->windowTitle().toStdString();
+                Click(*about, resources::kIdOk);
+            }
+        if (!seenTitle.empty() || ++tries > 250)
+            answer.stop();
+    });
+    answer.start(20);
+    actions[0]->trigger();
+
+    EXPECT_EQ(seenTitle, "关于");
+    EXPECT_TRUE(console.isVisible());
+}
+
+}  // namespace
+
+namespace {
+
+struct DisplayCase {
+    const char* name;
+    const char* display;
+    const char* wayland;
+    const char* platform;
+    bool has;
+};
+
+void PrintTo(const DisplayCase& c, std::ostream* os) { *os << c.name; }
+
+class DisplayTest : public testing::TestWithParam<DisplayCase> {};
+
+TEST_P(DisplayTest, KnowsWhetherQtCanOpenAWindow)
+{
+    gui_test::ScopedEnv display("DISPLAY", GetParam().display);
+    gui_test::ScopedEnv wayland("WAYLAND_DISPLAY", GetParam().wayland);
+    gui_test::ScopedEnv platform("QT_QPA_PLATFORM", GetParam().platform);
+    EXPECT_EQ(CMorvenConsoleApp::HasDisplay(), GetParam().has);
+}
+
+INSTANTIATE_TEST_SUITE_P(Environments, DisplayTest,
+                         testing::Values(DisplayCase{"Nothing", "", "", "", false},
+                                         DisplayCase{"X11", ":99", "", "", true},
+                                         DisplayCase{"Wayland", "", "wayland-0", "", true},
+                                         DisplayCase{"Offscreen", "", "", "offscreen", true},
+                                         DisplayCase{"XcbWithoutX11", "", "wayland-0", "xcb", false},
+                                         DisplayCase{"WaylandWithoutCompositor", ":99", "", "wayland", false}),
+                         [](const testing::TestParamInfo<DisplayCase>& info) { return std::string(info.param.name); });
+
+TEST(NoDisplay, ProgramSaysHowToRunItInsteadOfAborting)
+{
+    const std::string command = std::string("env -i ") + MORVENCONSOLE_PATH + " 2>&1";
+    std::FILE* pipe = ::popen(command.c_str(), "r");
+    ASSERT_NE(pipe, nullptr);
+    std::string output;
+    char buffer[256];
+    while (std::fgets(buffer, sizeof buffer, pipe))
+        output += buffer;
+    const int status = ::pclose(pipe);
+
+    ASSERT_TRUE(WIFEXITED(status)) << output;
+    EXPECT_EQ(WEXITSTATUS(status), 1);
+    EXPECT_NE(output.find("xvfb-run"), std::string::npos) << output;
+}
+
+}  // namespace

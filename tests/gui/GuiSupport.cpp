@@ -1,0 +1,125 @@
+#include "GuiSupport.h"
+
+#include <QComboBox>
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QTest>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <stdexcept>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include "toolkit/Dialog.h"
+
+namespace gui_test {
+
+RecordingPrompter::RecordingPrompter() { platform::InstallPrompter(this); }
+
+RecordingPrompter::~RecordingPrompter() { platform::InstallPrompter(nullptr); }
+
+void RecordingPrompter::ShowMessage(const std::string& text, const std::string&) { messages.push_back(text); }
+
+std::string RecordingPrompter::ChooseFile(const std::string&) { return fileAnswer; }
+
+bool WaitUntil(const std::function<bool()>& done, int timeoutMs)
+{
+    QElapsedTimer clock;
+    clock.start();
+    while (!done()) {
+        if (clock.elapsed() > timeoutMs)
+            return done();
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+        QTest::qSleep(5);
+    }
+    return true;
+}
+
+void Spin(int ms)
+{
+    QElapsedTimer clock;
+    clock.start();
+    while (clock.elapsed() < ms) {
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+        QTest::qSleep(5);
+    }
+}
+
+TempFolder::TempFolder()
+{
+    char pattern[] = "/tmp/morven-gui-XXXXXX";
+    if (!::mkdtemp(pattern))
+        throw std::runtime_error("mkdtemp failed");
+    m_path = pattern;
+}
+
+TempFolder::~TempFolder()
+{
+    std::error_code ignored;
+    std::filesystem::remove_all(m_path, ignored);
+}
+
+std::string TempFolder::Make(const std::string& name) const
+{
+    const std::string path = m_path + "/" + name;
+    ::mkdir(path.c_str(), 0700);
+    return path;
+}
+
+ScopedCurrentDirectory::ScopedCurrentDirectory(const std::string& path)
+    : m_previous(std::filesystem::current_path().string())
+{
+    std::filesystem::current_path(path);
+}
+
+ScopedCurrentDirectory::~ScopedCurrentDirectory()
+{
+    std::error_code ignored;
+    std::filesystem::current_path(m_previous, ignored);
+}
+
+ScopedEnv::ScopedEnv(std::string name, const std::string& value) : m_name(std::move(name))
+{
+    if (const char* old = std::getenv(m_name.c_str())) {
+        m_had = true;
+        m_previous = old;
+    }
+    ::setenv(m_name.c_str(), value.c_str(), 1);
+}
+
+ScopedEnv::~ScopedEnv()
+{
+    if (m_had)
+        ::setenv(m_name.c_str(), m_previous.c_str(), 1);
+    else
+        ::unsetenv(m_name.c_str());
+}
+
+void Choose(toolkit::Dialog& dialog, int id, int index)
+{
+    auto* combo = dialog.ControlAs<QComboBox>(id);
+    if (!combo)
+        throw std::logic_error("no drop-down list " + std::to_string(id));
+    combo->setCurrentIndex(index);
+    emit combo->activated(index);
+}
+
+void Click(toolkit::Dialog& dialog, int id)
+{
+    QWidget* control = dialog.Control(id);
+    if (!control)
+        throw std::logic_error("no control " + std::to_string(id));
+    QTest::mouseClick(control, Qt::LeftButton);
+}
+
+std::string ReadFile(const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream out;
+    out << in.rdbuf();
+    return out.str();
+}
+
+}  // namespace gui_test

@@ -1,0 +1,479 @@
+// The dialog toolkit on the offscreen platform: templates built into widgets, the helpers by
+// id, the action guard, pointer pre-translation, timers, the message pump and the prompter's
+// filter conversion.
+#include <QCheckBox>
+#include <QComboBox>
+#include <QElapsedTimer>
+#include <QFrame>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTest>
+#include <QTimer>
+#include <atomic>
+#include <cerrno>
+#include <gtest/gtest.h>
+#include <stdexcept>
+#include <thread>
+
+#include "GuiSupport.h"
+#include "platform/MessagePump.h"
+#include "resources/DialogTemplate.h"
+#include "resources/ResourceIds.h"
+#include "serial/RuntimeException.h"
+#include "toolkit/CustomControls.h"
+#include "toolkit/Dialog.h"
+#include "toolkit/MessagePump.h"
+#include "toolkit/QtPrompter.h"
+#include "toolkit/TabControl.h"
+
+namespace {
+
+using resources::ControlKind;
+using toolkit::PointerAction;
+
+class ProbeDialog : public toolkit::Dialog {
+public:
+    using Dialog::Dialog;
+
+    std::vector<std::pair<PointerAction, int>> pointer;
+    std::vector<int> ticks;
+    int inits = 0;
+
+protected:
+    void OnInitDialog() override { ++inits; }
+    void OnTimer(int id) override { ticks.push_back(id); }
+    void OnPointerButton(PointerAction action, int id) override { pointer.emplace_back(action, id); }
+};
+
+std::unique_ptr<ProbeDialog> ShowDialog(int templateId)
+{
+    auto dialog = std::make_unique<ProbeDialog>(templateId);
+    dialog->Create();
+    dialog->show();
+    EXPECT_TRUE(QTest::qWaitForWindowExposed(dialog.get()));
+    return dialog;
+}
+
+// --- templates into widgets ---------------------------------------------------------------
+
+bool HasExpectedType(ControlKind kind, unsigned style, QWidget* w)
+{
+    switch (kind) {
+    case ControlKind::GroupBox:
+        return dynamic_cast<QGroupBox*>(w);
+    case ControlKind::Label:
+    case ControlKind::Icon:
+        return dynamic_cast<QLabel*>(w);
+    case ControlKind::PushButton:
+        return dynamic_cast<QPushButton*>(w) && !static_cast<QPushButton*>(w)->isDefault();
+    case ControlKind::DefPushButton:
+        return dynamic_cast<QPushButton*>(w) && static_cast<QPushButton*>(w)->isDefault();
+    case ControlKind::Edit:
+        if (style & resources::kMultiLine)
+            return dynamic_cast<QPlainTextEdit*>(w);
+        return dynamic_cast<QLineEdit*>(w);
+    case ControlKind::DropDownList:
+        return dynamic_cast<QComboBox*>(w);
+    case ControlKind::CheckBox:
+        return dynamic_cast<QCheckBox*>(w);
+    case ControlKind::RadioButton:
+        return dynamic_cast<QRadioButton*>(w);
+    case ControlKind::ProgressHorizontal:
+        return dynamic_cast<QProgressBar*>(w) && static_cast<QProgressBar*>(w)->orientation() == Qt::Horizontal;
+    case ControlKind::ProgressVertical:
+        return dynamic_cast<QProgressBar*>(w) && static_cast<QProgressBar*>(w)->orientation() == Qt::Vertical;
+    case ControlKind::TabControl:
+        return dynamic_cast<toolkit::TabControl*>(w);
+    case ControlKind::Custom:
+        return dynamic_cast<QFrame*>(w);
+    }
+    return false;
+}
+
+bool IsReadOnly(QWidget* w)
+{
+    if (auto* line = dynamic_cast<QLineEdit*>(w))
+        return line->isReadOnly();
+    if (auto* plain = dynamic_cast<QPlainTextEdit*>(w))
+        return plain->isReadOnly();
+    return false;
+}
+
+class TemplateBuildTest : public testing::TestWithParam<int> {};
+
+TEST_P(TemplateBuildTest, EveryControlHasItsKindPlaceTextAndInitialState)
+{
+    const resources::DialogTemplate* dialog = resources::FindDialog(GetParam());
+    ASSERT_NE(dialog, nullptr);
+    auto window = ShowDialog(GetParam());
+    EXPECT_EQ(window->inits, 1);
+    EXPECT_EQ(window->Units().cx, toolkit::BaseUnits(toolkit::DialogFont(dialog->pointSize)).cx);
+    for (const resources::ControlTemplate& c : dialog->controls) {
+        if (c.id == resources::kStaticId)
+            continue;
+        QWidget* w = window->Control(c.id);
+        ASSERT_NE(w, nullptr) << "control " << c.id;
+        EXPECT_EQ(window->ControlId(w), c.id);
+        EXPECT_TRUE(HasExpectedType(c.kind, c.style, w)) << "control " << c.id;
+        EXPECT_EQ(w->pos(), window->DialogToPixels(c.x, c.y, c.cx, c.cy).topLeft()) << "control " << c.id;
+        EXPECT_GE(w->width(), window->DialogToPixels(c.x, c.y, c.cx, c.cy).width()) << "control " << c.id;
+        EXPECT_EQ(window->IsEnabled(c.id), !(c.style & resources::kDisabled)) << "control " << c.id;
+        EXPECT_EQ(window->IsShown(c.id), !(c.style & resources::kHidden)) << "control " << c.id;
+        EXPECT_EQ(window->IsChecked(c.id), bool(c.style & resources::kChecked)) << "control " << c.id;
+        EXPECT_EQ(IsReadOnly(w), bool(c.style & resources::kReadOnly)) << "control " << c.id;
+        if (c.kind != ControlKind::Custom && c.kind != ControlKind::Icon) {
+            EXPECT_EQ(window->Text(c.id), c.text) << "control " << c.id;
+        }
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Templates, TemplateBuildTest, testing::Values(100, 102, 129, 130, 131, 132, 135, 137, 144));
+
+TEST(TemplateBuild, ChartPlaceholderIsNamedAfterItsTemplateText)
+{
+    auto page = ShowDialog(resources::kCurveCalibrationDialog);
+    QWidget* chart = page->Control(1037);
+    ASSERT_NE(chart, nullptr);
+    EXPECT_EQ(chart->objectName().toStdString(), "FocusCurveFigure");
+}
+
+TEST(TemplateBuild, RegisteredCustomControlIsBuiltInPlaceOfThePlaceholder)
+{
+    class Probe : public QWidget {
+        using QWidget::QWidget;
+    };
+    toolkit::RegisterCustomControl("CProbeCtrl", [](QWidget* parent) { return new Probe(parent); });
+    auto dialog = ShowDialog(resources::kSensorRegistersDialog);
+
+    QWidget* known = dialog->AddControl({9001, ControlKind::Custom, "known", 300, 10, 40, 40, 0, "CProbeCtrl"});
+    QWidget* unknown = dialog->AddControl({9002, ControlKind::Custom, "unknown", 350, 10, 40, 40, 0, "CNoSuchCtrl"});
+
+    EXPECT_NE(dynamic_cast<Probe*>(known), nullptr);
+    EXPECT_EQ(dynamic_cast<Probe*>(unknown), nullptr);
+    EXPECT_NE(dynamic_cast<QFrame*>(unknown), nullptr);
+    EXPECT_EQ(dialog->Control(9001), known);
+    EXPECT_TRUE(known->isVisible());
+}
+
+TEST(TemplateBuild, UpperCaseEditTurnsTypedLettersToCapitals)
+{
+    auto dialog = ShowDialog(resources::kSensorRegistersDialog);
+    QTest::keyClicks(dialog->Control(1093), "3a0f");
+    EXPECT_EQ(dialog->Text(1093), "3A0F");
+}
+
+// --- helpers by id ------------------------------------------------------------------------
+
+TEST(Helpers, RadioButtonsOfAGroupExcludeEachOther)
+{
+    auto dialog = ShowDialog(resources::kCameraControlDialog);
+    EXPECT_EQ(dialog->CheckedRadio(1017), 0);
+
+    dialog->CheckRadio(1018);
+    EXPECT_EQ(dialog->CheckedRadio(1026), 1018);
+    gui_test::Click(*dialog, 1019);
+    EXPECT_EQ(dialog->CheckedRadio(1017), 1019);
+    EXPECT_FALSE(dialog->IsChecked(1018));
+    dialog->SetCheck(1019, false);
+    EXPECT_EQ(dialog->CheckedRadio(1017), 0);
+}
+
+TEST(Helpers, ClickHandlersSeeTheNewCheckMarkAndSetCheckReportsOnlyAChange)
+{
+    auto dialog = ShowDialog(resources::kCameraControlDialog);
+    std::vector<bool> clicked;
+    std::vector<bool> changed;
+    dialog->OnClicked(1082, [&] { clicked.push_back(dialog->IsChecked(1082)); });
+    dialog->OnCheckChanged(1082, [&](bool on) { changed.push_back(on); });
+
+    gui_test::Click(*dialog, 1082);
+    dialog->SetCheck(1082, false);
+
+    EXPECT_EQ(clicked, std::vector<bool>{true});
+    EXPECT_EQ(changed, (std::vector<bool>{true, false}));
+}
+
+TEST(Helpers, ComboEntriesStartUnselectedAndSelectionsOutsideTheListClear)
+{
+    auto dialog = ShowDialog(resources::kCameraControlDialog);
+    std::vector<int> picked;
+    dialog->OnSelectionChanged(1085, [&] { picked.push_back(dialog->ComboSelection(1085)); });
+
+    for (const char* rate : {"4800", "9600", "19200"})
+        dialog->ComboAdd(1085, rate);
+    EXPECT_EQ(dialog->ComboSelection(1085), -1);
+    EXPECT_EQ(dialog->ComboInsert(1085, 0, "2400"), 0);
+    EXPECT_EQ(dialog->ComboText(1085, 1), "4800");
+
+    dialog->ComboSelect(1085, 2);
+    EXPECT_EQ(dialog->Text(1085), "9600");
+    dialog->ComboSelect(1085, 4);
+    EXPECT_EQ(dialog->ComboSelection(1085), -1);
+    EXPECT_TRUE(picked.empty());  // only the user's choices are reported
+
+    gui_test::Choose(*dialog, 1085, 3);
+    EXPECT_EQ(picked, std::vector<int>{3});
+    dialog->ComboReset(1085);
+    EXPECT_EQ(dialog->ComboCount(1085), 0);
+}
+
+TEST(Helpers, ProgressStepsAndWrapsPastTheTop)
+{
+    auto dialog = ShowDialog(resources::kCodeDownloadDialog);
+    for (int i = 0; i < 3; ++i)
+        dialog->ProgressStepIt(1108);
+    EXPECT_EQ(dialog->ProgressPos(1108), 30);
+
+    dialog->ProgressSetRange(1108, 0, 20);
+    dialog->ProgressSetStep(1108, 10);
+    dialog->ProgressSetPos(1108, 15);
+    dialog->ProgressStepIt(1108);
+    EXPECT_EQ(dialog->ProgressPos(1108), 5);
+}
+
+TEST(Helpers, UnknownIdsAreHarmless)
+{
+    auto dialog = ShowDialog(resources::kSensorRegistersDialog);
+    dialog->SetText(4242, "x");
+    dialog->Enable(4242, false);
+    dialog->ComboAdd(4242, "x");
+    EXPECT_EQ(dialog->Control(4242), nullptr);
+    EXPECT_EQ(dialog->Text(4242), "");
+    EXPECT_FALSE(dialog->IsEnabled(4242));
+    EXPECT_EQ(dialog->ComboSelection(4242), -1);
+}
+
+// --- the action guard ---------------------------------------------------------------------
+
+struct FailureCase {
+    const char* name;
+    std::function<void()> raise;
+    std::string shown;
+};
+
+void PrintTo(const FailureCase& c, std::ostream* os) { *os << c.name; }
+
+class ActionGuardTest : public testing::TestWithParam<FailureCase> {};
+
+TEST_P(ActionGuardTest, FailureOfAClickIsShownAndTheDialogGoesOn)
+{
+    gui_test::RecordingPrompter prompter;
+    auto dialog = ShowDialog(resources::kCameraParamsDialog);
+    int runs = 0;
+    dialog->OnClicked(1127, [&] {
+        ++runs;
+        GetParam().raise();
+    });
+
+    gui_test::Click(*dialog, 1127);
+    gui_test::Click(*dialog, 1127);
+
+    EXPECT_EQ(runs, 2);
+    EXPECT_EQ(prompter.messages, (std::vector<std::string>{GetParam().shown, GetParam().shown}));
+    EXPECT_TRUE(dialog->isVisible());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Failures, ActionGuardTest,
+    testing::Values(
+        FailureCase{"FixedText", [] { throw CRuntimeException(std::string("SerialPort is closed, write data fail")); },
+                    "SerialPort is closed, write data fail"},
+        FailureCase{"SystemError", [] { throw CRuntimeException(EACCES); }, ExceptionText(CRuntimeException(EACCES))},
+        FailureCase{"StandardException", [] { throw std::runtime_error("坏了"); }, "坏了"},
+        FailureCase{"AnythingElse", [] { throw 42; }, "未知错误"}),
+    [](const testing::TestParamInfo<FailureCase>& info) { return std::string(info.param.name); });
+
+TEST(ActionGuard, GuardsInitialisationAndTimers)
+{
+    gui_test::RecordingPrompter prompter;
+    class Failing : public toolkit::Dialog {
+    public:
+        Failing() : Dialog(resources::kSensorRegistersDialog) {}
+
+    protected:
+        void OnInitDialog() override { throw CRuntimeException(std::string("init")); }
+        void OnTimer(int) override
+        {
+            KillTimer(3);
+            throw CRuntimeException(std::string("tick"));
+        }
+    } dialog;
+
+    dialog.Create();
+    dialog.SetTimer(3, 5);
+    gui_test::WaitUntil([&] { return prompter.messages.size() == 2; });
+
+    EXPECT_EQ(prompter.messages, (std::vector<std::string>{"init", "tick"}));
+    EXPECT_TRUE(dialog.Control(1095) != nullptr);
+}
+
+// --- pointer pre-translation ----------------------------------------------------------------
+
+class PointerTest : public testing::Test {
+protected:
+    void SetUp() override
+    {
+        m_dialog = ShowDialog(resources::kCameraControlDialog);
+        m_window = m_dialog->windowHandle();
+        ASSERT_NE(m_window, nullptr);
+    }
+
+    QPoint Centre(int id) const
+    {
+        QWidget* w = m_dialog->Control(id);
+        return w->mapTo(m_dialog.get(), w->rect().center());
+    }
+    void Press(QPoint at) { QTest::mousePress(m_window, Qt::LeftButton, {}, at); }
+    void Release(QPoint at) { QTest::mouseRelease(m_window, Qt::LeftButton, {}, at); }
+
+    using Seen = std::vector<std::pair<PointerAction, int>>;
+    std::unique_ptr<ProbeDialog> m_dialog;
+    QWindow* m_window = nullptr;
+};
+
+TEST_F(PointerTest, PressAndReleaseNameTheControlUnderThePointer)
+{
+    Press(Centre(1021));
+    Release(Centre(1021));
+    EXPECT_EQ(m_dialog->pointer, (Seen{{PointerAction::Press, 1021}, {PointerAction::Release, 1021}}));
+}
+
+TEST_F(PointerTest, ReleaseElsewhereNamesWhatIsUnderThePointerThen)
+{
+    Press(Centre(1021));
+    Release(Centre(1022));
+    Press(Centre(1024));
+    Release(QPoint(2, 2));  // over no control
+    EXPECT_EQ(m_dialog->pointer, (Seen{{PointerAction::Press, 1021},
+                                       {PointerAction::Release, 1022},
+                                       {PointerAction::Press, 1024},
+                                       {PointerAction::Release, 0}}));
+}
+
+TEST_F(PointerTest, DisabledControlsAreNotFoundAndReportedOnce)
+{
+    m_dialog->Enable(1022, false);
+    Press(Centre(1022));
+    Release(Centre(1022));
+    EXPECT_EQ(m_dialog->pointer, (Seen{{PointerAction::Press, 0}, {PointerAction::Release, 0}}));
+}
+
+TEST_F(PointerTest, HiddenControlsAreSeenThrough)
+{
+    // Preset key "1" (hidden) lies on top of the mirror button.
+    Press(Centre(1107));
+    Release(Centre(1107));
+    EXPECT_EQ(m_dialog->pointer, (Seen{{PointerAction::Press, 1103}, {PointerAction::Release, 1103}}));
+}
+
+TEST_F(PointerTest, SecondPressOfADoubleClickIsReportedAsSuch)
+{
+    QTest::mouseDClick(m_window, Qt::LeftButton, {}, Centre(1024));
+    EXPECT_EQ(m_dialog->pointer, (Seen{{PointerAction::Press, 1024},
+                                       {PointerAction::Release, 1024},
+                                       {PointerAction::DoubleClick, 1024},
+                                       {PointerAction::Release, 1024}}));
+}
+
+TEST_F(PointerTest, WidgetEventsCountAsWell)
+{
+    QTest::mouseClick(m_dialog->Control(1025), Qt::LeftButton);
+    EXPECT_EQ(m_dialog->pointer, (Seen{{PointerAction::Press, 1025}, {PointerAction::Release, 1025}}));
+}
+
+// --- keys of a window of its own ---------------------------------------------------------------
+
+TEST(DialogKeys, EnterPressesTheDefaultButtonAndEscapeCancels)
+{
+    auto ok = ShowDialog(resources::kAboutDialog);
+    QTest::keyClick(ok.get(), Qt::Key_Return);
+    EXPECT_TRUE(ok->HasEnded());
+    EXPECT_EQ(ok->Result(), resources::kIdOk);
+
+    auto cancel = ShowDialog(resources::kAboutDialog);
+    QTest::keyClick(cancel.get(), Qt::Key_Escape);
+    EXPECT_TRUE(cancel->HasEnded());
+    EXPECT_EQ(cancel->Result(), resources::kIdCancel);
+}
+
+TEST(DialogKeys, DoModalReturnsTheResultOfEndDialog)
+{
+    ProbeDialog dialog(resources::kAboutDialog);
+    QTimer::singleShot(0, [&] { dialog.EndDialog(77); });
+    EXPECT_EQ(dialog.DoModal(), 77);
+    EXPECT_FALSE(dialog.isVisible());
+}
+
+// --- timers and the message pump -----------------------------------------------------------------
+
+TEST(Timers, TickByIdUntilKilled)
+{
+    auto dialog = ShowDialog(resources::kSensorRegistersDialog);
+    dialog->SetTimer(7, 5);
+    dialog->SetTimer(7, 5);  // a restart, not a second timer
+    ASSERT_TRUE(gui_test::WaitUntil([&] { return dialog->ticks.size() >= 3; }));
+    EXPECT_TRUE(dialog->HasTimer(7));
+    EXPECT_FALSE(dialog->HasTimer(8));
+
+    dialog->KillTimer(7);
+    const size_t seen = dialog->ticks.size();
+    gui_test::Spin(50);
+
+    EXPECT_FALSE(dialog->HasTimer(7));
+    EXPECT_EQ(dialog->ticks.size(), seen);
+    EXPECT_EQ(std::count(dialog->ticks.begin(), dialog->ticks.end(), 7), static_cast<long>(seen));
+}
+
+TEST(MessagePump, WaitRunsCallsQueuedFromAWorkerAndLastsAtLeastItsTime)
+{
+    std::atomic<bool> ran{false};
+    std::thread worker([&] { QMetaObject::invokeMethod(qApp, [&] { ran = true; }, Qt::QueuedConnection); });
+    worker.join();
+    QElapsedTimer clock;
+    clock.start();
+
+    toolkit::WaitWithEvents(30);
+
+    EXPECT_GT(clock.nsecsElapsed(), 30'000'000);
+    EXPECT_TRUE(ran);
+}
+
+TEST(MessagePump, PumpMessagesUsesTheInstalledQtPump)
+{
+    toolkit::InstallQtMessagePump();
+    bool fired = false;
+    QTimer::singleShot(1, [&] { fired = true; });
+    PumpMessages(40);
+    platform::InstallMessagePump({});
+    EXPECT_TRUE(fired);
+}
+
+// --- the prompter's file filter -----------------------------------------------------------------
+
+struct FilterCase {
+    const char* windowsForm;
+    const char* qtForm;
+};
+
+void PrintTo(const FilterCase& c, std::ostream* os) { *os << '"' << c.windowsForm << '"'; }
+
+class FileFilterTest : public testing::TestWithParam<FilterCase> {};
+
+TEST_P(FileFilterTest, ConvertsToQtForm)
+{
+    EXPECT_EQ(toolkit::QtFileFilter(GetParam().windowsForm).toStdString(), GetParam().qtForm);
+}
+
+INSTANTIATE_TEST_SUITE_P(Filters, FileFilterTest,
+                         testing::Values(FilterCase{"LDR文件 (*.ldr)|*.ldr|All Files (*.*)|*.*||",
+                                                    "LDR文件 (*.ldr);;All Files (*)"},
+                                         FilterCase{"Images|*.bmp;*.png||", "Images (*.bmp *.png)"},
+                                         FilterCase{"Text (*.txt)|*.txt", "Text (*.txt)"},
+                                         FilterCase{"", ""}));
+
+}  // namespace

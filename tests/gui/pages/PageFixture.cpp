@@ -1,0 +1,95 @@
+#include "PageFixture.h"
+
+#include <QPixmap>
+#include <QTabBar>
+#include <QTest>
+#include <cstdint>
+#include <cstdlib>
+#include <fstream>
+
+#include "platform/MessagePump.h"
+#include "toolkit/MessagePump.h"
+
+namespace page_test {
+
+PageTest::PageTest() : m_workDir(m_temp.Make("work")), m_cwd(m_workDir) { toolkit::InstallQtMessagePump(); }
+
+PageTest::~PageTest()
+{
+    m_console.reset();
+    platform::InstallMessagePump({});
+}
+
+void PageTest::Start(int tab, std::vector<std::string> simArgs)
+{
+    Launch(tab, std::move(simArgs));
+    if (HasFatalFailure())
+        return;
+    gui_test::Click(*m_console, kOpenButton);
+    ASSERT_TRUE(m_console->SharedPort().IsOpen()) << Messages();
+}
+
+void PageTest::StartClosed(int tab, std::vector<std::string> simArgs) { Launch(tab, std::move(simArgs)); }
+
+void PageTest::Launch(int tab, std::vector<std::string> simArgs)
+{
+    m_sim = std::make_unique<CamSimProcess>(std::move(simArgs));
+    m_portFolderEnv.emplace("MORVEN_PORT_DIR", m_sim->PortDir());
+    const std::string empty = m_temp.Make("empty");
+    m_console = std::make_unique<CMorvenConsoleDlg>(platform::PortDirectory(empty, empty, m_sim->PortDir()));
+    m_console->Create();
+    m_console->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(m_console.get()));
+    CTabSheet& tabs = m_console->TabSheet();
+    QTest::mouseClick(&tabs.Bar(), Qt::LeftButton, {}, tabs.Bar().tabRect(tab).center());
+    m_page = tabs.Page(tab);
+    ASSERT_NE(m_page, nullptr);
+    ASSERT_TRUE(m_page->isVisible());
+}
+
+std::string PageTest::SettledLogSince(size_t mark)
+{
+    // A parameter block request: camsim logs it after everything the page wrote before it.
+    static constexpr uint8_t kFence[] = {0x5A, 0xA5, 0x00, 0x02, 0x08, 0x0C, 0xFF};
+    m_console->SharedPort().Write(kFence, sizeof kFence);
+    EXPECT_TRUE(gui_test::WaitUntil([&] { return LogSince(mark).find("read-device-config") != std::string::npos; },
+                                    10000))
+        << LogSince(mark);
+    const std::string log = LogSince(mark);
+    const size_t fence = log.rfind("framed [5A A5 00 02 08 0C FF] read-device-config");
+    return fence == std::string::npos ? log : log.substr(0, log.rfind('\n', fence) + 1);
+}
+
+std::string PageTest::Messages() const
+{
+    std::string all;
+    for (const std::string& m : m_prompter.messages)
+        all += m + "\n";
+    return all;
+}
+
+void PageTest::WriteSettings(const std::string& text) const
+{
+    std::ofstream out(SettingsPath(), std::ios::binary | std::ios::trunc);
+    out << text;
+}
+
+void PageTest::Snapshot(const std::string& name)
+{
+    const char* folder = std::getenv("MORVEN_PAGE_SNAPSHOTS");
+    if (!folder || !*folder)
+        return;
+    QTest::qWait(50);
+    const std::string path = std::string(folder) + "/" + name + ".png";
+    EXPECT_TRUE(m_console->grab().save(QString::fromStdString(path))) << path;
+}
+
+size_t Count(const std::string& text, const std::string& what)
+{
+    size_t n = 0;
+    for (size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1))
+        ++n;
+    return n;
+}
+
+}  // namespace page_test

@@ -1,0 +1,73 @@
+// The fixture of the page tests: the real console window on camsim's port alone, in a working
+// folder of its own (where MorvenConsole.ini lands), the port opened through the panel and one
+// tab shown; every message box is recorded and camsim's log tells what reached the camera.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "app/MorvenConsoleDlg.h"
+#include "gui/GuiSupport.h"
+#include "support/CamSimProcess.h"
+
+namespace page_test {
+
+inline constexpr int kOpenButton = 1008;
+inline constexpr int kCloseButton = 1009;
+inline constexpr char kPortClosedMessage[] = "请先打开串行口！";
+
+class PageTest : public testing::Test {
+protected:
+    PageTest();
+    ~PageTest() override;
+
+    // camsim with `simArgs`, the console on its port, the port opened, tab `tab` shown.
+    void Start(int tab, std::vector<std::string> simArgs = {});
+    // The same without opening the port.
+    void StartClosed(int tab, std::vector<std::string> simArgs = {});
+
+    toolkit::Dialog& Page() { return *m_page; }
+    CMorvenConsoleDlg& Console() { return *m_console; }
+    CamSimProcess& Sim() { return *m_sim; }
+
+    void Click(int id) { gui_test::Click(*m_page, id); }
+    void Type(int id, const std::string& text) { m_page->SetText(id, text); }
+    std::string Text(int id) const { return m_page->Text(id); }
+
+    size_t Mark() const { return m_sim->LogText().size(); }
+    std::string LogSince(size_t mark) const { return m_sim->LogText().substr(mark); }
+    // Everything camsim understood after `mark`, once a request sent behind the page's own
+    // has been logged: nothing the page sent is still on its way then.
+    std::string SettledLogSince(size_t mark);
+
+    std::string Messages() const;
+    std::string SettingsPath() const { return m_workDir + "/MorvenConsole.ini"; }
+    std::string SettingsText() const { return gui_test::ReadFile(SettingsPath()); }
+    void WriteSettings(const std::string& text) const;
+
+    // With MORVEN_PAGE_SNAPSHOTS set to a folder, the console as it looks now goes to
+    // <folder>/<name>.png, for a person to look at.
+    void Snapshot(const std::string& name);
+
+    gui_test::TempFolder m_temp;
+    std::string m_workDir;
+    gui_test::ScopedCurrentDirectory m_cwd;
+    gui_test::RecordingPrompter m_prompter;
+
+private:
+    void Launch(int tab, std::vector<std::string> simArgs);
+
+    std::unique_ptr<CamSimProcess> m_sim;
+    std::optional<gui_test::ScopedEnv> m_portFolderEnv;
+    std::unique_ptr<CMorvenConsoleDlg> m_console;
+    toolkit::Dialog* m_page = nullptr;
+};
+
+// How many times `what` occurs in `text`.
+size_t Count(const std::string& text, const std::string& what);
+
+}  // namespace page_test
