@@ -190,6 +190,13 @@ protected:
     void Release(QPoint at) { QTest::mouseRelease(m_console->windowHandle(), Qt::LeftButton, {}, at); }
     void DoubleClick(QPoint at) { QTest::mouseDClick(m_console->windowHandle(), Qt::LeftButton, {}, at); }
 
+    // For a person to look at: the page as a PNG file when MORVEN_SCREENSHOT_DIR names a folder.
+    void Snapshot(const std::string& name)
+    {
+        if (const char* dir = std::getenv("MORVEN_SCREENSHOT_DIR"))
+            m_page->grab().save(QString::fromStdString(std::string(dir) + "/control-" + name + ".png"));
+    }
+
     std::string Messages() const
     {
         std::string all;
@@ -293,7 +300,6 @@ TEST_F(SerialConsoleTest, ProtocolColumnsSetCaptionsVisibilityAndEnablingAndSend
 {
     Start();
     const size_t mark = Mark();
-    const char* shotDir = std::getenv("MORVEN_SCREENSHOT_DIR");
     const Column* sequence[] = {&kPelcoColumn, &kCustomColumn,  &kViscaColumn,  &kPelcoColumn, &kHitachiColumn,
                                 &kCustomColumn, &kHitachiColumn, &kViscaColumn, &kCustomColumn, &kPelcoColumn,
                                 &kViscaColumn,  &kHitachiColumn, &kPelcoColumn};
@@ -301,8 +307,7 @@ TEST_F(SerialConsoleTest, ProtocolColumnsSetCaptionsVisibilityAndEnablingAndSend
         const std::string previousReset = Page().Text(kResetOrFreeze);
         Select(column->radio);
         ExpectColumn(Page(), *column, previousReset);
-        if (shotDir)
-            Page().grab().save(QString::fromStdString(std::string(shotDir) + "/control-" + column->name + ".png"));
+        Snapshot(column->name);
     }
     EXPECT_EQ(SettledLogSince(mark), "");
     EXPECT_TRUE(m_prompter.messages.empty()) << Messages();
@@ -581,6 +586,7 @@ TEST_F(SerialConsoleTest, ModeSwitchEntersAndLeavesMenuControlAndReselectingPelc
     Click(Page(), kModeSwitch);
     EXPECT_NE(SettledLogSince(mark).find(CallPreset(53)), std::string::npos);
     EXPECT_EQ(Page().Text(kDirectionGroup), "菜单控制");
+    Snapshot("PelcoD-menu");
     for (int id : {kMenuSet, kMenuMenu, kMenuBack}) {
         EXPECT_TRUE(Page().IsShown(id)) << id;
         EXPECT_TRUE(Page().IsEnabled(id)) << id;
@@ -607,7 +613,9 @@ TEST_F(SerialConsoleTest, ModeSwitchEntersAndLeavesMenuControlAndReselectingPelc
     for (int id : {kMenuSet, kMenuMenu, kMenuBack})
         EXPECT_FALSE(Page().IsShown(id)) << id;
 
+    mark = Mark();
     Click(Page(), kModeSwitch);
+    EXPECT_NE(SettledLogSince(mark).find(CallPreset(53)), std::string::npos);
     mark = Mark();
     Select(kRadioPelcoD);
     EXPECT_EQ(SettledLogSince(mark), "");
@@ -688,8 +696,10 @@ TEST_F(SerialConsoleTest, AutomaticOffWithoutAnAnswerLeavesBothDayAndNightOffere
 {
     Start();
     Select(kRadioPelcoD);
-    Click(Page(), kAutoDayNight);
     size_t mark = Mark();
+    Click(Page(), kAutoDayNight);
+    EXPECT_NE(SettledLogSince(mark).find(CallPreset(52)), std::string::npos);
+    mark = Mark();
     Click(Page(), kAutoDayNight);
     // The one preset 52 switches automatic mode both ways.
     EXPECT_NE(SettledLogSince(mark).find(CallPreset(52)), std::string::npos);
@@ -778,6 +788,7 @@ TEST_F(SerialConsoleTest, CustomZoomReadsLimitsFirstAndAcceptsOnlyValuesWithinTh
     EXPECT_EQ(m_prompter.messages[0], "输入值超出范围，有效范围为 [100  800]");
     EXPECT_EQ(Page().Text(kZoomMinEdit), "100");
     EXPECT_EQ(Page().Text(kZoomMaxEdit), "800");
+    Snapshot("Custom-limits");
 
     m_prompter.messages.clear();
     for (const char* typed : {"800", "100", "abc", "99"}) {

@@ -1,0 +1,485 @@
+#include "pages/control/SerialConsole.h"
+
+#include <array>
+#include <cstdio>
+#include <functional>
+#include <span>
+#include <string>
+
+#include "camera/Console.h"
+#include "pages/ConsoleOf.h"
+#include "platform/MessagePump.h"
+#include "platform/Prompt.h"
+#include "resources/ResourceIds.h"
+#include "settings/SettingsRules.h"
+
+namespace {
+
+enum ControlId : int {
+    kRadioHitachi = 1017,
+    kRadioPelcoD = 1018,
+    kRadioVisca = 1019,
+    kRadioCustom = 1026,
+
+    kAddressGroup = 1165,
+    kAddressEdit = 1060,
+    kAddressUpdate = 1166,
+
+    kZoomTele = 1021,
+    kZoomWide = 1022,
+    kFocusFar = 1024,
+    kFocusNear = 1025,
+
+    kDirectionGroup = 1050,
+    kUp = 1109,
+    kLeft = 1106,
+    kMenuSet = 1112,
+    kRight = 1108,
+    kDown = 1110,
+    kMenuMenu = 1115,
+    kMenuBack = 1116,
+    kModeSwitch = 1053,
+    kZoomMinLabel = 1051,
+    kZoomMinEdit = 1052,
+    kZoomMaxLabel = 1054,
+    kZoomMaxEdit = 1055,
+    kSetValueLabel = 1056,
+    kSetValueEdit = 1057,
+    kReadLimits = 1058,
+
+    kDay = 1080,
+    kNight = 1081,
+    kAutoDayNight = 1082,
+
+    kFocusAuto = 1090,
+    kFocusManual = 1091,
+    kFocusOnePush = 1092,
+
+    kBaudList = 1085,
+    kParityList = 1087,
+    kSerialSet = 1088,
+
+    kImageGroup = 1102,
+    kMirror = 1103,
+    kFlip = 1104,
+    kResetOrFreeze = 1105,
+    kPreset1 = 1107,
+    kPreset2 = 1113,
+    kPreset3 = 1111,
+    kPresetSet = 1118,
+    kTour = 1114,
+    kPresetClear = 1119,
+    kPresetLabel = 1093,
+    kPresetEdit = 1059,
+    kPresetCall = 1120,
+};
+
+// Presets the camera takes as functions under Pelco-D.
+constexpr uint8_t kPresetEnterMenu = 53;  // also the menu key "设置"
+constexpr uint8_t kPresetLeaveMenu = 54;
+constexpr uint8_t kPresetMenuKey = 55;
+constexpr uint8_t kPresetBackKey = 56;
+constexpr uint8_t kPresetSerialBase = 60;
+constexpr uint8_t kPresetFocusAuto = 70;
+constexpr uint8_t kPresetFocusManual = 71;
+constexpr uint8_t kPresetOnePush = 72;
+constexpr uint8_t kPresetSerialAnnounce = 75;
+// The camera needs the announcement on its own before the setting itself.
+constexpr unsigned kSerialAnnounceMs = 100;
+// Time the camera takes to switch before its state register reads back.
+constexpr unsigned kAutoOffSettleMs = 100;
+
+enum PresetKeyMode { kKeyCalls = 0, kKeySets = 1, kKeyClears = 2 };
+
+constexpr int kTourLength = 3;
+
+// The state ReadDayNightState leaves alone when the camera gives no usable answer.
+constexpr int kDayNightUnknown = -1;
+
+constexpr int kDirectionButtons[] = {kUp, kDown, kLeft, kRight};
+constexpr int kMenuSetKey[] = {kMenuSet};
+constexpr int kMenuKeys[] = {kMenuMenu, kMenuBack};
+constexpr int kMenuControls[] = {kMenuSet, kMenuMenu, kMenuBack};
+constexpr int kLimitWidgets[] = {kZoomMinLabel,  kZoomMinEdit,  kZoomMaxLabel, kZoomMaxEdit,
+                                 kSetValueLabel, kSetValueEdit, kReadLimits};
+constexpr int kAddressWidgets[] = {kAddressGroup, kAddressEdit, kAddressUpdate};
+constexpr int kSerialWidgets[] = {kBaudList, kParityList, kSerialSet};
+constexpr int kFocusModeButtons[] = {kFocusAuto, kFocusManual, kFocusOnePush};
+constexpr int kMirrorFlip[] = {kMirror, kFlip};
+constexpr int kResetOrFreezeButton[] = {kResetOrFreeze};
+constexpr int kPresetWidgets[] = {kPreset1, kPreset2,     kPreset3,    kPresetSet, kPresetClear,
+                                  kTour,    kPresetLabel, kPresetEdit, kPresetCall};
+
+// Enable state a protocol leaves as it was.
+constexpr int kKeep = -1;
+
+struct Look {
+    bool shown;
+    int enabled;  // 0, 1 or kKeep
+};
+
+// What selecting a protocol does to the page's controls.
+struct ProtocolColumn {
+    const char* directionCaption;
+    const char* modeCaption;
+    bool modeEnabled;
+    Look directions;
+    Look menuSet;
+    Look menuKeys;
+    bool limitsShown;
+    bool addressShown;
+    bool serialEnabled;
+    bool focusModeEnabled;
+    const char* imageCaption;
+    Look mirrorFlip;
+    Look resetOrFreeze;
+    const char* resetOrFreezeCaption;  // nullptr: unchanged
+    bool presetsShown;
+    bool leavesMenuMode;
+};
+
+constexpr std::array<ProtocolColumn, 4> kColumns = {{
+    // Hitachi
+    {"方向控制", "模式切换", false, {true, 0}, {false, 0}, {false, kKeep}, false, false, false, false, "图像状态",
+     {true, 1}, {true, 1}, "状态重置", false, false},
+    // PelcoD
+    {"方向控制", "模式切换", true, {true, 1}, {false, 1}, {false, 1}, false, true, true, true, "预置位设置",
+     {false, 0}, {false, 1}, nullptr, true, true},
+    // Visca
+    {"方向控制", "模式切换", false, {true, 0}, {false, 0}, {false, kKeep}, false, false, false, false, "图像状态",
+     {true, 1}, {true, 0}, "图像冻结", false, false},
+    // Custom
+    {"定点对焦", "变倍", true, {false, kKeep}, {false, kKeep}, {false, kKeep}, true, false, false, false, "图像状态",
+     {true, 0}, {true, 1}, "图像冻结", false, false},
+}};
+
+}  // namespace
+
+CSerialConsole::CSerialConsole() : Dialog(resources::kCameraControlDialog)
+{
+    OnClicked(kRadioHitachi, [this] { ApplyProtocol(Hitachi); });
+    OnClicked(kRadioPelcoD, [this] { ApplyProtocol(PelcoD); });
+    OnClicked(kRadioVisca, [this] { ApplyProtocol(Visca); });
+    OnClicked(kRadioCustom, [this] { ApplyProtocol(Custom); });
+
+    OnClicked(kDay, [this] { OnDayMode(); });
+    OnClicked(kNight, [this] { OnNightMode(); });
+    OnClicked(kAutoDayNight, [this] { OnAutoDayNight(); });
+    OnClicked(kFocusAuto, [this] { OnFunctionPreset(kPresetFocusAuto); });
+    OnClicked(kFocusManual, [this] { OnFunctionPreset(kPresetFocusManual); });
+    OnClicked(kFocusOnePush, [this] { OnFunctionPreset(kPresetOnePush); });
+    OnClicked(kSerialSet, [this] { OnSerialSetting(); });
+    OnClicked(kMirror, [this] { OnMirror(); });
+    OnClicked(kFlip, [this] { OnFlip(); });
+    OnClicked(kResetOrFreeze, [this] { OnResetOrFreeze(); });
+    OnClicked(kModeSwitch, [this] { OnModeSwitch(); });
+    OnClicked(kReadLimits, [this] { OnReadZoomLimits(); });
+    OnClicked(kMenuSet, [this] { OnFunctionPreset(kPresetEnterMenu); });
+    OnClicked(kMenuMenu, [this] { OnFunctionPreset(kPresetMenuKey); });
+    OnClicked(kMenuBack, [this] { OnFunctionPreset(kPresetBackKey); });
+    OnClicked(kPreset1, [this] { OnPresetKey(1); });
+    OnClicked(kPreset2, [this] { OnPresetKey(2); });
+    OnClicked(kPreset3, [this] { OnPresetKey(3); });
+    OnClicked(kPresetSet, [this] { m_presetKeyMode = kKeySets; });
+    OnClicked(kPresetClear, [this] { m_presetKeyMode = kKeyClears; });
+    OnClicked(kTour, [this] { OnTour(); });
+    OnClicked(kPresetCall, [this] { OnCallTypedPreset(); });
+    OnClicked(kAddressUpdate, [this] { m_pMsgHandle->m_cameraAddress = ReadCameraAddress(); });
+}
+
+void CSerialConsole::OnInitDialog()
+{
+    CheckRadio(kRadioHitachi);
+    IConsole& console = ConsoleOf(*this);
+    m_pConsole = &console;
+    m_pMsgHandle->Attach(&console, &console.SharedPort());
+
+    for (const char* parity : {"无校验", "偶校验"})
+        ComboAdd(kParityList, parity);
+    ComboSelect(kParityList, 0);
+    for (const char* baud : {"4800", "9600", "19200", "38400", "57600"})
+        ComboAdd(kBaudList, baud);
+    ComboSelect(kBaudList, 1);
+
+    ApplyProtocol(Hitachi);
+    for (int id : kMenuKeys)
+        Enable(id, false);
+    SetText(kAddressEdit, "1");
+}
+
+bool CSerialConsole::Prologue()
+{
+    if (!m_pConsole->EnsurePortOpen())
+        return false;
+    m_pMsgHandle->m_cameraAddress = ReadCameraAddress();
+    return true;
+}
+
+uint8_t CSerialConsole::ReadCameraAddress() const
+{
+    const int address = ParseProfileNumber(Text(kAddressEdit));
+    return address >= 1 && address <= 255 ? static_cast<uint8_t>(address) : 1;
+}
+
+void CSerialConsole::ApplyProtocol(int protocol)
+{
+    m_protocol = protocol;
+    const ProtocolColumn& column = kColumns.at(static_cast<size_t>(protocol));
+    const auto apply = [this](std::span<const int> ids, Look look) {
+        for (int id : ids) {
+            Show(id, look.shown);
+            if (look.enabled != kKeep)
+                Enable(id, look.enabled == 1);
+        }
+    };
+    const auto enable = [this](std::span<const int> ids, bool enabled) {
+        for (int id : ids)
+            Enable(id, enabled);
+    };
+    const auto show = [this](std::span<const int> ids, bool shown) {
+        for (int id : ids)
+            Show(id, shown);
+    };
+
+    SetText(kDirectionGroup, column.directionCaption);
+    SetText(kModeSwitch, column.modeCaption);
+    Enable(kModeSwitch, column.modeEnabled);
+    apply(kDirectionButtons, column.directions);
+    apply(kMenuSetKey, column.menuSet);
+    apply(kMenuKeys, column.menuKeys);
+    show(kLimitWidgets, column.limitsShown);
+    show(kAddressWidgets, column.addressShown);
+    enable(kSerialWidgets, column.serialEnabled);
+    enable(kFocusModeButtons, column.focusModeEnabled);
+    SetText(kImageGroup, column.imageCaption);
+    apply(kMirrorFlip, column.mirrorFlip);
+    apply(kResetOrFreezeButton, column.resetOrFreeze);
+    if (column.resetOrFreezeCaption)
+        SetText(kResetOrFreeze, column.resetOrFreezeCaption);
+    show(kPresetWidgets, column.presetsShown);
+    if (column.leavesMenuMode)
+        m_menuMode = false;
+}
+
+void CSerialConsole::OnPointerButton(toolkit::PointerAction action, int controlId)
+{
+    // The second press of a double click starts nothing; its release still stops.
+    if (action == toolkit::PointerAction::DoubleClick)
+        return;
+    const bool press = action == toolkit::PointerAction::Press;
+    switch (controlId) {
+    case kZoomWide: HoldLens(press, &CMorvenMsgHandle::ZoomWide, &CMorvenMsgHandle::ZoomStop); break;
+    case kZoomTele: HoldLens(press, &CMorvenMsgHandle::ZoomTele, &CMorvenMsgHandle::ZoomStop); break;
+    case kFocusFar: HoldLens(press, &CMorvenMsgHandle::FocusFar, &CMorvenMsgHandle::FocusStop); break;
+    case kFocusNear: HoldLens(press, &CMorvenMsgHandle::FocusNear, &CMorvenMsgHandle::FocusStop); break;
+    case kUp: HoldPanTilt(press, &CMorvenMsgHandle::TiltUp); break;
+    case kDown: HoldPanTilt(press, &CMorvenMsgHandle::TiltDown); break;
+    case kLeft: HoldPanTilt(press, &CMorvenMsgHandle::PanLeft); break;
+    case kRight: HoldPanTilt(press, &CMorvenMsgHandle::PanRight); break;
+    default: break;
+    }
+}
+
+void CSerialConsole::HoldLens(bool press, LensCommand start, LensCommand stop)
+{
+    // No page check first: the lens commands check the port themselves.
+    m_pMsgHandle->m_cameraAddress = ReadCameraAddress();
+    std::invoke(press ? start : stop, *m_pMsgHandle, m_protocol);
+}
+
+void CSerialConsole::HoldPanTilt(bool press, PanTiltCommand start)
+{
+    if (m_protocol != PelcoD || !Prologue())
+        return;
+    std::invoke(press ? start : &CMorvenMsgHandle::PanTiltStop, *m_pMsgHandle);
+}
+
+void CSerialConsole::OnDayMode()
+{
+    if (!Prologue())
+        return;
+    m_pMsgHandle->SetDayMode(m_protocol);
+    Enable(kDay, false);
+    Enable(kNight, true);
+}
+
+void CSerialConsole::OnNightMode()
+{
+    if (!Prologue())
+        return;
+    m_pMsgHandle->SetNightMode(m_protocol);
+    Enable(kDay, true);
+    Enable(kNight, false);
+}
+
+void CSerialConsole::OnAutoDayNight()
+{
+    if (!Prologue())
+        return;
+    if (IsChecked(kAutoDayNight)) {
+        m_pMsgHandle->SetAutoDayNight(m_protocol, true);
+        Enable(kDay, false);
+        Enable(kNight, false);
+        return;
+    }
+    m_pMsgHandle->SetAutoDayNight(m_protocol, false);
+    PumpMessages(kAutoOffSettleMs);
+    int state = kDayNightUnknown;
+    m_pMsgHandle->ReadDayNightState(m_protocol, state);
+    // Without an answer the page cannot tell day from night: both choices stay open.
+    const bool known = state != kDayNightUnknown;
+    Enable(kDay, !known || state == 0);
+    Enable(kNight, !known || state != 0);
+}
+
+void CSerialConsole::OnFunctionPreset(uint8_t preset)
+{
+    if (!Prologue())
+        return;
+    m_pMsgHandle->CallPreset(preset);
+}
+
+void CSerialConsole::OnSerialSetting()
+{
+    const int parity = ComboSelection(kParityList);
+    const int baud = ComboSelection(kBaudList);
+    // The lists take no typed text; a list without a selection names no setting to send.
+    if (parity < 0 || baud < 0)
+        return;
+    if (!Prologue())
+        return;
+    m_pMsgHandle->CallPreset(kPresetSerialAnnounce);
+    PumpMessages(kSerialAnnounceMs);
+    m_pMsgHandle->CallPreset(static_cast<uint8_t>(kPresetSerialBase + 2 * baud + parity));
+}
+
+void CSerialConsole::OnMirror()
+{
+    if (!Prologue())
+        return;
+    m_pMsgHandle->MirrorImage(m_protocol, m_mirrorToggle);
+    m_mirrorToggle ^= 1;
+}
+
+void CSerialConsole::OnFlip()
+{
+    if (!Prologue())
+        return;
+    m_pMsgHandle->FlipImage(m_protocol, m_flipToggle);
+    m_flipToggle ^= 1;
+}
+
+void CSerialConsole::OnResetOrFreeze()
+{
+    if (!Prologue())
+        return;
+    m_pMsgHandle->ResetOrFreezeImage(m_protocol, m_imageToggle);
+    m_imageToggle ^= 1;
+}
+
+void CSerialConsole::OnModeSwitch()
+{
+    if (m_protocol == PelcoD)
+        ToggleMenuMode();
+    else if (m_protocol == Custom)
+        MoveZoomToSetValue();
+}
+
+void CSerialConsole::ToggleMenuMode()
+{
+    if (!Prologue())
+        return;
+    m_menuMode = !m_menuMode;
+    m_pMsgHandle->CallPreset(m_menuMode ? kPresetEnterMenu : kPresetLeaveMenu);
+    for (int id : kMenuControls)
+        Show(id, m_menuMode);
+    SetText(kDirectionGroup, m_menuMode ? "菜单控制" : "方向控制");
+}
+
+void CSerialConsole::MoveZoomToSetValue()
+{
+    if (!m_pConsole->EnsurePortOpen())
+        return;
+    const int value = ParseProfileNumber(Text(kSetValueEdit));
+    if (!m_limitsKnown)
+        ReadZoomLimits();
+    // Limits the camera never gave admit nothing; the failed read has shown its message.
+    if (!m_limitsKnown)
+        return;
+    if (value < m_zoomMin || value > m_zoomMax) {
+        char text[96];
+        std::snprintf(text, sizeof text, "输入值超出范围，有效范围为 [%d  %d]", m_zoomMin, m_zoomMax);
+        platform::ShowMessage(text);
+        return;
+    }
+    int16_t focus = 0;
+    m_pMsgHandle->CalibrateCurvePoint(value, focus);
+}
+
+void CSerialConsole::OnReadZoomLimits()
+{
+    if (!m_pConsole->EnsurePortOpen())
+        return;
+    ReadZoomLimits();
+}
+
+void CSerialConsole::ReadZoomLimits()
+{
+    if (m_pMsgHandle->ReadMotorLimits()) {
+        m_zoomMax = m_pMsgHandle->m_zoomMax;
+        m_zoomMin = m_pMsgHandle->m_zoomMin;
+        m_limitsKnown = true;
+    }
+    SetText(kZoomMinEdit, std::to_string(m_zoomMin));
+    SetText(kZoomMaxEdit, std::to_string(m_zoomMax));
+}
+
+void CSerialConsole::OnPresetKey(uint8_t preset)
+{
+    if (!Prologue())
+        return;
+    switch (m_presetKeyMode) {
+    case kKeySets: m_pMsgHandle->SetPreset(preset); break;
+    case kKeyClears: m_pMsgHandle->ClearPreset(preset); break;
+    default: m_pMsgHandle->CallPreset(preset); break;
+    }
+    m_presetKeyMode = kKeyCalls;
+}
+
+void CSerialConsole::OnCallTypedPreset()
+{
+    if (!m_pConsole->EnsurePortOpen())
+        return;
+    const int preset = ParseProfileNumber(Text(kPresetEdit));
+    if (preset < 1 || preset > 255)
+        return;
+    m_pMsgHandle->m_cameraAddress = ReadCameraAddress();
+    m_pMsgHandle->CallPreset(static_cast<uint8_t>(preset));
+}
+
+void CSerialConsole::OnTour()
+{
+    if (m_tourRunning) {
+        KillTimer(kTourTimer);
+        SetText(kTour, "运行");
+        m_tourRunning = false;
+        return;
+    }
+    m_tourIndex = 0;
+    if (!Prologue())
+        return;
+    m_pMsgHandle->CallPreset(static_cast<uint8_t>(m_tourIndex + 1));
+    SetTimer(kTourTimer, kTourPeriodMs);
+    SetText(kTour, "停止");
+    m_tourRunning = true;
+}
+
+void CSerialConsole::OnTimer(int id)
+{
+    if (id != kTourTimer)
+        return;
+    m_tourIndex = (m_tourIndex + 1) % kTourLength;
+    if (!m_pConsole->EnsurePortOpen())
+        return;
+    m_pMsgHandle->CallPreset(static_cast<uint8_t>(m_tourIndex + 1));
+}

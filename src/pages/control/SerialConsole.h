@@ -1,0 +1,69 @@
+// The camera control page (tab "机芯控制"): drives the camera by hand in the selected
+// control protocol through the page's message handle.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+
+#include "camera/MorvenMsgHandle.h"
+#include "toolkit/Dialog.h"
+
+class IConsole;
+
+class CSerialConsole : public toolkit::Dialog {
+public:
+    static constexpr int kTourTimer = 2;
+    static constexpr unsigned kTourPeriodMs = 10000;
+
+    CSerialConsole();
+
+    // Public so that one tick of the preset tour can be run without its ten-second wait.
+    void OnTimer(int id) override;
+
+protected:
+    void OnInitDialog() override;
+    void OnPointerButton(toolkit::PointerAction action, int controlId) override;
+
+private:
+    using LensCommand = void (CMorvenMsgHandle::*)(int protocol);
+    using PanTiltCommand = void (CMorvenMsgHandle::*)();
+
+    // Port check, then the address code into the handle; false when the port is not usable.
+    bool Prologue();
+    uint8_t ReadCameraAddress() const;
+    void ApplyProtocol(int protocol);
+    void HoldLens(bool press, LensCommand start, LensCommand stop);
+    void HoldPanTilt(bool press, PanTiltCommand start);
+
+    void OnDayMode();
+    void OnNightMode();
+    void OnAutoDayNight();
+    void OnSerialSetting();
+    void OnMirror();
+    void OnFlip();
+    void OnResetOrFreeze();
+    void OnModeSwitch();
+    void ToggleMenuMode();
+    void MoveZoomToSetValue();
+    void OnReadZoomLimits();
+    void ReadZoomLimits();
+    void OnPresetKey(uint8_t preset);
+    void OnTour();
+    void OnCallTypedPreset();
+    // Focus modes and menu keys: presets the camera takes as functions.
+    void OnFunctionPreset(uint8_t preset);
+
+    int m_protocol = Hitachi;
+    bool m_limitsKnown = false;
+    int16_t m_zoomMax = 0;
+    int16_t m_zoomMin = 0;
+    std::unique_ptr<CMorvenMsgHandle> m_pMsgHandle = std::make_unique<CMorvenMsgHandle>();
+    int m_mirrorToggle = 0;
+    int m_flipToggle = 0;
+    int m_imageToggle = 0;
+    bool m_menuMode = false;
+    int m_tourIndex = 0;
+    int m_presetKeyMode = 0;
+    bool m_tourRunning = false;
+    IConsole* m_pConsole = nullptr;
+};
