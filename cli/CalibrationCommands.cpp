@@ -1,0 +1,165 @@
+// The two lens calibrations of the curve pages: the focus curve run and the curve offset run,
+// through the same jobs the pages run.
+#include <cstdio>
+#include <filesystem>
+#include <limits>
+#include <unistd.h>
+
+#include "CliConsole.h"
+#include "Commands.h"
+#include "Progress.h"
+#include "jobs/CurveCalibrationJob.h"
+#include "jobs/CurveOffsetJob.h"
+#include "jobs/CurveRecord.h"
+#include "jobs/OffsetWord.h"
+#include "platform/Prompt.h"
+#include "settings/CurveOffsetSettings.h"
+#include "settings/PortSettings.h"
+
+namespace cli {
+namespace {
+
+constexpr int64_t kInt16Min = std::numeric_limits<int16_t>::min();
+constexpr int64_t kInt16Max = std::numeric_limits<int16_t>::max();
+constexpr int64_t kIntMin = std::numeric_limits<int32_t>::min();
+constexpr int64_t kIntMax = std::numeric_limits<int32_t>::max();
+
+std::string RequiredOption(CArgs& args, std::string_view name)
+{
+    if (auto value = args.TakeOption(name))
+        return *value;
+    throw UsageError("calibrate-curve needs --" + std::string(name));
+}
+
+// A run can take minutes: a result file that cannot be written is refused before it starts.
+void CheckAppendable(const std::string& path)
+{
+    namespace fs = std::filesystem;
+    std::error_code error;
+    const fs::path file(path);
+    if (fs::exists(file, error)) {
+        if (!fs::is_regular_file(file, error) || ::access(path.c_str(), W_OK) != 0)
+            throw UsageError("--save: cannot append to " + path);
+        return;
+    }
+    const fs::path folder = file.has_parent_path() ? file.parent_path() : fs::path(".");
+    if (!fs::is_directory(folder, error) || ::access(folder.c_str(), W_OK | X_OK) != 0)
+        throw UsageError("--save: cannot create " + path);
+}
+
+// "--name" / "--no-name": nullopt when neither is given.
+std::optional<bool> OnOffFlag(CArgs& args, std::string_view name)
+{
+    const bool on = args.TakeFlag(name);
+    const bool off = args.TakeFlag("no-" + std::string(name));
+    if (on && off)
+        throw UsageError("--" + std::string(name) + " and --no-" + std::string(name) + " exclude each other");
+    if (on || off)
+        return on;
+    return std::nullopt;
+}
+
+}  // namespace
+
+int RunCalibrateCurve(CommandContext& ctx)
+{
+    const int16_t zoomMin = static_cast<int16_t>(ParseDecimal(RequiredOption(ctx.args, "min"), "--min", kInt16Min, kInt16Max));
+    const int16_t zoomMax = static_cast<int16_t>(ParseDecimal(RequiredOption(ctx.args, "max"), "--max", kInt16Min, kInt16Max));
+    const int step = static_cast<int>(ParseDecimal(RequiredOption(ctx.args, "step"), "--step", kIntMin, kIntMax));
+    const auto saveText = ctx.args.TakeOption("save");
+    ctx.args.ExpectEnd();
+    if (const auto refusal = CCurveCalibrationJob::Refusal(zoomMin, zoomMax, step))
+        throw UsageError(*refusal);
+    const std::string savePath = saveText ? WithTextExtension(*saveText) : std::string();
+    if (saveText)
+        CheckAppendable(savePath);
+
+    CCameraLink link(ctx.globals.port);
+    link.console.Open();
+    CCurveCalibrationJob job(link.handle);
+    CProgress progress("calibrate-curve");
+    CCurveCalibrationJob::Hooks hooks;
+    hooks.onRange = [&](int count) { progress.SetRange(count); };
+    hooks.onPoint = [&](int index, int, int16_t, bool) { progress.SetPosition(index + 1); };
+    const CCurveCalibrationJob::Result result = job.Run(zoomMin, zoomMax, step, hooks);
+    if (result.outcome != CCurveCalibrationJob::Outcome::Done)
+        return kExitCamera;
+    // As the page's "保存", the record holds what the run gave, failed points included.
+    if (!savePath.empty()) {
+        if (const std::string failure = AppendCurveRecord(savePath, result.record, LocalTimeNow()); !failure.empty())
+            platform::ShowMessage(failure);
+    }
+    CReport r;
+    r.Add("zoom_min", result.record.zoomMin);
+    r.Add("zoom_max", result.record.zoomMax);
+    r.Add("step", result.record.step);
+    r.Add("count", result.record.Count());
+    r.Add("results", ArrayOf(result.record.results));
+    ctx.out.Print(r);
+    return kExitDone;
+}
+
+int RunCalibrateOffset(CommandContext& ctx)
+{
+    const auto minText = ctx.args.TakeOption("min");
+    const auto maxText = ctx.args.TakeOption("max");
+    const std::optional<bool> nearFlag = OnOffFlag(ctx.args, "near");
+    const std::optional<bool> farFlag = OnOffFlag(ctx.args, "far");
+    const std::optional<bool> writeFlag = OnOffFlag(ctx.args, "write");
+    const auto nearOffsetText = ctx.args.TakeOption("near-offset");
+    ctx.args.ExpectEnd();
+    // The page corrects a limit outside its range silently; typed on a command line it is a mistake.
+    const std::optional<int64_t> lo =
+        minText ? std::optional<int64_t>(ParseDecimal(*minText, "--min", kFocusMinLowest, kFocusMinHighest))
+                : std::nullopt;
+    const std::optional<int64_t> hi =
+        maxText ? std::optional<int64_t>(ParseDecimal(*maxText, "--max", kFocusMaxLowest, kFocusMaxHighest))
+                : std::nullopt;
+    // The page's near offset box is sent as typed.
+    const int typedNearOffset =
+        nearOffsetText ? static_cast<int>(ParseDecimal(*nearOffsetText, "--near-offset", kIntMin, kIntMax)) : 0;
+
+    // The console's start-up reading, then the page's own reading of its section.
+    LoadPortSettings();
+    const CurveOffsetSettings stored = LoadCurveOffsetSettings();
+    const bool nearMode = nearFlag.value_or(stored.nearMode);
+    const bool farMode = farFlag.value_or(stored.farMode);
+    const bool writeFlash = writeFlag.value_or(stored.writeFlash);
+    const CCurveOffsetJob::Window window = CCurveOffsetJob::CorrectWindow(
+        std::to_string(lo.value_or(stored.focusMin)), std::to_string(hi.value_or(stored.focusMax)));
+    if (const auto refusal = CCurveOffsetJob::Refusal(window))
+        throw UsageError(*refusal);
+
+    CCameraLink link(ctx.globals.port);
+    link.console.Open();
+    CCurveOffsetJob job(link.handle);
+    CProgress progress("calibrate-offset");
+    CCurveOffsetJob::Hooks hooks;
+    hooks.nearMode = [&] { return nearMode; };
+    hooks.farMode = [&] { return farMode; };
+    hooks.writeFlash = [&] { return writeFlash; };
+    hooks.typedNearOffset = [&] { return typedNearOffset; };
+    hooks.onRange = [&](int maximum) { progress.SetRange(maximum); };
+    hooks.onMeasure = [&] { progress.Step(CCurveOffsetJob::kProgressPerMeasure); };
+    const CCurveOffsetJob::Result result = job.Run(window.loText, window.hiText, hooks);
+    switch (result.outcome) {
+    case CCurveOffsetJob::Outcome::Done: break;
+    case CCurveOffsetJob::Outcome::MeasureFailed:
+        // The focus measure fails silently: say why the run ended.
+        BreakProgressLine();
+        std::fprintf(stderr, "morvenctl: a focus measure did not come; the run ended\n");
+        return kExitCamera;
+    default: return kExitCamera;
+    }
+    CReport r;
+    r.Add("near", NearOffsetOf(result.word));
+    r.Add("far", FarOffsetOf(result.word));
+    r.Add("word", result.word);
+    r.Add("written", result.written);
+    r.Add("near_measures", ArrayOf(result.nearMeasures));
+    r.Add("far_measures", ArrayOf(result.farMeasures));
+    ctx.out.Print(r);
+    return kExitDone;
+}
+
+}  // namespace cli

@@ -1,0 +1,79 @@
+#include "Commands.h"
+
+#include <cstdio>
+#include <exception>
+
+#include "serial/RuntimeException.h"
+
+namespace cli {
+namespace {
+
+struct CommandEntry {
+    std::string_view name;
+    CommandHandler handler;
+};
+
+constexpr CommandEntry kCommands[] = {
+    {"params", RunParams},
+    {"user", RunUser},
+    {"limits", RunLimits},
+    {"motor", RunMotor},
+    {"curve", RunCurve},
+    {"focus-value", RunFocusValue},
+    {"offset", RunOffset},
+    {"control", RunControl},
+    {"isp-write", RunIspWrite},
+    {"isp-read", RunIspRead},
+    {"calibrate-curve", RunCalibrateCurve},
+    {"calibrate-offset", RunCalibrateOffset},
+    {"download", RunDownload},
+    {"send", RunSend},
+    {"monitor", RunMonitor},
+    {"ports", RunPorts},
+};
+
+}  // namespace
+
+CommandHandler FindCommand(std::string_view name)
+{
+    for (const CommandEntry& entry : kCommands) {
+        if (entry.name == name)
+            return entry.handler;
+    }
+    return nullptr;
+}
+
+int Run(const std::vector<std::string>& argv, CStderrPrompter& prompter)
+{
+    try {
+        const GlobalOptions globals = ParseGlobalOptions(argv);
+        if (globals.help) {
+            std::fputs(UsageText(), stdout);
+            return kExitDone;
+        }
+        const CommandHandler handler = FindCommand(globals.command);
+        if (!handler)
+            throw UsageError("unknown command '" + globals.command + "'");
+        CArgs args(globals.words);
+        const COutput out(globals.json);
+        CommandContext ctx{globals, args, out, prompter};
+        const int code = handler(ctx);
+        // A message the console would have shown means the camera did not answer as expected.
+        return code == kExitDone && prompter.MessageShown() ? kExitCamera : code;
+    } catch (const UsageError& e) {
+        std::fprintf(stderr, "morvenctl: %s\nTry 'morvenctl --help'.\n", e.what());
+        return kExitUsage;
+    } catch (const CommandExit& e) {
+        return e.code;
+    } catch (const CRuntimeException& e) {
+        // An open that failed or a write the port refused: the port's own text.
+        std::fprintf(stderr, "%s\n", ExceptionText(e).c_str());
+        return kExitPort;
+    } catch (const std::exception& e) {
+        // The system refused a resource (memory, a file): no crash, and no claim about the camera.
+        std::fprintf(stderr, "morvenctl: %s\n", e.what());
+        return kExitPort;
+    }
+}
+
+}  // namespace cli

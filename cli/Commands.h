@@ -1,0 +1,49 @@
+// The commands of morvenctl, one group a source file. Each handler reads and checks all of
+// its words first (UsageError: nothing sent), then opens the port and runs the console's code.
+#pragma once
+
+#include "Options.h"
+#include "Output.h"
+#include "StderrPrompter.h"
+
+namespace cli {
+
+struct CommandContext {
+    const GlobalOptions& globals;
+    CArgs& args;
+    const COutput& out;
+    CStderrPrompter& prompter;
+};
+
+using CommandHandler = int (*)(CommandContext&);
+
+// nullptr for a name that is no command.
+CommandHandler FindCommand(std::string_view name);
+
+// Parses the command line, runs the command and maps the outcome to the exit code.
+int Run(const std::vector<std::string>& argv, CStderrPrompter& prompter);
+
+// Camera's own protocol (FramedCommands.cpp).
+int RunParams(CommandContext& ctx);
+int RunUser(CommandContext& ctx);
+int RunLimits(CommandContext& ctx);
+int RunMotor(CommandContext& ctx);
+int RunCurve(CommandContext& ctx);
+int RunFocusValue(CommandContext& ctx);
+int RunOffset(CommandContext& ctx);
+// Control protocols (ControlCommands.cpp).
+int RunControl(CommandContext& ctx);
+// Sensor registers (IspCommands.cpp).
+int RunIspWrite(CommandContext& ctx);
+int RunIspRead(CommandContext& ctx);
+// Calibrations (CalibrationCommands.cpp).
+int RunCalibrateCurve(CommandContext& ctx);
+int RunCalibrateOffset(CommandContext& ctx);
+// Download and terminal (TerminalCommands.cpp).
+int RunDownload(CommandContext& ctx);
+int RunSend(CommandContext& ctx);
+int RunMonitor(CommandContext& ctx);
+// Port list (PortsCommand.cpp).
+int RunPorts(CommandContext& ctx);
+
+}  // namespace cli

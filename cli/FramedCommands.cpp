@@ -1,0 +1,283 @@
+// The framed transactions of the camera's own protocol, as the parameter, user data and
+// offset pages run them.
+#include <cstdio>
+#include <limits>
+
+#include "CliConsole.h"
+#include "Commands.h"
+#include "jobs/CurveOffsetJob.h"
+#include "jobs/OffsetWord.h"
+#include "settings/PortSettings.h"
+#include "settings/UserSettings.h"
+
+namespace cli {
+namespace {
+
+constexpr int64_t kInt16Min = std::numeric_limits<int16_t>::min();
+constexpr int64_t kInt16Max = std::numeric_limits<int16_t>::max();
+constexpr int64_t kIntMin = std::numeric_limits<int32_t>::min();
+constexpr int64_t kIntMax = std::numeric_limits<int32_t>::max();
+// The user data page takes a typed baud rate only up to this.
+constexpr int64_t kUserBaudMax = 57600;
+
+int16_t ParsePosition(std::string_view text, std::string_view what)
+{
+    return static_cast<int16_t>(ParseDecimal(text, what, kInt16Min, kInt16Max));
+}
+
+uint8_t LowByte(int64_t value) { return static_cast<uint8_t>(value & 0xFF); }
+int8_t SignedLowByte(int64_t value) { return static_cast<int8_t>(LowByte(value)); }
+
+CReport UserBlockReport(const UserConfigBlock& b)
+{
+    CReport r;
+    r.Add("baud", b.baudRate);
+    r.Add("parity", b.parity);
+    r.Add("curve", b.curveNumber);
+    r.Add("frame_rate", b.frameRate);
+    r.Add("address", b.address);
+    r.Add("mode", b.mode);
+    r.Add("curve_valid", b.curveValid);
+    r.Add("offset1", b.offset1);
+    r.Add("offset2", b.offset2);
+    r.Add("manual_focus", b.manualFocus);
+    r.Add("manual_wb", b.manualWhiteBalance);
+    r.Add("reserved", b.reserved);
+    r.Add("flags", b.flags);
+    r.Add("daynight", b.dayNight);
+    r.Add("brightness", b.brightness);
+    return r;
+}
+
+// How "更新" stores a typed number in each field: the low byte (signed for the offsets),
+// the low 16 bits of a baud rate of at most 57600.
+struct UserKey {
+    std::string_view name;
+    void (*store)(UserConfigBlock&, int64_t);
+};
+
+constexpr UserKey kUserKeys[] = {
+    {"baud", [](UserConfigBlock& b, int64_t v) { b.baudRate = static_cast<uint16_t>(v); }},
+    {"parity", [](UserConfigBlock& b, int64_t v) { b.parity = LowByte(v); }},
+    {"curve", [](UserConfigBlock& b, int64_t v) { b.curveNumber = LowByte(v); }},
+    {"frame_rate", [](UserConfigBlock& b, int64_t v) { b.frameRate = LowByte(v); }},
+    {"address", [](UserConfigBlock& b, int64_t v) { b.address = LowByte(v); }},
+    {"mode", [](UserConfigBlock& b, int64_t v) { b.mode = LowByte(v); }},
+    {"curve_valid", [](UserConfigBlock& b, int64_t v) { b.curveValid = LowByte(v); }},
+    {"offset1", [](UserConfigBlock& b, int64_t v) { b.offset1 = SignedLowByte(v); }},
+    {"offset2", [](UserConfigBlock& b, int64_t v) { b.offset2 = SignedLowByte(v); }},
+    {"manual_focus", [](UserConfigBlock& b, int64_t v) { b.manualFocus = LowByte(v); }},
+    {"manual_wb", [](UserConfigBlock& b, int64_t v) { b.manualWhiteBalance = LowByte(v); }},
+    {"reserved", [](UserConfigBlock& b, int64_t v) { b.reserved = LowByte(v); }},
+    {"flags", [](UserConfigBlock& b, int64_t v) { b.flags = LowByte(v); }},
+    {"daynight", [](UserConfigBlock& b, int64_t v) { b.dayNight = LowByte(v); }},
+    {"brightness", [](UserConfigBlock& b, int64_t v) { b.brightness = LowByte(v); }},
+};
+
+struct UserAssignment {
+    const UserKey* key = nullptr;
+    int64_t value = 0;
+};
+
+UserAssignment ParseUserAssignment(const std::string& word)
+{
+    const size_t eq = word.find('=');
+    if (eq == std::string::npos)
+        throw UsageError("user write: expected KEY=VALUE, not '" + word + "'");
+    const std::string_view name = std::string_view(word).substr(0, eq);
+    const std::string_view text = std::string_view(word).substr(eq + 1);
+    for (const UserKey& key : kUserKeys) {
+        if (key.name != name)
+            continue;
+        // The page refuses a baud rate above 57600 (it keeps the field); a typed byte
+        // field is sent as its low byte, unchecked, as the page sends it.
+        const bool baud = name == "baud";
+        return {&key, ParseDecimal(text, name, baud ? 0 : kIntMin, baud ? kUserBaudMax : kIntMax)};
+    }
+    throw UsageError("user write: unknown key '" + std::string(name) +
+                     "' (baud, parity, curve, frame_rate, address, mode, curve_valid, offset1, offset2, "
+                     "manual_focus, manual_wb, reserved, flags, daynight, brightness)");
+}
+
+int RunUserRead(CommandContext& ctx)
+{
+    ctx.args.ExpectEnd();
+    CCameraLink link(ctx.globals.port);
+    link.console.Open();
+    UserConfigBlock block;
+    if (!link.handle.ReadUserConfig(block))
+        return kExitCamera;
+    ctx.out.Print(UserBlockReport(block));
+    return kExitDone;
+}
+
+int RunUserDefaults(CommandContext& ctx)
+{
+    ctx.args.ExpectEnd();
+    // The console's start-up reading comes first: it creates a missing file whole.
+    LoadPortSettings();
+    ctx.out.Print(UserBlockReport(ReadUserDefaults(UserConfigBlock{})));
+    return kExitDone;
+}
+
+int RunUserWrite(CommandContext& ctx)
+{
+    std::vector<UserAssignment> assignments;
+    while (auto word = ctx.args.NextIfAny())
+        assignments.push_back(ParseUserAssignment(*word));
+    CCameraLink link(ctx.globals.port);
+    link.console.Open();
+    UserConfigBlock block;
+    if (!link.handle.ReadUserConfig(block))
+        return kExitCamera;
+    for (const UserAssignment& a : assignments)
+        a.key->store(block, a.value);
+    link.handle.WriteUserConfig(block);
+    ctx.out.Print(UserBlockReport(block));
+    return kExitDone;
+}
+
+CReport OffsetReport(uint16_t word)
+{
+    CReport r;
+    r.Add("word", word);
+    r.Add("near", NearOffsetOf(word));
+    r.Add("far", FarOffsetOf(word));
+    return r;
+}
+
+}  // namespace
+
+int RunParams(CommandContext& ctx)
+{
+    ctx.args.ExpectEnd();
+    CCameraLink link(ctx.globals.port);
+    link.console.Open();
+    DeviceConfigRecord record;
+    if (!link.handle.ReadDeviceConfig(record))
+        return kExitCamera;
+    CReport r;
+    r.Add("baud", record.baudRate);
+    r.Add("parity", record.parity);
+    r.Add("frame_rate_code", record.frameRateCode);
+    r.Add("curve_valid", record.curveValid);
+    r.Add("curve_offset", record.curveOffset);
+    r.Add("ircut", record.ircutMode);
+    r.Add("focus_manual", record.focusMode != 0);
+    r.Add("curve_length", record.curveLength);
+    ctx.out.Print(r);
+    return kExitDone;
+}
+
+int RunUser(CommandContext& ctx)
+{
+    const std::string action = ctx.args.Next("user action (read, defaults or write)");
+    if (action == "read")
+        return RunUserRead(ctx);
+    if (action == "defaults")
+        return RunUserDefaults(ctx);
+    if (action == "write")
+        return RunUserWrite(ctx);
+    throw UsageError("user: unknown action '" + action + "' (read, defaults or write)");
+}
+
+int RunLimits(CommandContext& ctx)
+{
+    ctx.args.ExpectEnd();
+    CCameraLink link(ctx.globals.port);
+    link.console.Open();
+    if (!link.handle.ReadMotorLimits())
+        return kExitCamera;
+    CReport r;
+    r.Add("zoom_max", link.handle.m_zoomMax);
+    r.Add("zoom_min", link.handle.m_zoomMin);
+    r.Add("focus_max", link.handle.m_focusMax);
+    r.Add("focus_min", link.handle.m_focusMin);
+    ctx.out.Print(r);
+    return kExitDone;
+}
+
+int RunMotor(CommandContext& ctx)
+{
+    const int16_t zoom = ParsePosition(ctx.args.Next("ZOOM"), "ZOOM");
+    const int16_t focus = ParsePosition(ctx.args.Next("FOCUS"), "FOCUS");
+    ctx.args.ExpectEnd();
+    CCameraLink link(ctx.globals.port);
+    link.console.Open();
+    if (!link.handle.SetMotorPosition(zoom, focus))
+        return kExitCamera;
+    CReport r;
+    r.Add("zoom", zoom);
+    r.Add("focus", focus);
+    ctx.out.Print(r);
+    return kExitDone;
+}
+
+int RunCurve(CommandContext& ctx)
+{
+    const int16_t zoom = ParsePosition(ctx.args.Next("ZOOM"), "ZOOM");
+    ctx.args.ExpectEnd();
+    CCameraLink link(ctx.globals.port);
+    link.console.Open();
+    int16_t values[16] = {};
+    int count = 0;
+    if (!link.handle.ReadFocusCurve(zoom, values, count))
+        return kExitCamera;
+    CReport r;
+    r.Add("zoom", zoom);
+    r.Add("values", ArrayOf(std::vector<int>(values, values + count)));
+    ctx.out.Print(r);
+    return kExitDone;
+}
+
+int RunFocusValue(CommandContext& ctx)
+{
+    const int16_t zoom = ParsePosition(ctx.args.Next("ZOOM"), "ZOOM");
+    const int16_t focus = ParsePosition(ctx.args.Next("FOCUS"), "FOCUS");
+    ctx.args.ExpectEnd();
+    CCameraLink link(ctx.globals.port);
+    link.console.Open();
+    int32_t value = 0;
+    // The transaction itself fails silently, as the offset page relies on.
+    if (!link.handle.ReadFocusValue(zoom, focus, value)) {
+        std::fprintf(stderr, "morvenctl: no focus value came for zoom %d, focus %d\n", zoom, focus);
+        return kExitCamera;
+    }
+    CReport r;
+    r.Add("zoom", zoom);
+    r.Add("focus", focus);
+    r.Add("value", value);
+    ctx.out.Print(r);
+    return kExitDone;
+}
+
+int RunOffset(CommandContext& ctx)
+{
+    const std::string action = ctx.args.Next("offset action (read or write)");
+    if (action == "read") {
+        ctx.args.ExpectEnd();
+        CCameraLink link(ctx.globals.port);
+        link.console.Open();
+        const std::optional<uint16_t> word = CCurveOffsetJob(link.handle).ReadOffset();
+        if (!word)
+            return kExitCamera;
+        ctx.out.Print(OffsetReport(*word));
+        return kExitDone;
+    }
+    if (action != "write")
+        throw UsageError("offset: unknown action '" + action + "' (read or write)");
+
+    // The offset page sends what its boxes hold, unchecked: only the packing limits them.
+    const int nearEnd = static_cast<int>(ParseDecimal(ctx.args.Next("NEAR"), "NEAR", kIntMin, kIntMax));
+    const auto farText = ctx.args.NextIfAny();
+    const int farEnd = farText ? static_cast<int>(ParseDecimal(*farText, "FAR", kIntMin, kIntMax)) : 0;
+    ctx.args.ExpectEnd();
+    CCameraLink link(ctx.globals.port);
+    link.console.Open();
+    if (!CCurveOffsetJob(link.handle).WriteTypedOffset(nearEnd, farEnd, farText.has_value()))
+        return kExitCamera;
+    ctx.out.Print(OffsetReport(TypedOffsetWord(nearEnd, farEnd, farText.has_value())));
+    return kExitDone;
+}
+
+}  // namespace cli

@@ -1,0 +1,105 @@
+// Sensor register reads and writes, in the sensor's 16-bit (OV 10633) or 8-bit (PO3100K)
+// address form; arguments are hexadecimal, as the register page reads its fields.
+#include <algorithm>
+#include <cstdio>
+
+#include "CliConsole.h"
+#include "Commands.h"
+#include "platform/MessagePump.h"
+
+namespace cli {
+namespace {
+
+enum class Sensor { Ov10633, Po3100k };
+
+// The page reads at most this many registers at once.
+constexpr uint32_t kMaxReadCount = 8;
+// The page's pause between two register reads.
+constexpr unsigned kReadGapMs = 10;
+
+Sensor ParseSensor(const std::optional<std::string>& text)
+{
+    if (!text)
+        throw UsageError("--sensor ov10633|po3100k is needed");
+    if (*text == "ov10633")
+        return Sensor::Ov10633;
+    if (*text == "po3100k")
+        return Sensor::Po3100k;
+    throw UsageError("--sensor must be ov10633 or po3100k, not '" + *text + "'");
+}
+
+}  // namespace
+
+int RunIspWrite(CommandContext& ctx)
+{
+    const Sensor sensor = ParseSensor(ctx.args.TakeOption("sensor"));
+    const uint32_t address = ParseHexArgument(ctx.args.Next("ADDR"), "ADDR");
+    const uint32_t value = ParseHexArgument(ctx.args.Next("VALUE"), "VALUE");
+    ctx.args.ExpectEnd();
+
+    CCameraLink link(ctx.globals.port);
+    link.console.Open();
+    // Only the low bits the frame holds are sent, as the page sends them.
+    if (sensor == Sensor::Ov10633)
+        link.handle.IspWrite16(static_cast<int>(address), static_cast<int>(value));
+    else
+        link.handle.IspWrite8(static_cast<int>(address), static_cast<int>(value));
+    // What the frame carried.
+    const uint32_t sentAddress = address & (sensor == Sensor::Ov10633 ? 0xFFFFu : 0xFFu);
+    const uint32_t sentValue = value & 0xFFu;
+    CReport r;
+    r.Add("address", sentAddress);
+    r.Add("value", sentValue);
+    char plain[64];
+    std::snprintf(plain, sizeof plain, "register %X <- %02X\n", sentAddress, sentValue);
+    r.SetPlain(plain);
+    ctx.out.Print(r);
+    return kExitDone;
+}
+
+int RunIspRead(CommandContext& ctx)
+{
+    const Sensor sensor = ParseSensor(ctx.args.TakeOption("sensor"));
+    const uint32_t address = ParseHexArgument(ctx.args.Next("ADDR"), "ADDR");
+    const auto countText = ctx.args.NextIfAny();
+    // A larger count is cut to eight, as the page cuts it.
+    const uint32_t count = std::min(countText ? ParseHexArgument(*countText, "COUNT") : 1u, kMaxReadCount);
+    ctx.args.ExpectEnd();
+
+    CCameraLink link(ctx.globals.port);
+    link.console.Open();
+    Array values;
+    std::string missing;
+    // The page's result text: "%02x  " per byte; a register that gave nothing shows "--".
+    std::string plain;
+    for (uint32_t i = 0; i < count; ++i) {
+        const int registerAddress = static_cast<int>(address + i);
+        int value = 0;
+        const int got = sensor == Sensor::Ov10633 ? link.handle.IspRead16(registerAddress, value)
+                                                  : link.handle.IspRead8(registerAddress, value);
+        char shown[8];
+        std::snprintf(shown, sizeof shown, "%02x  ", static_cast<unsigned>(value));
+        plain += got ? shown : "--  ";
+        if (got) {
+            values.emplace_back(value);
+        } else {
+            values.emplace_back(nullptr);
+            char text[16];
+            std::snprintf(text, sizeof text, " %X", static_cast<unsigned>(registerAddress));
+            missing += text;
+        }
+        PumpMessages(kReadGapMs);
+    }
+    CReport r;
+    r.Add("address", address);
+    r.Add("values", std::move(values));
+    r.SetPlain(plain + "\n");
+    ctx.out.Print(r);
+    if (!missing.empty()) {
+        std::fprintf(stderr, "morvenctl: no byte came for register(s)%s\n", missing.c_str());
+        return kExitCamera;
+    }
+    return kExitDone;
+}
+
+}  // namespace cli
