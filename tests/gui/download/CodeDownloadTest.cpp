@@ -1,45 +1,43 @@
-// The code download page in a window of its own whose console stand-in keeps the panel's
-// settings, on a pty line with the DSP's boot loader at the far end; offscreen.
-#include "pages/download/CodeDownload.h"
-
-#include <QApplication>
-#include <QCheckBox>
-#include <QElapsedTimer>
+// The code download page in the real console window on the offscreen platform: the port
+// panel opened on a pty whose far end plays the DSP's boot loader or the camera's terminal,
+// and the download against camsim's boot loader.
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QProgressBar>
-#include <QPushButton>
+#include <QTabBar>
 #include <QTest>
-#include <QThread>
+#include <array>
 #include <atomic>
 #include <clocale>
-#include <memory>
+#include <cstdio>
 #include <gtest/gtest.h>
+#include <memory>
+#include <optional>
+#include <unistd.h>
 
+#include "app/MorvenConsoleDlg.h"
+#include "gui/GuiSupport.h"
 #include "jobs/TerminalSend.h"
+#include "pages/download/CodeDownload.h"
 #include "platform/MessagePump.h"
+#include "support/CamSimProcess.h"
 #include "toolkit/MessagePump.h"
 #include "unit/jobs/download/DownloadLine.h"
 
 namespace {
 
-constexpr int kPortNumber = 202;
+using gui_test::Choose;
+using gui_test::WaitUntil;
+
+constexpr int kOpen = 1008;
+constexpr int kPortList = 1011;
+constexpr int kConsoleBaudList = 1012;
+constexpr int kPanelBaudIndex = 3;  // 19200
+constexpr uint32_t kPanelBaud = 19200;
+constexpr int kDownloadTab = 5;
+constexpr int kPortNumber = 7;
+constexpr int kWaitMs = 20000;
 const Bytes kGoodAnswer = {0xBF, 0x12, 0x34, 0x00};
-
-// One application for the whole run, gone before the exit handlers run.
-class QtApplication : public testing::Environment {
-public:
-    void SetUp() override { m_app = std::make_unique<QApplication>(m_argc, m_argv); }
-    void TearDown() override { m_app.reset(); }
-
-private:
-    int m_argc = 1;
-    char m_name[19] = "download_gui_tests";
-    char* m_argv[2] = {m_name, nullptr};
-    std::unique_ptr<QApplication> m_app;
-};
-
-[[maybe_unused]] testing::Environment* const g_qtApplication = testing::AddGlobalTestEnvironment(new QtApplication);
 
 // Counts what the shared port delivered, so a test knows a block has been handed out.
 class ReceiveCounter : public ISerialPortObserver {
@@ -53,88 +51,99 @@ public:
     std::atomic<size_t> m_bytes{0};
 };
 
-// The console window's part: hosts the page and keeps the panel's port and settings.
-class PanelHost : public QWidget, public IConsole {
-public:
-    PanelHost()
-    {
-        m_page.Create(this);
-        m_port.AddObserver(&m_counter);
-        resize(m_page.size());
-    }
-    bool EnsurePortOpen() override { return m_panel.EnsurePortOpen(); }
-    CAsyncSerialPort& SharedPort() override { return m_port; }
-    bool PortOpen() const override { return m_panel.PortOpen(); }
-    int PortNumber() const override { return kPortNumber; }
-
-    // Declared first, destroyed last: the port stops its worker before the page goes.
-    CCodeDownload m_page;
-    CAsyncSerialPort m_port;
-    PanelConsole m_panel{m_port, kPortNumber};
-    ReceiveCounter m_counter;
-};
-
-template <class Predicate>
-bool WaitFor(Predicate done, int limitMs = 20000)
+uint32_t Crc32(const Bytes& bytes)
 {
-    QElapsedTimer clock;
-    clock.start();
-    while (!done()) {
-        if (clock.elapsed() > limitMs)
-            return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-        QThread::msleep(1);
+    uint32_t crc = 0xFFFFFFFFu;
+    for (const uint8_t b : bytes) {
+        crc ^= b;
+        for (int k = 0; k < 8; ++k)
+            crc = (crc & 1) ? 0xEDB88320u ^ (crc >> 1) : crc >> 1;
     }
-    return true;
+    return crc ^ 0xFFFFFFFFu;
 }
 
 class CodeDownloadPage : public testing::Test {
 protected:
-    CodeDownloadPage()
+    CodeDownloadPage() : m_cwd(m_temp.Make("work"))
     {
         m_savedLocale = std::setlocale(LC_ALL, nullptr);
         std::setlocale(LC_ALL, "C.UTF-8");
         platform::InstallPrompter(&m_prompter);
         toolkit::InstallQtMessagePump();
-        m_host.show();
-        m_host.m_panel.m_panelOpen = true;
-        m_host.m_port.Open(kPortNumber, PanelConsole::kPanelBaud, ParityNone, 8, StopBitsOne, FlowNone);
     }
     ~CodeDownloadPage() override
     {
-        m_host.m_port.Close();
+        m_console.reset();
         platform::InstallMessagePump({});
         platform::InstallPrompter(nullptr);
         std::setlocale(LC_ALL, m_savedLocale.c_str());
     }
 
-    CCodeDownload& Page() { return m_host.m_page; }
+    // The console on the ports of `portDir` alone; the panel opens the first at 19200 and the
+    // code download tab is shown.
+    void StartConsole(const std::string& portDir)
+    {
+        m_portFolderEnv.emplace("MORVEN_PORT_DIR", portDir);
+        const std::string empty = m_temp.Make("empty");
+        m_console = std::make_unique<CMorvenConsoleDlg>(platform::PortDirectory(empty, empty, portDir));
+        m_console->SharedPort().AddObserver(&m_counter);
+        m_console->Create();
+        m_console->show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(m_console.get()));
+        Choose(*m_console, kPortList, 0);
+        Choose(*m_console, kConsoleBaudList, kPanelBaudIndex);
+        gui_test::Click(*m_console, kOpen);
+        ASSERT_TRUE(m_console->PortOpen());
+        m_console->TabSheet().Bar().setCurrentIndex(kDownloadTab);
+        m_page = dynamic_cast<CCodeDownload*>(m_console->TabSheet().Page(kDownloadTab));
+        ASSERT_NE(m_page, nullptr);
+        ASSERT_TRUE(WaitUntil([&] { return m_page->isVisible(); }));
+    }
+    // A pty of the test's own as the only port, its far end played by m_far.
+    void StartOnPty()
+    {
+        const std::string portDir = m_temp.Make("ports");
+        ASSERT_EQ(::symlink(m_pty.SlavePath().c_str(), (portDir + "/COM" + std::to_string(kPortNumber)).c_str()), 0);
+        m_far.emplace(m_pty);
+        StartConsole(portDir);
+    }
+
+    CCodeDownload& Page() { return *m_page; }
     QPlainTextEdit* ReceiveBox() { return Page().ControlAs<QPlainTextEdit>(CCodeDownload::kReceiveBox); }
     QString Shown() { return ReceiveBox()->toPlainText(); }
-    void Click(int id) { QTest::mouseClick(Page().Control(id), Qt::LeftButton); }
+    void Click(int id) { gui_test::Click(Page(), id); }
     // Bytes from the camera; returns once the port has handed them to its observers.
     void Receive(const Bytes& bytes)
     {
-        const size_t target = m_host.m_counter.m_bytes + bytes.size();
-        m_link.m_pty.Send(bytes);
-        ASSERT_TRUE(WaitFor([&] { return m_host.m_counter.m_bytes >= target; }));
+        const size_t target = m_counter.m_bytes + bytes.size();
+        m_pty.Send(bytes);
+        ASSERT_TRUE(WaitUntil([&] { return m_counter.m_bytes >= target; }, kWaitMs));
     }
+    bool WaitShown(const QString& text) { return WaitUntil([&] { return Shown() == text; }, kWaitMs); }
+    // The button is back and the port runs at the panel's settings again.
     void ExpectPanelPortRestored()
     {
         EXPECT_TRUE(Page().IsEnabled(CCodeDownload::kDownloadToMemoryButton));
-        EXPECT_TRUE(m_host.m_port.IsOpen());
-        EXPECT_EQ(m_host.m_port.LineFields().ospeed, static_cast<uint32_t>(PanelConsole::kPanelBaud));
+        EXPECT_TRUE(m_console->PortOpen());
+        ASSERT_TRUE(m_console->SharedPort().IsOpen());
+        EXPECT_EQ(m_console->SharedPort().LineFields().ospeed, kPanelBaud);
     }
 
     std::string m_savedLocale;
-    LinkedPty m_link{kPortNumber};
+    gui_test::TempFolder m_temp;
+    gui_test::ScopedCurrentDirectory m_cwd;
+    std::optional<gui_test::ScopedEnv> m_portFolderEnv;
     RecordingPrompter m_prompter;
-    PanelHost m_host;
-    BootLoaderEnd m_far{m_link.m_pty};
+    PtyPair m_pty;
+    std::optional<BootLoaderEnd> m_far;
+    ReceiveCounter m_counter;
+    std::unique_ptr<CMorvenConsoleDlg> m_console;
+    CCodeDownload* m_page = nullptr;
 };
 
 TEST_F(CodeDownloadPage, InitialState)
 {
+    StartOnPty();
     EXPECT_FALSE(Page().IsEnabled(CCodeDownload::kBaudList));
     EXPECT_FALSE(Page().IsEnabled(CCodeDownload::kParityList));
     EXPECT_EQ(Page().Text(CCodeDownload::kBaudList), "57600");
@@ -151,12 +160,13 @@ TEST_F(CodeDownloadPage, InitialState)
 
 TEST_F(CodeDownloadPage, CancelLeavesThePanelPortAndTheButtonEnabled)
 {
-    m_far.SetAnswer(kGoodAnswer);
+    StartOnPty();
+    m_far->SetAnswer(kGoodAnswer);
     bool enabledWhileChoosing = true;
     uint32_t baudWhileChoosing = 0;
     m_prompter.m_onChoose = [&] {
         enabledWhileChoosing = Page().IsEnabled(CCodeDownload::kDownloadToMemoryButton);
-        baudWhileChoosing = m_host.m_port.LineFields().ospeed;
+        baudWhileChoosing = m_console->SharedPort().LineFields().ospeed;
     };
 
     Click(CCodeDownload::kDownloadToMemoryButton);
@@ -165,37 +175,41 @@ TEST_F(CodeDownloadPage, CancelLeavesThePanelPortAndTheButtonEnabled)
     EXPECT_FALSE(enabledWhileChoosing);
     EXPECT_EQ(baudWhileChoosing, 57600u);
     EXPECT_TRUE(m_prompter.m_messages.empty());
-    EXPECT_EQ(m_far.Received(), Bytes{0x40});
+    EXPECT_EQ(m_far->Received(), Bytes{0x40});
     ExpectPanelPortRestored();
 }
 
-TEST_F(CodeDownloadPage, DownloadFillsTheProgressBarAndTheNextActionFindsThePanelPort)
+TEST_F(CodeDownloadPage, AfterADownloadTheNextActionFindsThePanelPort)
 {
-    const TempFile file(5000);
-    m_far.SetAnswer(kGoodAnswer);
+    StartOnPty();
+    const TempFile file(8192);
+    m_far->SetAnswer(kGoodAnswer);
     m_prompter.m_answer = file.Path();
 
     Click(CCodeDownload::kDownloadToMemoryButton);
 
     auto* bar = Page().ControlAs<QProgressBar>(CCodeDownload::kProgressBar);
-    EXPECT_EQ(bar->maximum(), 20);
-    EXPECT_EQ(bar->value(), 20);
+    EXPECT_EQ(bar->maximum(), 30);
+    EXPECT_EQ(bar->value(), 30);
     Bytes expected{0x40};
     expected.insert(expected.end(), file.Content().begin(), file.Content().end());
-    EXPECT_EQ(m_far.ReceivedAtLeast(expected.size()), expected);
+    EXPECT_EQ(m_far->ReceivedAtLeast(expected.size()), expected);
     ExpectPanelPortRestored();
 
-    // "发送" after the download: EnsurePortOpen finds the port at the panel's settings.
-    Page().SetCheck(CCodeDownload::kSendHexCheck, false);
+    // Closed behind the page's back, the port is reopened by EnsurePortOpen at the panel's settings.
+    m_console->SharedPort().Close();
+    Click(CCodeDownload::kSendHexCheck);
     Page().SetText(CCodeDownload::kSendBox, "AB");
     Click(CCodeDownload::kSendButton);
     expected.insert(expected.end(), {0x41, 0x42, 0x00});
-    EXPECT_EQ(m_far.ReceivedAtLeast(expected.size()), expected);
-    EXPECT_EQ(m_host.m_port.LineFields().ospeed, static_cast<uint32_t>(PanelConsole::kPanelBaud));
+    EXPECT_EQ(m_far->ReceivedAtLeast(expected.size()), expected);
+    ExpectPanelPortRestored();
 }
 
 TEST_F(CodeDownloadPage, SilentDspIsReportedAndThePanelPortComesBack)
 {
+    StartOnPty();
+
     Click(CCodeDownload::kDownloadToMemoryButton);
 
     EXPECT_EQ(m_prompter.m_messages, std::vector<std::string>{"DSP 没有响应波特率自适应命令！"});
@@ -203,32 +217,35 @@ TEST_F(CodeDownloadPage, SilentDspIsReportedAndThePanelPortComesBack)
     ExpectPanelPortRestored();
 }
 
-TEST_F(CodeDownloadPage, ClosedPanelRefusesTheDownload)
+TEST_F(CodeDownloadPage, UnreadableFileIsReportedAndThePanelPortComesBack)
 {
-    m_host.m_port.Close();
-    m_host.m_panel.m_panelOpen = false;
+    StartOnPty();
+    m_far->SetAnswer(kGoodAnswer);
+    m_prompter.m_answer = m_temp.Path() + "/missing.ldr";
 
     Click(CCodeDownload::kDownloadToMemoryButton);
 
-    EXPECT_EQ(m_prompter.m_messages, std::vector<std::string>{"请先打开串行口！"});
-    EXPECT_TRUE(Page().IsEnabled(CCodeDownload::kDownloadToMemoryButton));
-    EXPECT_FALSE(m_host.m_port.IsOpen());
+    ASSERT_EQ(m_prompter.m_messages.size(), 1u);
+    EXPECT_NE(m_prompter.m_messages[0].find("missing.ldr"), std::string::npos) << m_prompter.m_messages[0];
+    EXPECT_EQ(m_far->Received(), Bytes{0x40});
+    ExpectPanelPortRestored();
 }
 
 TEST_F(CodeDownloadPage, SendInTextAndHexMode)
 {
+    StartOnPty();
     auto* send = Page().ControlAs<QLineEdit>(CCodeDownload::kSendBox);
     QTest::keyClicks(send, "5a a5");
     EXPECT_EQ(send->text(), "5A A5");  // upper case while HEX is checked
     Click(CCodeDownload::kSendButton);
-    EXPECT_EQ(m_far.ReceivedAtLeast(2), (Bytes{0x5A, 0xA5}));
+    EXPECT_EQ(m_far->ReceivedAtLeast(2), (Bytes{0x5A, 0xA5}));
 
     Click(CCodeDownload::kSendHexCheck);
     send->clear();
     QTest::keyClicks(send, "ab");
     EXPECT_EQ(send->text(), "ab");
     Click(CCodeDownload::kSendButton);
-    EXPECT_EQ(m_far.ReceivedAtLeast(5), (Bytes{0x5A, 0xA5, 0x61, 0x62, 0x00}));
+    EXPECT_EQ(m_far->ReceivedAtLeast(5), (Bytes{0x5A, 0xA5, 0x61, 0x62, 0x00}));
 
     Click(CCodeDownload::kSendHexCheck);
     QTest::keyClicks(send, "c");
@@ -237,20 +254,22 @@ TEST_F(CodeDownloadPage, SendInTextAndHexMode)
 
 TEST_F(CodeDownloadPage, ReceivedBytesShowInHex)
 {
+    StartOnPty();
     Receive({0x0A, 0xFF});
-    EXPECT_TRUE(WaitFor([&] { return Shown() == "0A FF "; })) << Shown().toStdString();
+    EXPECT_TRUE(WaitShown("0A FF ")) << Shown().toStdString();
 }
 
 TEST_F(CodeDownloadPage, ToggleShowsTheWholeHistoryInTheOtherForm)
 {
+    StartOnPty();
     Receive({'A', 'B'});
     Receive({'C'});
-    ASSERT_TRUE(WaitFor([&] { return Shown() == "41 42 43 "; })) << Shown().toStdString();
+    ASSERT_TRUE(WaitShown("41 42 43 ")) << Shown().toStdString();
 
     Click(CCodeDownload::kReceiveHexCheck);
     EXPECT_EQ(Shown(), "ABC");
     Receive({'D'});
-    EXPECT_TRUE(WaitFor([&] { return Shown() == "ABCD"; })) << Shown().toStdString();
+    EXPECT_TRUE(WaitShown("ABCD")) << Shown().toStdString();
 
     Click(CCodeDownload::kReceiveHexCheck);
     EXPECT_EQ(Shown(), "41 42 43 44 ");
@@ -258,58 +277,61 @@ TEST_F(CodeDownloadPage, ToggleShowsTheWholeHistoryInTheOtherForm)
 
 TEST_F(CodeDownloadPage, UncheckedReceiveCollectsNothingInEitherForm)
 {
+    StartOnPty();
     Receive({0x01});
-    ASSERT_TRUE(WaitFor([&] { return Shown() == "01 "; }));
+    ASSERT_TRUE(WaitShown("01 "));
 
     Click(CCodeDownload::kReceiveCheck);
     Receive({0x02, 0x03});
-    QTest::qWait(200);
+    gui_test::Spin(200);
     EXPECT_EQ(Shown(), "01 ");
 
     Click(CCodeDownload::kReceiveCheck);
     Receive({0x04});
-    EXPECT_TRUE(WaitFor([&] { return Shown() == "01 04 "; })) << Shown().toStdString();
+    EXPECT_TRUE(WaitShown("01 04 ")) << Shown().toStdString();
     Click(CCodeDownload::kReceiveHexCheck);
     EXPECT_EQ(Shown(), "\x01\x04");
 }
 
 TEST_F(CodeDownloadPage, ClearEmptiesBothForms)
 {
+    StartOnPty();
     Receive({'x', 'y'});
-    ASSERT_TRUE(WaitFor([&] { return Shown() == "78 79 "; }));
+    ASSERT_TRUE(WaitShown("78 79 "));
 
     Click(CCodeDownload::kClearButton);
     EXPECT_EQ(Shown(), "");
     Click(CCodeDownload::kReceiveHexCheck);
     EXPECT_EQ(Shown(), "");
     Receive({'z'});
-    EXPECT_TRUE(WaitFor([&] { return Shown() == "z"; })) << Shown().toStdString();
+    EXPECT_TRUE(WaitShown("z")) << Shown().toStdString();
 }
 
 // Many blocks while the view appends: what it shows is exactly the history, line by line.
 TEST_F(CodeDownloadPage, AppendedViewMatchesTheWholeHistory)
 {
-    Bytes all;
+    StartOnPty();
+    QString expected;
+    size_t received = 0;
     for (int block = 0; block < 20; ++block) {
         Bytes bytes(1000 + static_cast<size_t>(block) * 37);
         for (size_t i = 0; i < bytes.size(); ++i)
             bytes[i] = static_cast<uint8_t>(i * 13 + static_cast<size_t>(block));
         Receive(bytes);
-        all.insert(all.end(), bytes.begin(), bytes.end());
+        for (const uint8_t b : bytes) {
+            expected += QString::asprintf("%02X ", b);
+            if (++received % CReceiveLog::kHexBytesPerLine == 0)
+                expected += '\n';
+        }
     }
-    QString expected;
-    for (size_t i = 0; i < all.size(); ++i) {
-        expected += QString::asprintf("%02X ", all[i]);
-        if (i % 16 == 15)
-            expected += '\n';
-    }
-    EXPECT_TRUE(WaitFor([&] { return Shown() == expected; }));
+    EXPECT_TRUE(WaitShown(expected));
 }
 
 // A session longer than the log keeps: the view drops its oldest lines behind the marker as
 // the log does, and what it shows is always the newest part of the history.
 TEST_F(CodeDownloadPage, LongSessionKeepsTheNewestLinesBehindTheMarker)
 {
+    StartOnPty();
     const std::string marker = CReceiveLog::kDroppedMarker;
     std::string history;
     size_t received = 0;
@@ -324,7 +346,7 @@ TEST_F(CodeDownloadPage, LongSessionKeepsTheNewestLinesBehindTheMarker)
                 history += '\n';
         }
         const std::string lastLine = history.substr(history.rfind('\n', history.size() - 2) + 1);
-        ASSERT_TRUE(WaitFor([&] { return Shown().toStdString().ends_with(lastLine); })) << "block " << block;
+        ASSERT_TRUE(WaitUntil([&] { return Shown().toStdString().ends_with(lastLine); }, kWaitMs)) << "block " << block;
     }
     const std::string shown = Shown().toStdString();
     ASSERT_EQ(shown.rfind(marker, 0), 0u) << "nothing was dropped";
@@ -333,7 +355,54 @@ TEST_F(CodeDownloadPage, LongSessionKeepsTheNewestLinesBehindTheMarker)
     ASSERT_LT(kept.size(), history.size());
     EXPECT_EQ(history.substr(history.size() - kept.size()), kept);
     EXPECT_EQ(history[history.size() - kept.size() - 1], '\n');
-    EXPECT_EQ(ReceiveBox()->document()->toPlainText().count(QString::fromStdString(marker).trimmed()), 1);
+    EXPECT_EQ(Shown().count(QString::fromStdString(marker).trimmed()), 1);
+}
+
+// camsim's boot loader reports the stream it got: length and CRC-32 must be the file's.
+class CodeDownloadOnCamsim : public CodeDownloadPage {
+protected:
+    void StartOnCamsim(std::vector<std::string> args = {})
+    {
+        m_sim = std::make_unique<CamSimProcess>(std::move(args));
+        StartConsole(m_sim->PortDir());
+    }
+    ~CodeDownloadOnCamsim() override
+    {
+        m_console.reset();
+        m_sim.reset();
+    }
+
+    std::unique_ptr<CamSimProcess> m_sim;
+};
+
+TEST_F(CodeDownloadOnCamsim, BootLoaderReceivesTheFileWhole)
+{
+    StartOnCamsim();
+    const TempFile file(5000);
+    m_prompter.m_answer = file.Path();
+
+    Click(CCodeDownload::kDownloadToMemoryButton);
+
+    EXPECT_TRUE(m_prompter.m_messages.empty());
+    auto* bar = Page().ControlAs<QProgressBar>(CCodeDownload::kProgressBar);
+    EXPECT_EQ(bar->maximum(), 20);
+    EXPECT_EQ(bar->value(), 20);
+    char line[64];
+    std::snprintf(line, sizeof line, "boot stream 5000 bytes checksum 0x%08x", Crc32(file.Content()));
+    EXPECT_TRUE(m_sim->WaitForLog(line, kWaitMs)) << m_sim->LogText();
+    ExpectPanelPortRestored();
+}
+
+TEST_F(CodeDownloadOnCamsim, WrongAnswerSendsNoStream)
+{
+    StartOnCamsim({"--boot", "wrong"});
+
+    Click(CCodeDownload::kDownloadToMemoryButton);
+
+    EXPECT_EQ(m_prompter.m_messages, std::vector<std::string>{"DSP 没有响应波特率自适应命令！"});
+    EXPECT_TRUE(m_sim->WaitForLog("boot handshake [40] answer wrong", kWaitMs)) << m_sim->LogText();
+    EXPECT_EQ(m_sim->LogText().find("boot stream "), std::string::npos) << m_sim->LogText();
+    ExpectPanelPortRestored();
 }
 
 }  // namespace

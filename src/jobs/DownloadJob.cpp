@@ -1,0 +1,178 @@
+#include "jobs/DownloadJob.h"
+
+#include <array>
+#include <filesystem>
+#include <fstream>
+#include <system_error>
+
+#include "camera/Console.h"
+#include "camera/MorvenMsgHandle.h"
+#include "platform/MessagePump.h"
+#include "platform/Prompt.h"
+#include "serial/AsyncSerialPort.h"
+#include "serial/RuntimeException.h"
+
+int CImageProgress::Maximum() const
+{
+    if (m_writes <= static_cast<size_t>(kMaxRange / kStep))
+        return static_cast<int>(m_writes) * kStep;
+    return kMaxRange;
+}
+
+int CImageProgress::PositionAfter(size_t writesDone) const
+{
+    if (m_writes <= static_cast<size_t>(kMaxRange / kStep))
+        return static_cast<int>(writesDone) * kStep;
+    return static_cast<int>(static_cast<uint64_t>(writesDone) * kMaxRange / m_writes);
+}
+
+CDownloadJob::Result CDownloadJob::DownloadToMemory(const std::function<std::string()>& chooseFile)
+{
+    if (!m_console.PortOpen()) {
+        platform::ShowMessage(kPortClosedText);
+        return {};
+    }
+    if (m_callbacks.onBusy)
+        m_callbacks.onBusy(true);
+    Result result;
+    try {
+        result = Download(chooseFile);
+    } catch (...) {
+        // The failure that ended the download is the one to show; a reopen failing after it
+        // leaves the panel to say the port is closed.
+        try {
+            RestoreConsolePort();
+        } catch (...) {
+        }
+        throw;
+    }
+    RestoreConsolePort();
+    return result;
+}
+
+CDownloadJob::Result CDownloadJob::Download(const std::function<std::string()>& chooseFile)
+{
+    if (!AutoBaudHandshake())
+        return {Outcome::NoAnswer, 0, 0};
+    if (m_callbacks.onPosition)
+        m_callbacks.onPosition(0);
+    const std::string path = chooseFile();
+    if (path.empty())
+        return {Outcome::Cancelled, 0, 0};
+    const std::vector<uint8_t> image = ReadLoaderFile(path);
+    const int writes = SendImage(image.data(), image.size());
+    return {Outcome::Sent, image.size(), writes};
+}
+
+void CDownloadJob::OpenForDownload()
+{
+    CAsyncSerialPort& port = m_console.SharedPort();
+    if (!m_devicePath.empty()) {
+        platform::LineSettings settings;
+        settings.baudRate = static_cast<uint32_t>(m_downloadBaud);
+        settings.parity = m_downloadParity;
+        settings.dataBits = 8;
+        settings.stopBits = StopBitsOne;
+        settings.flowControl = FlowNone;
+        port.OpenDevice(m_devicePath, settings);
+        return;
+    }
+    m_downloadPort = m_console.PortNumber();
+    port.Open(m_downloadPort, m_downloadBaud, m_downloadParity, 8, StopBitsOne, FlowNone);
+}
+
+bool CDownloadJob::AutoBaudHandshake()
+{
+    CAsyncSerialPort& port = m_console.SharedPort();
+    if (port.IsOpen())
+        port.Close();
+    PumpMessages(500);
+    OpenForDownload();
+    m_handle.ResetRing();
+    port.Write(&kAutoBaudByte, 1);
+    PumpMessages(50);
+    int stored = 0;
+    for (int poll = 0; poll < kAnswerPolls && stored < kAnswerLength; ++poll) {
+        PumpMessages(10);
+        stored = m_handle.FindSyncByte();
+    }
+    std::array<uint8_t, CMorvenMsgHandle::kReplySize> answer{};
+    m_handle.CopyOut(answer.data());
+    // Counted, so that a short answer never passes on the zeros of an unwritten buffer.
+    if (stored >= kAnswerLength && answer[0] == kAnswerSyncByte && answer[3] == 0x00)
+        return true;
+    platform::ShowMessage(kNoAnswerText);
+    return false;
+}
+
+void CDownloadJob::WaitWhileSending(int maxPolls)
+{
+    CAsyncSerialPort& port = m_console.SharedPort();
+    for (int poll = 0; poll < maxPolls && port.IsSending(); ++poll)
+        PumpMessages(10);
+}
+
+int CDownloadJob::SendImage(const uint8_t* data, size_t length)
+{
+    CAsyncSerialPort& port = m_console.SharedPort();
+    const size_t blocks = length / kBlockSize;
+    const size_t rest = length % kBlockSize;
+    const CImageProgress progress(blocks + 1);
+    if (m_callbacks.onRange)
+        m_callbacks.onRange(progress.Maximum());
+    size_t writes = 0;
+    const auto written = [&] {
+        ++writes;
+        if (m_callbacks.onPosition)
+            m_callbacks.onPosition(progress.PositionAfter(writes));
+    };
+    for (size_t block = 0; block < blocks; ++block) {
+        port.Write(data + block * kBlockSize, kBlockSize);
+        WaitWhileSending(kBlockPolls);
+        written();
+    }
+    port.Write(data + blocks * kBlockSize, rest);
+    // The last write gets a block's allowance too: closing the port with part of it still
+    // queued would cut the image short without a word.
+    WaitWhileSending(kBlockPolls);
+    if (port.IsSending())
+        throw CRuntimeException(std::string("Send not completed, write data fail"));
+    written();
+    PumpMessages(10);
+    port.Close();
+    return static_cast<int>(writes);
+}
+
+void CDownloadJob::RestoreConsolePort()
+{
+    if (m_callbacks.onBusy)
+        m_callbacks.onBusy(false);
+    CAsyncSerialPort& port = m_console.SharedPort();
+    if (port.IsOpen())
+        port.Close();
+    m_console.EnsurePortOpen();
+}
+
+std::string CDownloadJob::ChooseLoaderFile() { return platform::ChooseFile(kLoaderFilter); }
+
+std::vector<uint8_t> CDownloadJob::ReadLoaderFile(const std::string& path)
+{
+    namespace fs = std::filesystem;
+    std::error_code error;
+    const fs::path file(path);
+    if (!fs::is_regular_file(file, error))
+        throw CRuntimeException("无法打开文件“" + path + "”");
+    const uintmax_t size = fs::file_size(file, error);
+    if (error)
+        throw CRuntimeException("无法读取文件“" + path + "”");
+    if (size > kMaxLoaderBytes)
+        throw CRuntimeException("文件“" + path + "”太大，不能下载（最多 64 MB）");
+    std::ifstream in(file, std::ios::binary);
+    if (!in)
+        throw CRuntimeException("无法打开文件“" + path + "”");
+    std::vector<uint8_t> data(static_cast<size_t>(size));
+    in.read(reinterpret_cast<char*>(data.data()), static_cast<std::streamsize>(data.size()));
+    if (in.gcount() != static_cast<std::streamsize>(data.size()) || in.peek() != std::ifstream::traits_type::eof())
+        throw CRuntimeException("无法读取文件“" + path + "”");
+    return data;
+}

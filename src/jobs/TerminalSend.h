@@ -1,0 +1,32 @@
+// What the terminal's "发送" puts on the line: typed text in the locale's charset with its
+// terminating zero byte, or the bytes named by typed hexadecimal tokens.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+class IConsole;
+
+// The text converted to the locale's charset, followed by one zero byte.
+std::vector<uint8_t> TerminalTextBytes(std::string_view utf8);
+
+// One byte per token. A token is at most two characters and ends early at a blank; exactly
+// one character after it is skipped, so "5A A5 00 02" and "0102" both read as the typist
+// meant. A token is read as far as it holds hexadecimal digits: one without any gives 0.
+std::vector<uint8_t> ParseHexTokens(std::string_view text);
+
+// The bytes "发送" writes for `utf8` in text or HEX mode; the tokens are read from the text
+// in the locale's charset, as it is written in text mode.
+std::vector<uint8_t> TerminalSendBytes(std::string_view utf8, bool hexMode);
+
+// "发送" on the console's port: nullopt when EnsurePortOpen refused (its message shown),
+// else the number of bytes written. A text above the port's block size is refused by the
+// port's own failure before anything is written.
+std::optional<size_t> SendTerminalText(IConsole& console, std::string_view utf8, bool hexMode);
+
+// "%02X " per byte, appended to `out`: the hex form the terminal shows and morvenctl prints.
+void AppendHexText(std::string& out, const uint8_t* data, size_t length);

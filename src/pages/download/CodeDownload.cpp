@@ -1,0 +1,149 @@
+#include "pages/download/CodeDownload.h"
+
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QScrollBar>
+#include <QTextBlock>
+#include <QTextCursor>
+#include <QValidator>
+
+#include "camera/Console.h"
+#include "jobs/TerminalSend.h"
+#include "pages/ConsoleOf.h"
+#include "resources/ResourceIds.h"
+#include "serial/AsyncSerialPort.h"
+
+namespace {
+
+constexpr int kBaudRates[] = {4800, 9600, 19200, 38400, 57600, 115200};
+constexpr int kParities[] = {ParityNone, ParityEven, ParityOdd};
+
+QString FromUtf8(const std::string& text)
+{
+    return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
+}
+
+}  // namespace
+
+CCodeDownload::CCodeDownload() : Dialog(resources::kCodeDownloadDialog)
+{
+    OnClicked(kDownloadToMemoryButton, [this] { OnDownloadToMemory(); });
+    OnClicked(kSendButton, [this] { OnSendText(); });
+    OnClicked(kSendHexCheck, [this] { OnSendHexToggled(); });
+    OnClicked(kReceiveHexCheck, [this] { OnReceiveHexToggled(); });
+    OnClicked(kClearButton, [this] { OnClearReceived(); });
+    OnSelectionChanged(kBaudList, [this] { OnBaudSelected(); });
+    OnSelectionChanged(kParityList, [this] { OnParitySelected(); });
+    OnCheckChanged(kReceiveCheck, [this](bool checked) { m_collecting = checked; });
+}
+
+void CCodeDownload::OnInitDialog()
+{
+    for (const char* parity : {"无校验", "偶校验", "奇校验"})
+        ComboAdd(kParityList, parity);
+    ComboSelect(kParityList, 0);
+    for (const int baud : kBaudRates)
+        ComboAdd(kBaudList, std::to_string(baud));
+    ComboSelect(kBaudList, 4);
+    for (const int id : {kAutoBaudCheck, kReceiveHexCheck, kReceiveCheck, kSendHexCheck})
+        SetCheck(id, true);
+    ProgressSetRange(kProgressBar, 0, 100);
+    ProgressSetStep(kProgressBar, 10);
+    ProgressSetPos(kProgressBar, 0);
+
+    if (auto* send = ControlAs<QLineEdit>(kSendBox))
+        m_pUpperCase = send->findChild<QValidator*>();
+    if (auto* box = ControlAs<QPlainTextEdit>(kReceiveBox))
+        box->document()->setUndoRedoEnabled(false);  // a log has nothing to undo, and it would keep every byte
+
+    m_pConsole = &ConsoleOf(*this);
+    m_pConsole->SharedPort().AddObserver(this);
+    ShowAllReceived();
+    m_pMsgHandle->Attach(m_pConsole, &m_pConsole->SharedPort());
+
+    m_pDownload = std::make_unique<CDownloadJob>(*m_pConsole, *m_pMsgHandle);
+    m_pDownload->SetCallbacks({
+        [this](bool busy) { Enable(kDownloadToMemoryButton, !busy); },
+        [this](int maximum) { ProgressSetRange(kProgressBar, 0, maximum); },
+        [this](int position) { ProgressSetPos(kProgressBar, position); },
+    });
+}
+
+void CCodeDownload::OnDownloadToMemory() { m_pDownload->DownloadToMemory(&CDownloadJob::ChooseLoaderFile); }
+
+void CCodeDownload::OnSendText() { SendTerminalText(*m_pConsole, Text(kSendBox), IsChecked(kSendHexCheck)); }
+
+void CCodeDownload::OnSendHexToggled()
+{
+    if (auto* send = ControlAs<QLineEdit>(kSendBox))
+        send->setValidator(IsChecked(kSendHexCheck) ? m_pUpperCase : nullptr);
+}
+
+void CCodeDownload::OnReceiveHexToggled() { ShowAllReceived(); }
+
+void CCodeDownload::OnClearReceived()
+{
+    m_receiveLog.Clear();
+    ShowAllReceived();
+}
+
+void CCodeDownload::OnBaudSelected()
+{
+    const int index = ComboSelection(kBaudList);
+    if (index >= 0 && index < static_cast<int>(std::size(kBaudRates)))
+        m_pDownload->SetDownloadBaud(kBaudRates[index]);
+}
+
+void CCodeDownload::OnParitySelected()
+{
+    const int index = ComboSelection(kParityList);
+    if (index >= 0 && index < static_cast<int>(std::size(kParities)))
+        m_pDownload->SetDownloadParity(kParities[index]);
+}
+
+void CCodeDownload::OnReceive(CAsyncSerialPort*, const uint8_t* data, size_t length)
+{
+    if (!m_collecting)
+        return;
+    m_receiveLog.Append(data, length);
+    // Never waits for the user-interface thread: the view catches up on its next turn.
+    if (!m_showPending.exchange(true))
+        QMetaObject::invokeMethod(this, [this] { ShowReceived(); }, Qt::QueuedConnection);
+}
+
+CReceiveLog::Form CCodeDownload::ShownForm() const
+{
+    return IsChecked(kReceiveHexCheck) ? CReceiveLog::Form::Hex : CReceiveLog::Form::Text;
+}
+
+void CCodeDownload::ShowReceived()
+{
+    m_showPending = false;
+    auto* box = ControlAs<QPlainTextEdit>(kReceiveBox);
+    if (!box)
+        return;
+    const CReceiveLog::Change change = m_receiveLog.Read(ShownForm(), m_shownCursor);
+    if (change.Empty())
+        return;
+    if (change.reset) {
+        box->setPlainText(FromUtf8(change.append));
+    } else {
+        QTextDocument* document = box->document();
+        QTextCursor cursor(document);
+        if (change.removeLines > 0) {
+            const QTextBlock kept = document->findBlockByNumber(static_cast<int>(change.removeLines));
+            cursor.setPosition(kept.isValid() ? kept.position() : document->characterCount() - 1,
+                               QTextCursor::KeepAnchor);
+            cursor.insertText(FromUtf8(change.prepend));
+        }
+        cursor.movePosition(QTextCursor::End);
+        cursor.insertText(FromUtf8(change.append));
+    }
+    box->verticalScrollBar()->setValue(box->verticalScrollBar()->maximum());
+}
+
+void CCodeDownload::ShowAllReceived()
+{
+    m_shownCursor = {};
+    ShowReceived();
+}

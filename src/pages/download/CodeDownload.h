@@ -1,0 +1,73 @@
+// The code download page (tab "代码下载"): loads a DSP boot stream into the camera and
+// doubles as a raw serial terminal on the shared port.
+#pragma once
+
+#include <atomic>
+#include <memory>
+
+#include "camera/MorvenMsgHandle.h"
+#include "jobs/DownloadJob.h"
+#include "jobs/ReceiveLog.h"
+#include "serial/SerialPortObserver.h"
+#include "toolkit/Dialog.h"
+
+class IConsole;
+class QValidator;
+
+class CCodeDownload : public toolkit::Dialog, public ISerialPortObserver {
+public:
+    static constexpr int kBaudList = 1061;
+    static constexpr int kParityList = 1064;
+    static constexpr int kAutoBaudCheck = 1065;
+    static constexpr int kReceiveBox = 1071;
+    static constexpr int kDownloadToMemoryButton = 1072;
+    static constexpr int kReceiveHexCheck = 1074;
+    static constexpr int kSendBox = 1076;
+    static constexpr int kSendHexCheck = 1077;
+    static constexpr int kSendButton = 1078;
+    static constexpr int kDownloadToFlashButton = 1079;
+    static constexpr int kProgressBar = 1108;
+    static constexpr int kReceiveCheck = 1110;
+    static constexpr int kClearButton = 1111;
+
+    CCodeDownload();
+
+    // --- observer: OnReceive runs on the port's worker thread -----------------------------
+    void OnOpen(CAsyncSerialPort*) override {}
+    void OnClose(CAsyncSerialPort*) override {}
+    void OnSend(CAsyncSerialPort*, const uint8_t*, size_t) override {}
+    void OnReceive(CAsyncSerialPort* port, const uint8_t* data, size_t length) override;
+    void OnError(CAsyncSerialPort*, const std::string&) override {}
+
+protected:
+    void OnInitDialog() override;
+
+private:
+    void OnDownloadToMemory();
+    void OnSendText();
+    void OnSendHexToggled();
+    void OnReceiveHexToggled();
+    void OnClearReceived();
+    void OnBaudSelected();
+    void OnParitySelected();
+
+    CReceiveLog::Form ShownForm() const;
+    // Brings the receive box up to date with the log: only what is new, or everything
+    // after a toggle or "清空".
+    void ShowReceived();
+    void ShowAllReceived();
+
+    std::unique_ptr<CMorvenMsgHandle> m_pMsgHandle = std::make_unique<CMorvenMsgHandle>();
+    std::unique_ptr<CDownloadJob> m_pDownload;
+    IConsole* m_pConsole = nullptr;
+    // The send box's upper-case style, kept while HEX is off so it can be put back.
+    QValidator* m_pUpperCase = nullptr;
+
+    CReceiveLog m_receiveLog;
+    CReceiveLog::Cursor m_shownCursor;
+    // "串口接收" as the worker reads it.
+    std::atomic<bool> m_collecting{true};
+    // Set by the worker when it has asked the user-interface thread to show new text; one
+    // request covers every block that arrives until the view has read the log.
+    std::atomic<bool> m_showPending{false};
+};
