@@ -67,12 +67,14 @@ void CMorvenConsoleDlg::OnInitDialog()
     m_tabSheet.AddPage("曲线校准", &m_curveCalibration, resources::kCurveCalibrationDialog);
     m_tabSheet.AddPage("代码下载", &m_codeDownload, resources::kCodeDownloadDialog);
     m_tabSheet.AddPage("ISP调试", &m_ispDebug, resources::kSensorRegistersDialog);
+    // The settings come first: the curve offset page repairs its section as it starts, and a
+    // missing file must be created whole with every section's defaults, not key by key.
+    LoadSettings();
     // Every page registers its observers with the port here, before any port is opened.
     m_tabSheet.CreatePages();
 
     AddControl({kDevicePathLabel, resources::ControlKind::Label, "", 16, 169, 89, 10});
     EnumeratePorts();
-    LoadSettings();
     FillLists();
     ShowPanelState();
 }

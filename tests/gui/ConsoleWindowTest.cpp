@@ -23,6 +23,7 @@
 #include "resources/ResourceIds.h"
 #include "resources/Strings.h"
 #include "serial/RuntimeException.h"
+#include "settings/SettingsFile.h"
 #include "support/PtyPair.h"
 #include "toolkit/ActionGuard.h"
 
@@ -115,7 +116,10 @@ TEST_F(ConsoleWindowTest, FreshDirectoryShowsDefaultsAndOpensAt9600EightNoneOne)
     EXPECT_EQ(console.Text(kStopBitsList), "1");
     EXPECT_EQ(console.Text(CMorvenConsoleDlg::kDevicePathLabel), RealPath(pty.SlavePath()));
     ExpectPanel(false);
-    EXPECT_NE(gui_test::ReadFile(SettingsFile()).find("端口号=COM0"), std::string::npos);
+    // Created whole, before any page could repair its own section key by key.
+    const std::string fresh = m_temp.Make("fresh") + "/MorvenConsole.ini";
+    WriteInitialSettingsFile(fresh);
+    EXPECT_EQ(gui_test::ReadFile(SettingsFile()), gui_test::ReadFile(fresh));
 
     Click(console, kOpen);
 

@@ -49,14 +49,16 @@ void PageTest::Launch(int tab, std::vector<std::string> simArgs)
 
 std::string PageTest::SettledLogSince(size_t mark)
 {
-    // A parameter block request: camsim logs it after everything the page wrote before it.
-    static constexpr uint8_t kFence[] = {0x5A, 0xA5, 0x00, 0x02, 0x08, 0x0C, 0xFF};
+    // A framed request with a code camsim does not know: logged after everything the page wrote
+    // before it, and never answered, so no reply of it can reach a page's next transaction.
+    static constexpr uint8_t kFence[] = {0x5A, 0xA5, 0x00, 0x02, 0x08, 0x7F, 0xFF};
+    static constexpr char kFenceLine[] = "framed [5A A5 00 02 08 7F FF] unknown code 0x7F, no answer";
     m_console->SharedPort().Write(kFence, sizeof kFence);
-    EXPECT_TRUE(gui_test::WaitUntil([&] { return LogSince(mark).find("read-device-config") != std::string::npos; },
-                                    10000))
+    EXPECT_TRUE(
+        gui_test::WaitUntil([&] { return LogSince(mark).find(kFenceLine) != std::string::npos; }, 10000))
         << LogSince(mark);
     const std::string log = LogSince(mark);
-    const size_t fence = log.rfind("framed [5A A5 00 02 08 0C FF] read-device-config");
+    const size_t fence = log.rfind(kFenceLine);
     return fence == std::string::npos ? log : log.substr(0, log.rfind('\n', fence) + 1);
 }
 

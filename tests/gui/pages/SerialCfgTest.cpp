@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -49,6 +50,11 @@ struct DisplayCase {
     const char* curveLength;
     const char* focusMode;
 };
+
+// Cases go by their names in test output.
+void PrintTo(const DisplayCase& c, std::ostream* os) { *os << c.name; }
+
+class SerialCfgTest : public PageTest {};
 
 class SerialCfgDisplay : public PageTest, public testing::WithParamInterface<DisplayCase> {};
 
@@ -98,7 +104,7 @@ INSTANTIATE_TEST_SUITE_P(
                     "自动对焦模式"}),
     [](const auto& info) { return std::string(info.param.name); });
 
-TEST_F(PageTest, ParameterPageStartsWithFilledListsAndEmptyNumbers)
+TEST_F(SerialCfgTest, ParameterPageStartsWithFilledListsAndEmptyNumbers)
 {
     StartClosed(kTab);
     ASSERT_FALSE(HasFatalFailure());
@@ -126,7 +132,7 @@ TEST_F(PageTest, ParameterPageStartsWithFilledListsAndEmptyNumbers)
         EXPECT_EQ(Text(id), "") << id;
 }
 
-TEST_F(PageTest, ParameterReadWithThePanelClosedAsksForThePortAndSendsNothing)
+TEST_F(SerialCfgTest, ParameterReadWithThePanelClosedAsksForThePortAndSendsNothing)
 {
     StartClosed(kTab);
     ASSERT_FALSE(HasFatalFailure());
@@ -136,7 +142,7 @@ TEST_F(PageTest, ParameterReadWithThePanelClosedAsksForThePortAndSendsNothing)
     EXPECT_EQ(Sim().LogText().find("read-device-config"), std::string::npos);
 }
 
-TEST_F(PageTest, ParameterReadFromASilentCameraFailsWithItsMessageAndShowsNothing)
+TEST_F(SerialCfgTest, ParameterReadFromASilentCameraFailsWithItsMessageAndShowsNothing)
 {
     Start(kTab, {"--silent"});
     ASSERT_FALSE(HasFatalFailure());

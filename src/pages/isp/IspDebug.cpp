@@ -1,0 +1,149 @@
+#include "pages/isp/IspDebug.h"
+
+#include <algorithm>
+#include <cstdint>
+#include <cstdio>
+#include <string>
+#include <string_view>
+
+#include "camera/Console.h"
+#include "pages/ConsoleOf.h"
+#include "platform/MessagePump.h"
+#include "platform/Prompt.h"
+#include "resources/ResourceIds.h"
+
+namespace {
+
+enum ControlId : int {
+    kRadioOv10633 = 1101,
+    // "OV 5642" (1105) has no command form of its own: choosing it keeps the last form.
+    kRadioPo3100k = 1106,
+
+    kWriteAddressLabel = 1091,
+    kWriteAddressEdit = 1093,
+    kWriteValueLabel = 1092,
+    kWriteValueEdit = 1094,
+    kWriteButton = 1095,
+
+    kReadAddressLabel = 1103,
+    kReadAddressEdit = 1104,
+    kReadCountLabel = 1096,
+    kReadCountEdit = 1097,
+    kResultEdit = 1099,
+    kReadButton = 1102,
+};
+
+// Shown in place of a register that did not answer: no byte of its own to show.
+constexpr char kNoAnswer[] = "--  ";
+
+int HexDigit(char c)
+{
+    if (c >= '0' && c <= '9')
+        return c - '0';
+    if (c >= 'a' && c <= 'f')
+        return c - 'a' + 10;
+    if (c >= 'A' && c <= 'F')
+        return c - 'A' + 10;
+    return -1;
+}
+
+// The value of bare hexadecimal digits that fit 32 bits, as the "%x" scan into an int gives it.
+std::optional<int> ScanHex(std::string_view text)
+{
+    if (text.empty())
+        return std::nullopt;
+    uint64_t value = 0;
+    for (char c : text) {
+        const int digit = HexDigit(c);
+        if (digit < 0)
+            return std::nullopt;
+        value = value * 16 + static_cast<uint64_t>(digit);
+        if (value > UINT32_MAX)
+            return std::nullopt;
+    }
+    return static_cast<int>(static_cast<uint32_t>(value));
+}
+
+std::string_view Trimmed(std::string_view text)
+{
+    const auto blank = [](char c) { return c == ' ' || c == '\t'; };
+    while (!text.empty() && blank(text.front()))
+        text.remove_prefix(1);
+    while (!text.empty() && blank(text.back()))
+        text.remove_suffix(1);
+    return text;
+}
+
+}  // namespace
+
+CIspDebug::CIspDebug() : Dialog(resources::kSensorRegistersDialog)
+{
+    OnClicked(kWriteButton, [this] { OnWriteRegister(); });
+    OnClicked(kReadButton, [this] { OnReadRegisters(); });
+    OnClicked(kRadioOv10633, [this] { m_sensorType = kSensorOv10633; });
+    OnClicked(kRadioPo3100k, [this] { m_sensorType = kSensorPo3100k; });
+}
+
+void CIspDebug::OnInitDialog()
+{
+    CheckRadio(kRadioOv10633);
+    IConsole& console = ConsoleOf(*this);
+    m_pMsgHandle->Attach(&console, &console.SharedPort());
+}
+
+std::optional<int> CIspDebug::ParseHexField(int editId, int labelId) const
+{
+    const std::string text = Text(editId);
+    const std::string_view digits = Trimmed(text);
+    if (digits.empty()) {
+        platform::ShowMessage("请输入" + Text(labelId) + "！");
+        return std::nullopt;
+    }
+    const std::optional<int> value = ScanHex(digits);
+    if (!value)
+        platform::ShowMessage(Text(labelId) + "必须是十六进制数（例如 3008，不加 0x，最大 FFFFFFFF）！");
+    return value;
+}
+
+void CIspDebug::OnWriteRegister()
+{
+    const std::optional<int> address = ParseHexField(kWriteAddressEdit, kWriteAddressLabel);
+    if (!address)
+        return;
+    const std::optional<int> value = ParseHexField(kWriteValueEdit, kWriteValueLabel);
+    if (!value)
+        return;
+    if (m_sensorType == kSensorOv10633)
+        m_pMsgHandle->IspWrite16(*address, *value);
+    else if (m_sensorType == kSensorPo3100k)
+        m_pMsgHandle->IspWrite8(*address, *value);
+}
+
+void CIspDebug::OnReadRegisters()
+{
+    const std::optional<int> address = ParseHexField(kReadAddressEdit, kReadAddressLabel);
+    if (!address)
+        return;
+    const std::optional<int> count = ParseHexField(kReadCountEdit, kReadCountLabel);
+    if (!count)
+        return;
+    const int registers = std::min(*count, kMaxReadCount);
+
+    std::string result;
+    for (int i = 0; i < registers; ++i) {
+        // Wraps as the register address does; only its low 16 or 8 bits are sent.
+        const int registerAddress = static_cast<int>(static_cast<unsigned>(*address) + static_cast<unsigned>(i));
+        int value = 0;
+        const int answered = m_sensorType == kSensorPo3100k ? m_pMsgHandle->IspRead8(registerAddress, value)
+                                                            : m_pMsgHandle->IspRead16(registerAddress, value);
+        if (answered) {
+            char text[8];
+            std::snprintf(text, sizeof text, "%02x  ", value & 0xFF);
+            result += text;
+        } else {
+            result += kNoAnswer;
+        }
+        PumpMessages(10);
+    }
+    SetText(kResultEdit, result);
+}

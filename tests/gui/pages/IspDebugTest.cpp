@@ -1,0 +1,296 @@
+// The sensor register page in the real console against camsim: the frames of both command
+// forms as camsim decoded them, the bytes read back, fields that are refused, a silent camera.
+#include <QLineEdit>
+#include <QTest>
+#include <gtest/gtest.h>
+
+#include <ostream>
+#include <string>
+#include <vector>
+
+#include "PageFixture.h"
+
+namespace {
+
+using page_test::Count;
+using page_test::PageTest;
+
+constexpr int kTab = 6;
+
+constexpr int kOv10633 = 1101;
+constexpr int kOv5642 = 1105;
+constexpr int kPo3100k = 1106;
+constexpr int kWriteAddress = 1093;
+constexpr int kWriteValue = 1094;
+constexpr int kWriteButton = 1095;
+constexpr int kReadAddress = 1104;
+constexpr int kReadCount = 1097;
+constexpr int kResult = 1099;
+constexpr int kReadButton = 1102;
+
+constexpr char kHexOnly[] = "必须是十六进制数（例如 3008，不加 0x，最大 FFFFFFFF）！\n";
+
+class IspDebugTest : public PageTest {
+protected:
+    void Choose(const std::vector<int>& radios)
+    {
+        for (int radio : radios)
+            Click(radio);
+    }
+    void Write(const char* address, const char* value)
+    {
+        Type(kWriteAddress, address);
+        Type(kWriteValue, value);
+        Click(kWriteButton);
+    }
+    void Read(const char* address, const char* count)
+    {
+        Type(kReadAddress, address);
+        Type(kReadCount, count);
+        Click(kReadButton);
+    }
+};
+
+TEST_F(IspDebugTest, StartsInTheSixteenBitForm)
+{
+    StartClosed(kTab);
+    ASSERT_FALSE(HasFatalFailure());
+    EXPECT_TRUE(Page().IsChecked(kOv10633));
+    EXPECT_FALSE(Page().IsChecked(kOv5642));
+    EXPECT_FALSE(Page().IsChecked(kPo3100k));
+    EXPECT_EQ(Text(kResult), "");
+}
+
+// --- writes -----------------------------------------------------------------------------------
+
+struct WriteCase {
+    const char* name;
+    std::vector<int> radios;  // clicked in this order
+    const char* address;
+    const char* value;
+    const char* logged;  // camsim's line for the frame
+};
+
+// Cases go by their names in test output.
+void PrintTo(const WriteCase& c, std::ostream* os) { *os << c.name; }
+
+class IspWrite : public IspDebugTest, public testing::WithParamInterface<WriteCase> {};
+
+TEST_P(IspWrite, SendsTheFrameOfTheChosenForm)
+{
+    const WriteCase& c = GetParam();
+    Start(kTab);
+    ASSERT_FALSE(HasFatalFailure());
+    Choose(c.radios);
+
+    const size_t mark = Mark();
+    Write(c.address, c.value);
+
+    EXPECT_EQ(Messages(), "");
+    const std::string log = SettledLogSince(mark);
+    EXPECT_NE(log.find(c.logged), std::string::npos) << log;
+    EXPECT_EQ(Count(log, "isp ["), 1u) << log;
+    // A write is never answered, so the result box stays as it was.
+    EXPECT_EQ(Text(kResult), "");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Frames, IspWrite,
+    testing::Values(
+        WriteCase{"Ov10633Address3008Value80", {}, "3008", "80",
+                  "isp [5A A5 00 06 00 00 30 30 08 80 FF] write16 sensor 30 reg 0x3008 value 0x80"},
+        WriteCase{"Po3100kAddress1FValue05", {kPo3100k}, "1F", "05",
+                  "isp [5A A5 00 06 00 00 32 1F 05 00 FF] write8 sensor 32 reg 0x1F value 0x05"},
+        WriteCase{"Po3100kAddressAboveFFSendsItsLowByte", {kPo3100k}, "1234", "AB",
+                  "isp [5A A5 00 06 00 00 32 34 AB 00 FF] write8"},
+        WriteCase{"Ov10633SendsLow16AddressBitsAndTheValuesLowByte", {kPo3100k, kOv10633}, "123456", "1FF",
+                  "isp [5A A5 00 06 00 00 30 34 56 FF FF] write16"},
+        WriteCase{"Ov5642KeepsTheFormChosenBefore", {kPo3100k, kOv5642}, "2A", "7",
+                  "isp [5A A5 00 06 00 00 32 2A 07 00 FF] write8"},
+        WriteCase{"LowerCaseDigitsAndBlanksAroundThem", {}, " 30ab ", "c", "isp [5A A5 00 06 00 00 30 30 AB 0C FF]"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// --- reads ------------------------------------------------------------------------------------
+
+struct ReadCase {
+    const char* name;
+    std::vector<int> radios;
+    const char* address;
+    const char* count;
+    std::vector<std::string> frames;  // in the order sent
+    const char* shown;
+};
+
+void PrintTo(const ReadCase& c, std::ostream* os) { *os << c.name; }
+
+class IspRead : public IspDebugTest, public testing::WithParamInterface<ReadCase> {};
+
+TEST_P(IspRead, ReadsEachRegisterAndShowsItsByte)
+{
+    const ReadCase& c = GetParam();
+    Start(kTab);
+    ASSERT_FALSE(HasFatalFailure());
+    Choose(c.radios);
+
+    const size_t mark = Mark();
+    Read(c.address, c.count);
+
+    EXPECT_EQ(Messages(), "");
+    EXPECT_EQ(Text(kResult), c.shown);
+    const std::string log = SettledLogSince(mark);
+    EXPECT_EQ(Count(log, "isp ["), c.frames.size()) << log;
+    size_t at = 0;
+    for (const std::string& frame : c.frames) {
+        at = log.find("isp [" + frame + "] read", at);
+        ASSERT_NE(at, std::string::npos) << frame << "\n" << log;
+    }
+    Snapshot(std::string("isp-") + c.name);
+}
+
+// camsim's registers start out as the low byte of their address (16-bit form) and as the
+// complement of it (8-bit form).
+INSTANTIATE_TEST_SUITE_P(
+    Frames, IspRead,
+    testing::Values(
+        ReadCase{"Ov10633FourFrom3010", {}, "3010", "4",
+                 {"5A A5 00 05 00 01 30 30 10 FF", "5A A5 00 05 00 01 30 30 11 FF", "5A A5 00 05 00 01 30 30 12 FF",
+                  "5A A5 00 05 00 01 30 30 13 FF"},
+                 "10  11  12  13  "},
+        ReadCase{"Po3100kTwoFrom10", {kPo3100k}, "10", "2",
+                 {"5A A5 00 05 00 01 32 10 00 FF", "5A A5 00 05 00 01 32 11 00 FF"}, "EF  EE  "},
+        ReadCase{"HexDigitsOfTheResult", {}, "2A", "2",
+                 {"5A A5 00 05 00 01 30 00 2A FF", "5A A5 00 05 00 01 30 00 2B FF"}, "2A  2B  "},
+        ReadCase{"Count10IsSixteenReadsEight", {}, "0", "10",
+                 {"5A A5 00 05 00 01 30 00 00 FF", "5A A5 00 05 00 01 30 00 01 FF", "5A A5 00 05 00 01 30 00 02 FF",
+                  "5A A5 00 05 00 01 30 00 03 FF", "5A A5 00 05 00 01 30 00 04 FF", "5A A5 00 05 00 01 30 00 05 FF",
+                  "5A A5 00 05 00 01 30 00 06 FF", "5A A5 00 05 00 01 30 00 07 FF"},
+                 "00  01  02  03  04  05  06  07  "},
+        ReadCase{"AddressesWrapPastFFFF", {}, "FFFF", "2",
+                 {"5A A5 00 05 00 01 30 FF FF FF", "5A A5 00 05 00 01 30 00 00 FF"}, "FF  00  "},
+        ReadCase{"Po3100kAddressAboveFFSendsItsLowByte", {kPo3100k}, "1FE", "1", {"5A A5 00 05 00 01 32 FE 00 FF"},
+                 "01  "}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(IspDebugTest, AWrittenRegisterReadsBackInBothForms)
+{
+    Start(kTab);
+    ASSERT_FALSE(HasFatalFailure());
+    Write("3008", "80");
+    Read("3007", "3");
+    EXPECT_EQ(Text(kResult), "07  80  09  ");
+
+    Click(kPo3100k);
+    Write("1F", "05");
+    Read("1F", "1");
+    EXPECT_EQ(Text(kResult), "05  ");
+    EXPECT_EQ(Messages(), "");
+}
+
+TEST_F(IspDebugTest, CountZeroOrBelowReadsNothingAndEmptiesTheResult)
+{
+    Start(kTab);
+    ASSERT_FALSE(HasFatalFailure());
+    Read("3010", "1");
+    ASSERT_EQ(Text(kResult), "10  ");
+
+    for (const char* count : {"0", "FFFFFFFF"}) {
+        const size_t mark = Mark();
+        Read("3010", count);
+        EXPECT_EQ(Text(kResult), "") << count;
+        EXPECT_EQ(Count(SettledLogSince(mark), "isp ["), 0u) << count;
+    }
+    EXPECT_EQ(Messages(), "");
+}
+
+TEST_F(IspDebugTest, ARegisterThatDoesNotAnswerShowsDashes)
+{
+    Start(kTab, {"--silent"});
+    ASSERT_FALSE(HasFatalFailure());
+    const size_t mark = Mark();
+
+    Read("3010", "1");
+
+    EXPECT_EQ(Text(kResult), "--  ");
+    EXPECT_EQ(Messages(), "");
+    EXPECT_NE(LogSince(mark).find("isp [5A A5 00 05 00 01 30 30 10 FF] read16"), std::string::npos);
+    Snapshot("isp-no-answer");
+}
+
+// --- fields that are refused --------------------------------------------------------------------
+
+struct RefusedCase {
+    const char* name;
+    int button;
+    const char* writeAddress;
+    const char* writeValue;
+    const char* readAddress;
+    const char* readCount;
+    std::string message;
+};
+
+void PrintTo(const RefusedCase& c, std::ostream* os) { *os << c.name; }
+
+class IspRefused : public IspDebugTest, public testing::WithParamInterface<RefusedCase> {};
+
+TEST_P(IspRefused, NamesTheFieldAndSendsNothing)
+{
+    const RefusedCase& c = GetParam();
+    Start(kTab);
+    ASSERT_FALSE(HasFatalFailure());
+    Read("3010", "1");
+    ASSERT_EQ(Text(kResult), "10  ");
+    Type(kWriteAddress, c.writeAddress);
+    Type(kWriteValue, c.writeValue);
+    Type(kReadAddress, c.readAddress);
+    Type(kReadCount, c.readCount);
+
+    const size_t mark = Mark();
+    Click(c.button);
+
+    EXPECT_EQ(Messages(), c.message);
+    EXPECT_EQ(Count(SettledLogSince(mark), "isp ["), 0u);
+    EXPECT_EQ(Text(kResult), "10  ");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Fields, IspRefused,
+    testing::Values(
+        RefusedCase{"EmptyWriteAddress", kWriteButton, "", "80", "", "", "请输入寄存器地址！\n"},
+        RefusedCase{"BlankWriteValue", kWriteButton, "3008", "  ", "", "", "请输入配置数据！\n"},
+        RefusedCase{"NonHexWriteValue", kWriteButton, "3008", "GG", "", "", std::string("配置数据") + kHexOnly},
+        RefusedCase{"WriteAddressWithItsOwnPrefix", kWriteButton, "0X3008", "80", "", "",
+                    std::string("寄存器地址") + kHexOnly},
+        RefusedCase{"EmptyReadAddress", kReadButton, "", "", "", "4", "请输入寄存器地址！\n"},
+        RefusedCase{"EmptyReadCount", kReadButton, "", "", "3010", "", "请输入读取长度！\n"},
+        RefusedCase{"NegativeReadCount", kReadButton, "", "", "3010", "-1", std::string("读取长度") + kHexOnly},
+        RefusedCase{"AddressWiderThan32Bits", kReadButton, "", "", "100000000", "1",
+                    std::string("寄存器地址") + kHexOnly}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(IspDebugTest, AnAddressTypedWithItsOwnPrefixIsRefused)
+{
+    Start(kTab);
+    ASSERT_FALSE(HasFatalFailure());
+    auto* edit = Page().ControlAs<QLineEdit>(kReadAddress);
+    ASSERT_NE(edit, nullptr);
+    edit->setFocus();
+    QTest::keyClicks(edit, "0x3008");
+    ASSERT_EQ(Text(kReadAddress), "0X3008");
+    Type(kReadCount, "1");
+
+    const size_t mark = Mark();
+    Click(kReadButton);
+
+    EXPECT_EQ(Messages(), std::string("寄存器地址") + kHexOnly);
+    EXPECT_EQ(Count(SettledLogSince(mark), "isp ["), 0u);
+}
+
+TEST_F(IspDebugTest, WriteWithTheSharedPortClosedShowsThePortsFailure)
+{
+    StartClosed(kTab);
+    ASSERT_FALSE(HasFatalFailure());
+    Write("3008", "80");
+    EXPECT_EQ(Messages(), "SerialPort is closed, write data fail\n");
+}
+
+}  // namespace
