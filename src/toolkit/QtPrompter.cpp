@@ -43,9 +43,14 @@ void QtPrompter::ShowMessage(const std::string& text, const std::string& caption
 
 std::string QtPrompter::ChooseFile(const std::string& filter)
 {
-    const QString path =
-        QFileDialog::getOpenFileName(DialogOwner(), QStringLiteral("打开"), QString(), QtFileFilter(filter));
-    return path.toStdString();
+    // An open-style dialog that also takes a name not yet on disk: the curve record is
+    // appended to a file the user may be naming for the first time.
+    QFileDialog dialog(DialogOwner(), QStringLiteral("打开"), QString(), QtFileFilter(filter));
+    dialog.setAcceptMode(QFileDialog::AcceptOpen);
+    dialog.setFileMode(QFileDialog::AnyFile);
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+        return {};
+    return dialog.selectedFiles().first().toStdString();
 }
 
 QString QtFileFilter(const std::string& filter)

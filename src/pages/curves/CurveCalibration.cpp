@@ -1,13 +1,136 @@
 #include "pages/curves/CurveCalibration.h"
 
 #include "camera/Console.h"
+#include "jobs/MotorLimits.h"
 #include "pages/ConsoleOf.h"
+#include "pages/curves/CurvePlot.h"
+#include "platform/Prompt.h"
 #include "resources/ResourceIds.h"
+#include "settings/SettingsRules.h"
+#include "widgets/Line.h"
 
-CCurveCalibration::CCurveCalibration() : Dialog(resources::kCurveCalibrationDialog) {}
+namespace {
+
+// Disables a button for the length of an action and enables it again however the action
+// ends, a failure raised by the port included.
+class ButtonBusy {
+public:
+    ButtonBusy(toolkit::Dialog& dialog, int id) : m_dialog(dialog), m_id(id) { m_dialog.Enable(m_id, false); }
+    ~ButtonBusy() { m_dialog.Enable(m_id, true); }
+    ButtonBusy(const ButtonBusy&) = delete;
+    ButtonBusy& operator=(const ButtonBusy&) = delete;
+
+private:
+    toolkit::Dialog& m_dialog;
+    int m_id;
+};
+
+}  // namespace
+
+CCurveCalibration::CCurveCalibration() : Dialog(resources::kCurveCalibrationDialog)
+{
+    BindControl(kChart, &m_chart);
+    OnClicked(kReadLimitsButton, [this] { OnReadLimits(); });
+    OnClicked(kCalibrateButton, [this] { OnCalibrate(); });
+    OnClicked(kSaveButton, [this] { OnSave(); });
+}
 
 void CCurveCalibration::OnInitDialog()
 {
-    IConsole& console = ConsoleOf(*this);
-    m_pMsgHandle->Attach(&console, &console.SharedPort());
+    m_chart.AddLine(kPenSolid, QColor(255, 0, 0));
+    m_chart.m_minValue = -215.0;
+    m_chart.m_maxValue = 192.0;
+    m_chart.m_axisColor = QColor(0, 255, 0);
+    m_chart.RecalcLayout();
+
+    ProgressSetRange(kProgressBar, 0, 100);
+    ProgressSetStep(kProgressBar, 1);
+    ProgressSetPos(kProgressBar, 0);
+
+    m_pConsole = &ConsoleOf(*this);
+    m_pMsgHandle->Attach(m_pConsole, &m_pConsole->SharedPort());
+}
+
+CCurveRecord CCurveCalibration::RecordToSave() const
+{
+    if (m_lastRun)
+        return *m_lastRun;
+    return CCurveRecord{m_zoomMin, m_zoomMax, m_step, {}};
+}
+
+void CCurveCalibration::OnReadLimits()
+{
+    if (!m_pConsole->EnsurePortOpen())
+        return;
+    // After a failed read the edits and the chart show the limits held before.
+    if (const auto limits = ReadLimits(*m_pMsgHandle)) {
+        m_zoomMax = limits->zoomMax;
+        m_zoomMin = limits->zoomMin;
+        m_focusMax = limits->focusMax;
+        m_focusMin = limits->focusMin;
+    }
+    SetText(kZoomMinEdit, std::to_string(m_zoomMin));
+    SetText(kZoomMaxEdit, std::to_string(m_zoomMax));
+    if (!Text(kStepEdit).empty())
+        m_step = ParseProfileNumber(Text(kStepEdit));
+    SetText(kStepEdit, std::to_string(m_step));
+
+    m_chart.m_minValue = m_focusMin;
+    m_chart.m_maxValue = m_focusMax;
+    m_chart.RecalcLayout();
+    m_chart.update();
+}
+
+void CCurveCalibration::OnCalibrate()
+{
+    if (!m_pConsole->EnsurePortOpen())
+        return;
+    const ButtonBusy busy(*this, kCalibrateButton);
+    ProgressSetPos(kProgressBar, 0);
+
+    // Positions are 16-bit on the wire: a typed number keeps its low 16 bits.
+    const int step = ParseProfileNumber(Text(kStepEdit));
+    const auto zoomMin = static_cast<int16_t>(ParseProfileNumber(Text(kZoomMinEdit)));
+    const auto zoomMax = static_cast<int16_t>(ParseProfileNumber(Text(kZoomMaxEdit)));
+
+    CCurveCalibrationJob::Hooks hooks;
+    hooks.onRange = [this](int count) { ProgressSetRange(kProgressBar, 0, count); };
+    hooks.onPoint = [this](int, int, int16_t, bool) { ProgressStepIt(kProgressBar); };
+    CCurveCalibrationJob::Result result = m_job.Run(zoomMin, zoomMax, step, hooks);
+    if (result.outcome != CCurveCalibrationJob::Outcome::Done)
+        return;
+
+    // Range, step and results change together, so a save never mixes two runs.
+    m_zoomMin = zoomMin;
+    m_zoomMax = zoomMax;
+    m_step = step;
+    m_lastRun = std::move(result.record);
+    PlotResults(*m_lastRun);
+}
+
+void CCurveCalibration::PlotResults(const CCurveRecord& record)
+{
+    m_chart.m_lines[0].ClearPoints();
+    const int count = record.Count();
+    // Lowest zoom on the left.
+    for (int i = 0; i < count; ++i)
+        AddPointWidening(m_chart, 0, i, record.results[static_cast<size_t>(count - 1 - i)]);
+    m_chart.update();
+}
+
+void CCurveCalibration::OnSave()
+{
+    const ButtonBusy busy(*this, kSaveButton);
+    m_savePath = AskSavePath();
+    if (m_savePath.empty())
+        return;
+    const std::string failure = AppendCurveRecord(m_savePath, RecordToSave(), LocalTimeNow());
+    if (!failure.empty())
+        platform::ShowMessage(failure);
+}
+
+std::string CCurveCalibration::AskSavePath()
+{
+    const std::string chosen = platform::ChooseFile(kResultFilter);
+    return chosen.empty() ? chosen : WithTextExtension(chosen);
 }

@@ -1,13 +1,140 @@
 #include "pages/curves/CurveOffset.h"
 
 #include "camera/Console.h"
+#include "jobs/OffsetWord.h"
 #include "pages/ConsoleOf.h"
+#include "pages/curves/CurvePlot.h"
 #include "resources/ResourceIds.h"
+#include "settings/CurveOffsetSettings.h"
+#include "settings/SettingsRules.h"
+#include "widgets/Line.h"
 
-CCurveOffset::CCurveOffset() : Dialog(resources::kCurveOffsetDialog) {}
+CCurveOffset::CCurveOffset() : Dialog(resources::kCurveOffsetDialog)
+{
+    BindControl(kChart, &m_chart);
+    OnClicked(kCalibrateButton, [this] { OnCalibrateOffset(); });
+    OnClicked(kReadButton, [this] { OnReadOffset(); });
+    OnClicked(kWriteButton, [this] { OnWriteOffset(); });
+    OnClicked(kNearModeCheck, [this] { OnNearMode(); });
+    OnClicked(kFarModeCheck, [this] { OnFarMode(); });
+    OnClicked(kAutoSaveCheck, [this] { OnAutoSave(); });
+}
 
 void CCurveOffset::OnInitDialog()
 {
-    IConsole& console = ConsoleOf(*this);
-    m_pMsgHandle->Attach(&console, &console.SharedPort());
+    const CurveOffsetSettings settings = LoadCurveOffsetSettings();
+    SetText(kWindowMinEdit, std::to_string(settings.focusMin));
+    SetText(kWindowMaxEdit, std::to_string(settings.focusMax));
+    m_nearMode = settings.nearMode;
+    m_farMode = settings.farMode;
+    m_writeFlash = settings.writeFlash;
+    SetCheck(kNearModeCheck, m_nearMode);
+    SetCheck(kFarModeCheck, m_farMode);
+    SetCheck(kAutoSaveCheck, m_writeFlash);
+
+    m_chart.AddLine(kPenSolid, QColor(255, 0, 0));
+    m_chart.AddLine(kPenDash, QColor(255, 255, 255));
+    m_chart.m_minValue = kInitialMinValue;
+    m_chart.m_maxValue = kInitialMaxValue;
+    m_chart.m_axisColor = QColor(0, 255, 0);
+    m_chart.RecalcLayout();
+
+    m_pConsole = &ConsoleOf(*this);
+    m_pMsgHandle->Attach(m_pConsole, &m_pConsole->SharedPort());
+
+    ProgressSetRange(kProgressBar, 0, 100);
+    ProgressSetStep(kProgressBar, CCurveOffsetJob::kProgressPerMeasure);
+    ProgressSetPos(kProgressBar, 0);
+}
+
+void CCurveOffset::ResetChart()
+{
+    m_chart.m_minValue = kInitialMinValue;
+    m_chart.m_maxValue = kInitialMaxValue;
+    m_chart.RecalcLayout();
+    m_chart.m_lines[0].ClearPoints();
+    m_chart.m_lines[1].ClearPoints();
+    m_chart.update();
+}
+
+void CCurveOffset::PlotSweep(size_t line, const std::vector<int32_t>& measures)
+{
+    m_chart.m_lines[line].ClearPoints();
+    for (size_t i = 0; i < measures.size(); ++i)
+        AddPointWidening(m_chart, line, double(i), measures[i]);
+    m_chart.update();
+}
+
+void CCurveOffset::ShowOffsets(int nearId, int farId, uint16_t word)
+{
+    SetText(nearId, std::to_string(NearOffsetOf(word)));
+    SetText(farId, std::to_string(FarOffsetOf(word)));
+}
+
+void CCurveOffset::OnCalibrateOffset()
+{
+    ResetChart();
+    ProgressSetPos(kProgressBar, 0);
+    if (!m_pConsole->EnsurePortOpen())
+        return;
+
+    CCurveOffsetJob::Hooks hooks;
+    // The boxes are read when the run reaches them: a click during a run counts for the rest.
+    hooks.nearMode = [this] { return m_nearMode; };
+    hooks.farMode = [this] { return m_farMode; };
+    hooks.writeFlash = [this] { return m_writeFlash; };
+    hooks.typedNearOffset = [this] { return ParseProfileNumber(Text(kNearOffsetEdit)); };
+    hooks.onWindow = [this](const CCurveOffsetJob::Window& window) {
+        if (window.loCorrected)
+            SetText(kWindowMinEdit, window.loText);
+        if (window.hiCorrected)
+            SetText(kWindowMaxEdit, window.hiText);
+    };
+    hooks.onRange = [this](int maximum) { ProgressSetRange(kProgressBar, 0, maximum); };
+    hooks.onMeasure = [this] { ProgressStepIt(kProgressBar); };
+    hooks.onBusy = [this](bool busy) {
+        for (const int id : {kCalibrateButton, kReadButton, kWriteButton})
+            Enable(id, !busy);
+    };
+    hooks.onSweep = [this](CCurveOffsetJob::End, int line, const std::vector<int32_t>& measures) {
+        PlotSweep(static_cast<size_t>(line), measures);
+    };
+    hooks.onWord = [this](uint16_t word) { ShowOffsets(kNearOffsetEdit, kFarOffsetEdit, word); };
+    m_job.Run(Text(kWindowMinEdit), Text(kWindowMaxEdit), hooks);
+}
+
+void CCurveOffset::OnReadOffset()
+{
+    if (!m_pConsole->EnsurePortOpen())
+        return;
+    // After a failed read the edits show the word read before.
+    if (const auto word = m_job.ReadOffset())
+        m_readBack = *word;
+    ShowOffsets(kNearReadBackEdit, kFarReadBackEdit, m_readBack);
+}
+
+void CCurveOffset::OnWriteOffset()
+{
+    if (!m_pConsole->EnsurePortOpen())
+        return;
+    m_job.WriteTypedOffset(ParseProfileNumber(Text(kNearOffsetEdit)), ParseProfileNumber(Text(kFarOffsetEdit)),
+                           m_farMode);
+}
+
+void CCurveOffset::OnNearMode()
+{
+    m_nearMode = IsChecked(kNearModeCheck);
+    StoreNearMode(m_nearMode);
+}
+
+void CCurveOffset::OnFarMode()
+{
+    m_farMode = IsChecked(kFarModeCheck);
+    StoreFarMode(m_farMode);
+}
+
+void CCurveOffset::OnAutoSave()
+{
+    m_writeFlash = IsChecked(kAutoSaveCheck);
+    StoreWriteFlash(m_writeFlash);
 }

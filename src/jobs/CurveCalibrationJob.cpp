@@ -1,0 +1,69 @@
+#include "jobs/CurveCalibrationJob.h"
+
+#include "camera/MorvenMsgHandle.h"
+#include "platform/MessagePump.h"
+#include "platform/Prompt.h"
+
+int CCurveCalibrationJob::PointCount(int zoomMin, int zoomMax, int step)
+{
+    // In 64 bits: a step typed near INT_MAX must not overflow the sum.
+    const long long sum = static_cast<long long>(zoomMax) - zoomMin + step;
+    return static_cast<int>(sum / step);
+}
+
+std::optional<std::string> CCurveCalibrationJob::Refusal(int zoomMin, int zoomMax, int step)
+{
+    if (step <= 0)
+        return kStepRefusedText;
+    const int count = PointCount(zoomMin, zoomMax, step);
+    if (count < 0)
+        return kNegativeCountText;
+    if (count > kMaxPoints)
+        return kTooManyPointsText;
+    return std::nullopt;
+}
+
+CCurveCalibrationJob::Result CCurveCalibrationJob::Run(int16_t zoomMin, int16_t zoomMax, int step, const Hooks& hooks)
+{
+    Result result;
+    if (const auto refusal = Refusal(zoomMin, zoomMax, step)) {
+        platform::ShowMessage(*refusal);
+        return result;
+    }
+
+    std::array<int16_t, 16> curve{};
+    int curveCount = 0;
+    if (!m_handle.ReadFocusCurve(zoomMax, curve.data(), curveCount)) {
+        result.outcome = Outcome::CurveReadFailed;
+        return result;
+    }
+    m_refCurve = curve;
+    if (!m_handle.SetMotorPosition(zoomMax, m_refCurve[4])) {
+        result.outcome = Outcome::MotorFailed;
+        return result;
+    }
+    PumpMessages(kSettleMs);
+
+    const int count = PointCount(zoomMin, zoomMax, step);
+    if (hooks.onRange)
+        hooks.onRange(count);
+    CCurveRecord& record = result.record;
+    record.zoomMin = zoomMin;
+    record.zoomMax = zoomMax;
+    record.step = step;
+    record.results.assign(static_cast<size_t>(count), kFailedPointValue);
+    for (int k = 0; k < count; ++k) {
+        const int zoom = record.ZoomAt(k);
+        int16_t focus = kFailedPointValue;
+        const bool ok = m_handle.CalibrateCurvePoint(zoom, focus) != 0;
+        if (!ok) {
+            focus = kFailedPointValue;
+            ++result.failedPoints;
+        }
+        record.results[static_cast<size_t>(k)] = focus;
+        if (hooks.onPoint)
+            hooks.onPoint(k, zoom, focus, ok);
+    }
+    result.outcome = Outcome::Done;
+    return result;
+}

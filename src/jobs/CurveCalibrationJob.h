@@ -1,0 +1,63 @@
+// The focus curve calibration run: the camera calibrates one zoom position after the other,
+// from the zoom maximum down to the minimum, and answers each with its focus value.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <string>
+
+#include "jobs/CurveRecord.h"
+
+class CMorvenMsgHandle;
+
+class CCurveCalibrationJob {
+public:
+    // The page's result array holds this many values.
+    static constexpr int kMaxPoints = 1536;
+    // What a point gets when its CalibrateCurvePoint failed (the transaction has said so):
+    // the run goes on, and the record and the plot show 0 there.
+    static constexpr int16_t kFailedPointValue = 0;
+    // The lens settles at the first point before the camera is asked to calibrate.
+    static constexpr unsigned kSettleMs = 1000;
+
+    static constexpr const char* kStepRefusedText = "步径必须大于0!";
+    static constexpr const char* kNegativeCountText = "ZOOM最大值小于ZOOM最小值, 校准点数为负!";
+    static constexpr const char* kTooManyPointsText = "校准点数超过1536个, 请加大步径或缩小ZOOM范围!";
+
+    enum class Outcome { Refused, CurveReadFailed, MotorFailed, Done };
+
+    struct Hooks {
+        // Once the point count is known: the bar runs from 0 to `count`.
+        std::function<void(int count)> onRange;
+        // After each point, in calibration order (index 0 = zoom maximum); `ok` false when
+        // the camera gave no value and the point holds kFailedPointValue.
+        std::function<void(int index, int zoom, int16_t focus, bool ok)> onPoint;
+    };
+
+    struct Result {
+        Outcome outcome = Outcome::Refused;
+        CCurveRecord record;  // filled when Done
+        int failedPoints = 0;
+    };
+
+    explicit CCurveCalibrationJob(CMorvenMsgHandle& handle) : m_handle(handle) {}
+
+    // (zoomMax - zoomMin + step) / step, truncated toward zero, without overflow; step > 0.
+    static int PointCount(int zoomMin, int zoomMax, int step);
+    // The text that refuses these run parameters, or nullopt when they make a run.
+    static std::optional<std::string> Refusal(int zoomMin, int zoomMax, int step);
+
+    // "曲线校准": refuses bad parameters with a message and no camera traffic; reads the
+    // focus curve at the zoom maximum, moves the lens to its fifth value, waits, then
+    // calibrates every point. A refusal or a failure before the first point changes nothing.
+    Result Run(int16_t zoomMin, int16_t zoomMax, int step, const Hooks& hooks);
+
+    // The values of the last successful ReadFocusCurve (16, zero where none came).
+    const std::array<int16_t, 16>& RefCurve() const { return m_refCurve; }
+
+private:
+    CMorvenMsgHandle& m_handle;
+    std::array<int16_t, 16> m_refCurve{};
+};

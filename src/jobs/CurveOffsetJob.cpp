@@ -1,0 +1,197 @@
+#include "jobs/CurveOffsetJob.h"
+
+#include <string>
+
+#include "camera/MorvenMsgHandle.h"
+#include "jobs/OffsetWord.h"
+#include "platform/MessagePump.h"
+#include "platform/Prompt.h"
+#include "settings/CurveOffsetSettings.h"
+#include "settings/SettingsRules.h"
+
+namespace {
+
+// Hands the buttons back however the run ends, a failure raised by the port included.
+class BusyScope {
+public:
+    explicit BusyScope(const std::function<void(bool)>& onBusy) : m_onBusy(onBusy)
+    {
+        if (m_onBusy)
+            m_onBusy(true);
+    }
+    ~BusyScope()
+    {
+        if (m_onBusy)
+            m_onBusy(false);
+    }
+    BusyScope(const BusyScope&) = delete;
+    BusyScope& operator=(const BusyScope&) = delete;
+
+private:
+    const std::function<void(bool)>& m_onBusy;
+};
+
+bool Ask(const std::function<bool()>& mode) { return mode && mode(); }
+
+}  // namespace
+
+CCurveOffsetJob::Window CCurveOffsetJob::CorrectWindow(std::string_view loText, std::string_view hiText)
+{
+    Window window{ParseProfileNumber(loText), ParseProfileNumber(hiText), std::string(loText), std::string(hiText)};
+    if (!IsAcceptedFocusMin(window.lo)) {
+        window.lo = kFallbackFocusMin;
+        window.loText = std::to_string(kFallbackFocusMin);
+        window.loCorrected = true;
+    }
+    if (!IsAcceptedFocusMax(window.hi)) {
+        window.hi = kFallbackFocusMax;
+        window.hiText = std::to_string(kFallbackFocusMax);
+        window.hiCorrected = true;
+    }
+    return window;
+}
+
+std::optional<std::string> CCurveOffsetJob::Refusal(const Window& window)
+{
+    if (window.lo <= window.hi)
+        return std::nullopt;
+    return "偏移量最小值(" + std::to_string(window.lo) + ")大于偏移量最大值(" + std::to_string(window.hi) + ")!";
+}
+
+int CCurveOffsetJob::ProgressRange(const Window& window, bool nearMode, bool farMode)
+{
+    const int perEnd = window.Size() * kProgressPerMeasure;
+    return (nearMode ? perEnd : 0) + (farMode ? perEnd : 0);
+}
+
+int CCurveOffsetJob::BestOffset(int lo, std::span<const int32_t> measures)
+{
+    int32_t best = 0;
+    int bestIndex = 0;
+    for (size_t i = 0; i < measures.size(); ++i) {
+        if (measures[i] > best) {
+            best = measures[i];
+            bestIndex = static_cast<int>(i);
+        }
+    }
+    return lo + bestIndex;
+}
+
+bool CCurveOffsetJob::ReadCurve(int zoom)
+{
+    std::array<int16_t, 16> curve{};
+    int count = 0;
+    if (!m_handle.ReadFocusCurve(zoom, curve.data(), count))
+        return false;
+    m_refCurve = curve;
+    return true;
+}
+
+std::optional<int> CCurveOffsetJob::SearchOffset(int zoom, int base, int lo, int hi, std::vector<int32_t>& measures,
+                                                 const std::function<void()>& onMeasure)
+{
+    measures.assign(static_cast<size_t>(hi - lo + 1), 0);
+    m_handle.SetMotorPosition(zoom, base);
+    PumpMessages(kSettleMs);
+    for (int k = lo; k <= hi; ++k) {
+        m_handle.SetMotorPosition(zoom, base + k);
+        int32_t measure = 0;
+        if (!m_handle.ReadFocusValue(zoom, base + k, measure)) {
+            measures.resize(static_cast<size_t>(k - lo));
+            return std::nullopt;
+        }
+        measures[static_cast<size_t>(k - lo)] = measure;
+        if (onMeasure)
+            onMeasure();
+    }
+    return BestOffset(lo, measures);
+}
+
+CCurveOffsetJob::Result CCurveOffsetJob::Run(std::string_view loText, std::string_view hiText, const Hooks& hooks)
+{
+    Result result;
+    const Window window = CorrectWindow(loText, hiText);
+    if (hooks.onWindow)
+        hooks.onWindow(window);
+    if (const auto refusal = Refusal(window)) {
+        platform::ShowMessage(*refusal);
+        return result;
+    }
+    if (hooks.onRange)
+        hooks.onRange(ProgressRange(window, Ask(hooks.nearMode), Ask(hooks.farMode)));
+    StoreFocusRange(window.loText, window.hiText);
+
+    const auto limits = ReadLimits(m_handle);
+    if (!limits) {
+        result.outcome = Outcome::LimitsFailed;
+        return result;
+    }
+    result.limits = *limits;
+    const int nearZoom = limits->zoomMax - kNearZoomBelowMax;
+    if (!ReadCurve(nearZoom)) {
+        result.outcome = Outcome::CurveReadFailed;
+        return result;
+    }
+    const int nearBase = m_refCurve[4];
+
+    BusyScope busy(hooks.onBusy);
+    if (Ask(hooks.nearMode)) {
+        const auto offset = SearchOffset(nearZoom, nearBase, window.lo, window.hi, result.nearMeasures, hooks.onMeasure);
+        if (!offset) {
+            result.outcome = Outcome::MeasureFailed;
+            return result;
+        }
+        result.nearOffset = *offset;
+        result.nearSwept = true;
+        if (hooks.onSweep)
+            hooks.onSweep(End::Near, 0, result.nearMeasures);
+    } else {
+        result.nearOffset = hooks.typedNearOffset ? hooks.typedNearOffset() : 0;
+    }
+
+    if (Ask(hooks.farMode)) {
+        const int farZoom = limits->zoomMin + kFarZoomAboveMin;
+        if (!ReadCurve(farZoom)) {
+            result.outcome = Outcome::CurveReadFailed;
+            return result;
+        }
+        const auto offset = SearchOffset(farZoom, m_refCurve[0], window.lo, window.hi, result.farMeasures, hooks.onMeasure);
+        if (!offset) {
+            result.outcome = Outcome::MeasureFailed;
+            return result;
+        }
+        result.farOffset = *offset;
+        result.farSwept = true;
+        if (hooks.onSweep)
+            hooks.onSweep(End::Far, result.nearSwept ? 1 : 0, result.farMeasures);
+        result.word = PackOffsetWord(result.nearOffset, result.farOffset);
+    } else {
+        result.word = NearOnlyOffsetWord(result.nearOffset);
+    }
+
+    if (hooks.onWord)
+        hooks.onWord(result.word);
+    m_handle.SetMotorPosition(nearZoom, nearBase + result.nearOffset);
+    if (Ask(hooks.writeFlash)) {
+        result.writeTried = true;
+        result.written = m_handle.WriteCurveOffset(result.word) != 0;
+    }
+    result.outcome = Outcome::Done;
+    return result;
+}
+
+std::optional<uint16_t> CCurveOffsetJob::ReadOffset()
+{
+    int16_t word = 0;
+    if (!m_handle.ReadCurveOffset(word))
+        return std::nullopt;
+    return static_cast<uint16_t>(word);
+}
+
+bool CCurveOffsetJob::WriteTypedOffset(int nearOffset, int farOffset, bool farMode)
+{
+    if (m_handle.WriteCurveOffset(TypedOffsetWord(nearOffset, farOffset, farMode)))
+        return true;
+    platform::ShowMessage(kWriteFailedText);
+    return false;
+}

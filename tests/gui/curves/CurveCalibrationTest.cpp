@@ -1,0 +1,304 @@
+// The focus curve calibration page in the real console against camsim: the points the camera
+// was asked for, the plot, and the records "保存" appends.
+#include <QProgressBar>
+#include <QString>
+#include <cstdio>
+#include <filesystem>
+
+#include "CurvePageFixture.h"
+#include "jobs/CurveCalibrationJob.h"
+#include "pages/curves/CurveCalibration.h"
+
+namespace {
+
+using Page = CCurveCalibration;
+
+class CurveCalibrationPage : public CurvePageFixture {
+protected:
+    void StartPage(std::vector<std::string> simArgs = {})
+    {
+        simArgs.insert(simArgs.end(), {"--calib-ms", "0"});
+        Start(kCurveTab, std::move(simArgs));
+    }
+    Page& P() { return dynamic_cast<Page&>(*m_page); }
+
+    // (zoom, focus) of every point camsim calibrated after `mark`, in order.
+    std::vector<std::pair<int, int>> Calibrated(size_t mark) const
+    {
+        std::vector<std::pair<int, int>> points;
+        for (const std::string& line : LogLines(mark, "calibrated zoom ")) {
+            int zoom = 0;
+            int focus = 0;
+            if (std::sscanf(line.c_str() + line.find("calibrated zoom "), "calibrated zoom %d focus %d", &zoom, &focus) == 2)
+                points.emplace_back(zoom, focus);
+        }
+        return points;
+    }
+
+    void Calibrate(const std::string& zoomMin, const std::string& zoomMax, const std::string& step)
+    {
+        Type(Page::kZoomMinEdit, zoomMin);
+        Type(Page::kZoomMaxEdit, zoomMax);
+        Type(Page::kStepEdit, step);
+        Click(Page::kCalibrateButton);
+    }
+
+    // The records of a result file, each decoded from UTF-16LE behind its own byte-order mark.
+    static std::vector<std::string> Records(const std::string& path)
+    {
+        const std::string bytes = gui_test::ReadFile(path);
+        std::vector<std::string> records;
+        EXPECT_EQ(bytes.size() % 2, 0u);
+        std::u16string units;
+        for (size_t i = 0; i + 1 < bytes.size(); i += 2)
+            units.push_back(char16_t(uint8_t(bytes[i]) | uint8_t(bytes[i + 1]) << 8));
+        size_t at = 0;
+        while (at < units.size()) {
+            EXPECT_EQ(units[at], u'\uFEFF') << "record without its mark at unit " << at;
+            const size_t next = units.find(u'\uFEFF', at + 1);
+            const std::u16string body = units.substr(at + 1, next == std::u16string::npos ? next : next - at - 1);
+            records.push_back(QString::fromStdU16String(body).toStdString());
+            at = next;
+        }
+        return records;
+    }
+
+    static std::vector<std::string> Lines(const std::string& text)
+    {
+        std::vector<std::string> lines;
+        size_t start = 0;
+        for (size_t end; (end = text.find('\n', start)) != std::string::npos; start = end + 1)
+            lines.push_back(text.substr(start, end - start));
+        EXPECT_EQ(start, text.size());
+        return lines;
+    }
+};
+
+struct RunCase {
+    const char* name;
+    const char* zoomMin;
+    const char* zoomMax;
+    const char* step;
+    std::vector<int> zooms;
+};
+
+class CurveCalibrationRuns : public CurveCalibrationPage, public testing::WithParamInterface<RunCase> {};
+
+TEST_P(CurveCalibrationRuns, PointsPlotAndRecord)
+{
+    const RunCase& c = GetParam();
+    StartPage();
+    const size_t mark = Mark();
+    Calibrate(c.zoomMin, c.zoomMax, c.step);
+
+    const auto calibrated = Calibrated(mark);
+    std::vector<int> zooms;
+    for (auto [zoom, focus] : calibrated)
+        zooms.push_back(zoom);
+    ASSERT_EQ(zooms, c.zooms) << Messages();
+    EXPECT_TRUE(P().IsEnabled(Page::kCalibrateButton));
+    const int n = int(c.zooms.size());
+    auto* bar = P().ControlAs<QProgressBar>(Page::kProgressBar);
+    ASSERT_NE(bar, nullptr);
+    EXPECT_EQ(bar->maximum(), n);
+    EXPECT_EQ(bar->value(), n);
+
+    // Plotted lowest zoom first at x = 0, 1, ...
+    const auto points = Points(P().Chart(), 0);
+    ASSERT_EQ(points.size(), size_t(n));
+    for (int i = 0; i < n; ++i) {
+        EXPECT_EQ(points[size_t(i)].first, i);
+        EXPECT_EQ(points[size_t(i)].second, calibrated[size_t(n - 1 - i)].second);
+    }
+
+    m_prompter.fileAnswer = m_temp.Path() + "/result";
+    Click(Page::kSaveButton);
+    const auto records = Records(m_temp.Path() + "/result.txt");
+    ASSERT_EQ(records.size(), 1u);
+    const auto lines = Lines(records[0]);
+    ASSERT_GE(lines.size(), 3u);
+    char header[160];
+    std::snprintf(header, sizeof header,
+                  "//机芯曲线校准参数配置：Min ZOOM = %s, Max ZOOM = %s, Step = %s, Curve Count = %d", c.zoomMin,
+                  c.zoomMax, c.step, n);
+    EXPECT_EQ(lines[0], "//机芯曲线校准结果");
+    EXPECT_EQ(lines[1], header);
+    EXPECT_EQ(lines[2].rfind("//机芯曲线校准时间：", 0), 0u) << lines[2];
+    std::string row = "    ";
+    for (int i = 0; i < n; ++i) {
+        char cell[16];
+        std::snprintf(cell, sizeof cell, " %4d,", calibrated[size_t(n - 1 - i)].second);
+        row += cell;
+    }
+    EXPECT_EQ(lines[3], row);
+    Snapshot(std::string("run-") + c.name);
+}
+
+INSTANTIATE_TEST_SUITE_P(Ranges, CurveCalibrationRuns,
+                         testing::Values(RunCase{"StepThirty", "0", "100", "30", {100, 70, 40, 10}},
+                                         RunCase{"StepFifty", "0", "100", "50", {100, 50, 0}},
+                                         RunCase{"MaximumEqualsMinimum", "500", "500", "10", {500}}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(CurveCalibrationPage, ReadLimitsFillsTheRangeAndScalesTheChart)
+{
+    StartPage({"--limits", "900,-50,250,-260"});
+    Click(Page::kReadLimitsButton);
+    EXPECT_EQ(P().Text(Page::kZoomMinEdit), "-50");
+    EXPECT_EQ(P().Text(Page::kZoomMaxEdit), "900");
+    EXPECT_EQ(P().Text(Page::kStepEdit), "1");  // the current step fills an empty box
+    EXPECT_EQ(P().Chart().m_minValue, -260);
+    EXPECT_EQ(P().Chart().m_maxValue, 250);
+
+    Type(Page::kStepEdit, "abc");
+    Click(Page::kReadLimitsButton);
+    EXPECT_EQ(P().Text(Page::kStepEdit), "0");
+}
+
+TEST_F(CurveCalibrationPage, TwentyThreeResultsInRowsOfTenThenAColumn)
+{
+    StartPage();
+    Calibrate("0", "22", "1");
+    m_prompter.fileAnswer = m_temp.Path() + "/curve.dat";
+    Click(Page::kSaveButton);
+    ASSERT_FALSE(std::filesystem::exists(m_temp.Path() + "/curve.dat.txt"));
+    const auto records = Records(m_temp.Path() + "/curve.dat");
+    ASSERT_EQ(records.size(), 1u);
+    const auto lines = Lines(records[0]);
+    ASSERT_EQ(lines.size(), 3u + 3 + 2 + 23 + 2);
+    EXPECT_EQ(lines[3].size(), 4 + 10 * 6u);
+    EXPECT_EQ(lines[4].size(), 4 + 10 * 6u);
+    EXPECT_EQ(lines[5].size(), 4 + 3 * 6u);
+    EXPECT_EQ(lines[6], "");
+    EXPECT_EQ(lines[7], "");
+    for (size_t k = 8; k < 8 + 23; ++k)
+        EXPECT_EQ(lines[k].size(), 5u) << lines[k];
+    EXPECT_EQ(lines[31], "");
+    EXPECT_EQ(lines[32], "");
+}
+
+TEST_F(CurveCalibrationPage, SaveBeforeAnyRunThenTwiceIntoOneFile)
+{
+    StartPage();
+    m_prompter.fileAnswer = m_temp.Path() + "/result";
+    Click(Page::kSaveButton);
+    Click(Page::kSaveButton);
+    EXPECT_TRUE(P().IsEnabled(Page::kSaveButton));
+    const auto records = Records(m_temp.Path() + "/result.txt");
+    ASSERT_EQ(records.size(), 2u);
+    for (const std::string& record : records) {
+        const auto lines = Lines(record);
+        ASSERT_EQ(lines.size(), 7u);
+        EXPECT_EQ(lines[1], "//机芯曲线校准参数配置：Min ZOOM = 0, Max ZOOM = 0, Step = 1, Curve Count = 0");
+        for (size_t k = 3; k < 7; ++k)
+            EXPECT_EQ(lines[k], "");
+    }
+}
+
+TEST_F(CurveCalibrationPage, CancelledSaveWritesNothing)
+{
+    StartPage();
+    m_prompter.fileAnswer.clear();
+    Click(Page::kSaveButton);
+    EXPECT_TRUE(P().IsEnabled(Page::kSaveButton));
+    EXPECT_TRUE(std::filesystem::is_empty(m_temp.Path() + "/empty"));
+    EXPECT_TRUE(m_prompter.messages.empty());
+}
+
+TEST_F(CurveCalibrationPage, UnwritableFileIsReported)
+{
+    StartPage();
+    m_prompter.fileAnswer = m_temp.Path() + "/no-such-folder/result.txt";
+    Click(Page::kSaveButton);
+    ASSERT_EQ(m_prompter.messages.size(), 1u);
+    EXPECT_NE(m_prompter.messages[0].find("无法打开文件"), std::string::npos) << m_prompter.messages[0];
+    EXPECT_TRUE(P().IsEnabled(Page::kSaveButton));
+}
+
+struct RefusalCase {
+    const char* name;
+    const char* zoomMin;
+    const char* zoomMax;
+    const char* step;
+    const char* message;
+};
+
+class CurveCalibrationRefusals : public CurveCalibrationPage, public testing::WithParamInterface<RefusalCase> {};
+
+TEST_P(CurveCalibrationRefusals, NothingSentNothingChanged)
+{
+    const RefusalCase& c = GetParam();
+    StartPage();
+    Calibrate("0", "30", "10");  // a run whose record must survive the refusal
+    const size_t mark = Mark();
+    Calibrate(c.zoomMin, c.zoomMax, c.step);
+    EXPECT_EQ(m_prompter.messages, std::vector<std::string>{c.message});
+    EXPECT_TRUE(P().IsEnabled(Page::kCalibrateButton));
+    EXPECT_TRUE(LogLines(mark, "framed").empty()) << LogSince(mark);
+    EXPECT_EQ(Points(P().Chart(), 0).size(), 4u);
+    const CCurveRecord kept = P().RecordToSave();
+    EXPECT_EQ(kept.zoomMax, 30);
+    EXPECT_EQ(kept.step, 10);
+    EXPECT_EQ(kept.Count(), 4);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Input, CurveCalibrationRefusals,
+    testing::Values(RefusalCase{"ZeroStep", "0", "100", "0", CCurveCalibrationJob::kStepRefusedText},
+                    RefusalCase{"TextStep", "0", "100", "abc", CCurveCalibrationJob::kStepRefusedText},
+                    RefusalCase{"NegativeStep", "0", "100", "-10", CCurveCalibrationJob::kStepRefusedText},
+                    RefusalCase{"NegativeCount", "100", "0", "10", CCurveCalibrationJob::kNegativeCountText},
+                    RefusalCase{"MoreThanTheArray", "0", "1536", "1", CCurveCalibrationJob::kTooManyPointsText}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// Values below the chart's minimum widen it to 95 % of the value, above its maximum to 105 %.
+TEST_F(CurveCalibrationPage, OutOfRangeValuesWidenTheChart)
+{
+    StartPage({"--limits", "1000,0,600,-600"});
+    const size_t mark = Mark();
+    Calibrate("0", "1000", "100");
+    const auto calibrated = Calibrated(mark);
+    ASSERT_EQ(calibrated.size(), 11u);
+    double min = -215;
+    double max = 192;
+    for (auto it = calibrated.rbegin(); it != calibrated.rend(); ++it) {
+        const double v = it->second;
+        if (min > v)
+            min = v * 0.95;
+        else if (v > max)
+            max = v * 1.05;
+    }
+    EXPECT_LT(min, -215);
+    EXPECT_DOUBLE_EQ(P().Chart().m_minValue, min);
+    EXPECT_DOUBLE_EQ(P().Chart().m_maxValue, max);
+    Snapshot("widened");
+}
+
+// A run that fails before its first point changes nothing: a save still writes what the
+// page held before.
+TEST_F(CurveCalibrationPage, FailedCurveReadChangesNothing)
+{
+    StartPage({"--wrong-length"});
+    Calibrate("0", "30", "10");
+    EXPECT_EQ(m_prompter.messages, std::vector<std::string>{"读取Focus曲线失败!"});
+    EXPECT_TRUE(P().IsEnabled(Page::kCalibrateButton));
+    const CCurveRecord kept = P().RecordToSave();
+    EXPECT_EQ(kept.zoomMax, 0);
+    EXPECT_EQ(kept.step, 1);
+    EXPECT_EQ(kept.Count(), 0);
+    EXPECT_TRUE(Points(P().Chart(), 0).empty());
+}
+
+TEST_F(CurveCalibrationPage, ClosedPortStopsAtTheConsoleMessage)
+{
+    StartPage();
+    gui_test::Click(*m_console, kClose);
+    const size_t mark = Mark();
+    Calibrate("0", "100", "50");
+    Click(Page::kReadLimitsButton);
+    EXPECT_EQ(m_prompter.messages.size(), 2u) << Messages();
+    EXPECT_TRUE(LogLines(mark, "framed").empty());
+    EXPECT_TRUE(P().IsEnabled(Page::kCalibrateButton));
+}
+
+}  // namespace

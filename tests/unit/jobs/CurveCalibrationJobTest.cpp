@@ -1,0 +1,199 @@
+#include <gtest/gtest.h>
+
+#include <climits>
+
+#include "LensCamera.h"
+#include "jobs/CurveCalibrationJob.h"
+
+namespace {
+
+constexpr uint8_t kCalibrate = 0x00;
+constexpr uint8_t kMotor = 0x01;
+constexpr uint8_t kCurve = 0x09;
+
+struct Observed {
+    std::vector<int> ranges;
+    std::vector<int> zooms;
+    std::vector<bool> oks;
+};
+
+CCurveCalibrationJob::Hooks Record(Observed& seen)
+{
+    return {[&seen](int count) { seen.ranges.push_back(count); },
+            [&seen](int index, int zoom, int16_t, bool ok) {
+                EXPECT_EQ(index, int(seen.zooms.size()));
+                seen.zooms.push_back(zoom);
+                seen.oks.push_back(ok);
+            }};
+}
+
+struct PointsCase {
+    const char* name;
+    int16_t zoomMin;
+    int16_t zoomMax;
+    int step;
+    std::vector<int> zooms;
+};
+
+class CurveRunPoints : public testing::TestWithParam<PointsCase> {
+protected:
+    LensLine m_line;
+};
+
+TEST_P(CurveRunPoints, FromMaximumDownInSteps)
+{
+    const PointsCase& c = GetParam();
+    Observed seen;
+    CCurveCalibrationJob job(m_line.m_handle);
+    const auto result = job.Run(c.zoomMin, c.zoomMax, c.step, Record(seen));
+
+    ASSERT_EQ(result.outcome, CCurveCalibrationJob::Outcome::Done);
+    EXPECT_EQ(seen.ranges, std::vector<int>{int(c.zooms.size())});
+    EXPECT_EQ(seen.zooms, c.zooms);
+    std::vector<int> asked;
+    for (const LensRequest& request : m_line.m_camera.Requests(kCalibrate))
+        asked.push_back(request.Word());
+    EXPECT_EQ(asked, c.zooms);
+
+    const CCurveRecord& record = result.record;
+    EXPECT_EQ(record.zoomMin, c.zoomMin);
+    EXPECT_EQ(record.zoomMax, c.zoomMax);
+    EXPECT_EQ(record.step, c.step);
+    ASSERT_EQ(record.Count(), int(c.zooms.size()));
+    for (int k = 0; k < record.Count(); ++k)
+        EXPECT_EQ(record.results[size_t(k)], m_line.m_camera.m_model.calibrate(c.zooms[size_t(k)])) << "point " << k;
+    EXPECT_EQ(result.failedPoints, 0);
+    EXPECT_TRUE(m_line.m_prompter.m_messages.empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(Ranges, CurveRunPoints,
+                         testing::Values(PointsCase{"StepThirtyStopsAboveMinimum", 0, 100, 30, {100, 70, 40, 10}},
+                                         PointsCase{"StepFiftyReachesMinimum", 0, 100, 50, {100, 50, 0}},
+                                         PointsCase{"MaximumEqualsMinimumOnePoint", 500, 500, 7, {500}},
+                                         PointsCase{"MaximumJustBelowMinimumNoPoint", 100, 95, 10, {}},
+                                         PointsCase{"NegativePositions", -40, -10, 15, {-10, -25, -40}}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST(CurveRun, LensSettlesAtTheCurveOfTheMaximumFirst)
+{
+    LensLine line;
+    CCurveCalibrationJob job(line.m_handle);
+    ASSERT_EQ(job.Run(0, 100, 50, {}).outcome, CCurveCalibrationJob::Outcome::Done);
+
+    const std::vector<LensRequest> requests = line.m_camera.Requests();
+    ASSERT_GE(requests.size(), 3u);
+    EXPECT_EQ(requests[0].code, kCurve);
+    EXPECT_EQ(requests[0].Word(), 100);
+    EXPECT_EQ(requests[1].code, kMotor);
+    EXPECT_EQ(requests[1].Word(0), 100);
+    EXPECT_EQ(requests[1].Word(2), line.m_camera.m_model.curve(100, 4));
+    EXPECT_EQ(job.RefCurve()[4], line.m_camera.m_model.curve(100, 4));
+    EXPECT_EQ(requests[2].code, kCalibrate);
+}
+
+// A point the camera does not calibrate gets the documented value; the run goes on.
+TEST(CurveRun, FailedPointHoldsFailedValueAndRunGoesOn)
+{
+    LensLine line;
+    line.m_camera.m_spoiler = [](const LensRequest& request) -> std::optional<Bytes> {
+        if (request.code == kCalibrate && request.Word() == 40)
+            return LensCamera::WrongCode(kCalibrate, 0x16);
+        return std::nullopt;
+    };
+    Observed seen;
+    CCurveCalibrationJob job(line.m_handle);
+    const auto result = job.Run(0, 100, 30, Record(seen));
+
+    ASSERT_EQ(result.outcome, CCurveCalibrationJob::Outcome::Done);
+    EXPECT_EQ(seen.zooms, (std::vector<int>{100, 70, 40, 10}));
+    EXPECT_EQ(seen.oks, (std::vector<bool>{true, true, false, true}));
+    EXPECT_EQ(result.failedPoints, 1);
+    ASSERT_EQ(result.record.Count(), 4);
+    EXPECT_EQ(result.record.results[2], CCurveCalibrationJob::kFailedPointValue);
+    EXPECT_EQ(result.record.results[3], line.m_camera.m_model.calibrate(10));
+    EXPECT_EQ(line.m_prompter.m_messages, std::vector<std::string>{"曲线校准失败! zoom = 40"});
+}
+
+struct EarlyFailureCase {
+    const char* name;
+    uint8_t spoiledCode;
+    uint8_t replyLen;
+    CCurveCalibrationJob::Outcome outcome;
+    const char* message;
+};
+
+class CurveRunEarlyFailure : public testing::TestWithParam<EarlyFailureCase> {};
+
+TEST_P(CurveRunEarlyFailure, StopsBeforeAnyPoint)
+{
+    const EarlyFailureCase& c = GetParam();
+    LensLine line;
+    line.m_camera.m_spoiler = [&c](const LensRequest& request) -> std::optional<Bytes> {
+        if (request.code == c.spoiledCode)
+            return LensCamera::WrongCode(c.spoiledCode, c.replyLen);
+        return std::nullopt;
+    };
+    Observed seen;
+    CCurveCalibrationJob job(line.m_handle);
+    const auto result = job.Run(0, 100, 30, Record(seen));
+    EXPECT_EQ(result.outcome, c.outcome);
+    EXPECT_TRUE(seen.ranges.empty());
+    EXPECT_TRUE(line.m_camera.Requests(kCalibrate).empty());
+    EXPECT_EQ(result.record.Count(), 0);
+    ASSERT_EQ(line.m_prompter.m_messages.size(), 1u);
+    EXPECT_EQ(line.m_prompter.m_messages[0].rfind(c.message, 0), 0u) << line.m_prompter.m_messages[0];
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Transactions, CurveRunEarlyFailure,
+    testing::Values(EarlyFailureCase{"CurveNotRead", kCurve, 0x18, CCurveCalibrationJob::Outcome::CurveReadFailed,
+                                     "读取Focus曲线失败!"},
+                    EarlyFailureCase{"LensNotMoved", kMotor, 0x03, CCurveCalibrationJob::Outcome::MotorFailed,
+                                     "设置马达失败!"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+struct RefusalCase {
+    const char* name;
+    int16_t zoomMin;
+    int16_t zoomMax;
+    int step;
+    const char* message;  // nullptr: accepted
+};
+
+class CurveRunRefusal : public testing::TestWithParam<RefusalCase> {};
+
+TEST_P(CurveRunRefusal, BadParametersNeverReachTheCamera)
+{
+    const RefusalCase& c = GetParam();
+    const auto refusal = CCurveCalibrationJob::Refusal(c.zoomMin, c.zoomMax, c.step);
+    if (!c.message) {
+        EXPECT_FALSE(refusal) << *refusal;
+        return;
+    }
+    ASSERT_TRUE(refusal);
+    EXPECT_EQ(*refusal, c.message);
+
+    LensLine line;
+    Observed seen;
+    CCurveCalibrationJob job(line.m_handle);
+    const auto result = job.Run(c.zoomMin, c.zoomMax, c.step, Record(seen));
+    EXPECT_EQ(result.outcome, CCurveCalibrationJob::Outcome::Refused);
+    EXPECT_EQ(line.m_prompter.m_messages, std::vector<std::string>{c.message});
+    EXPECT_TRUE(seen.ranges.empty());
+    EXPECT_TRUE(line.m_camera.Requests().empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Parameters, CurveRunRefusal,
+    testing::Values(RefusalCase{"ZeroStep", 0, 100, 0, CCurveCalibrationJob::kStepRefusedText},
+                    RefusalCase{"NegativeStep", 0, 100, -5, CCurveCalibrationJob::kStepRefusedText},
+                    RefusalCase{"NegativeCount", 100, 0, 10, CCurveCalibrationJob::kNegativeCountText},
+                    RefusalCase{"CountZeroIsARun", 100, 81, 10, nullptr},
+                    RefusalCase{"CountMinusOne", 100, 80, 10, CCurveCalibrationJob::kNegativeCountText},
+                    RefusalCase{"CountOneAboveTheArray", 0, 1536, 1, CCurveCalibrationJob::kTooManyPointsText},
+                    RefusalCase{"CountFillsTheArray", 0, 1535, 1, nullptr},
+                    RefusalCase{"WholeSixteenBitRange", -32768, 32767, 1, CCurveCalibrationJob::kTooManyPointsText},
+                    RefusalCase{"HugeStepDoesNotOverflow", -32768, 32767, INT_MAX, nullptr}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+}  // namespace
