@@ -6,28 +6,23 @@
 #include <cstdlib>
 #include <gtest/gtest.h>
 #include <initializer_list>
-#include <memory>
-#include <optional>
 #include <sstream>
 #include <string>
 #include <vector>
 
-#include "gui/GuiSupport.h"
-#include "app/MorvenConsoleDlg.h"
+#include "gui/ConsoleOnCamsim.h"
 #include "pages/control/SerialConsole.h"
-#include "platform/MessagePump.h"
-#include "support/CamSimProcess.h"
-#include "toolkit/MessagePump.h"
 
 namespace {
 
 using gui_test::Choose;
-using gui_test::Click;
+using gui_test::Count;
+using gui_test::kCloseButton;
+using gui_test::kOpenButton;
+using gui_test::kPortClosedMessage;
 using gui_test::WaitUntil;
 
 // Console panel
-constexpr int kOpen = 1008;
-constexpr int kClose = 1009;
 constexpr int kConsoleBaudList = 1012;
 
 // Page
@@ -82,8 +77,6 @@ constexpr int kSerialWidgets[] = {kBaudList, kParityList, kSerialSet};
 constexpr int kFocusModes[] = {1090, 1091, 1092};
 constexpr int kPresetWidgets[] = {1107, 1113, 1111, 1118, 1119, 1114, 1093, 1059, 1120};
 
-constexpr char kPortClosedMessage[] = "请先打开串行口！";
-
 std::string Hex(std::initializer_list<int> bytes)
 {
     std::string text;
@@ -108,47 +101,26 @@ std::string Visca(int command, int parameter) { return "visca [" + Hex({0x81, 0x
 std::string Hitachi(const char* text) { return "hitachi [" + std::string(text) + "]"; }
 std::string Freeze(int command1) { return "custom [" + Hex({0xFF, 0x01, command1, 0x00, 0x00, 0x00, (1 + command1) & 0xFF}) + "]"; }
 
-size_t Count(const std::string& text, const std::string& what)
-{
-    size_t n = 0;
-    for (size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1))
-        ++n;
-    return n;
-}
-
-class SerialConsoleTest : public testing::Test {
+// The shared console fixture on the control page, with pointer input through the window and
+// a settled log in camsim's own decoding.
+class SerialConsoleTest : public gui_test::ConsoleOnCamsim {
 protected:
-    SerialConsoleTest() : m_cwd(m_temp.Make("work")) { toolkit::InstallQtMessagePump(); }
-    ~SerialConsoleTest() override
-    {
-        m_console.reset();
-        platform::InstallMessagePump({});
-    }
+    SerialConsoleTest() : ConsoleOnCamsim("control-") {}
 
     // The console on camsim's port alone, the port opened through the panel, the first tab shown.
     void Start(std::vector<std::string> simArgs = {})
     {
-        m_sim = std::make_unique<CamSimProcess>(std::move(simArgs));
-        m_portFolderEnv.emplace("MORVEN_PORT_DIR", m_sim->PortDir());
-        const std::string empty = m_temp.Make("empty");
-        m_console = std::make_unique<CMorvenConsoleDlg>(platform::PortDirectory(empty, empty, m_sim->PortDir()));
-        m_console->Create();
-        m_console->show();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(m_console.get()));
-        m_page = dynamic_cast<CSerialConsole*>(m_console->TabSheet().Page(0));
-        ASSERT_NE(m_page, nullptr);
-        ASSERT_TRUE(m_page->isVisible());
-        Click(*m_console, kOpen);
-        ASSERT_TRUE(m_console->SharedPort().IsOpen()) << Messages();
+        ConsoleOnCamsim::Start(0, std::move(simArgs));
+        if (HasFatalFailure())
+            return;
+        m_control = dynamic_cast<CSerialConsole*>(&ConsoleOnCamsim::Page());
+        ASSERT_NE(m_control, nullptr);
     }
 
-    CSerialConsole& Page() { return *m_page; }
+    CSerialConsole& Page() const { return *m_control; }
 
     void Select(int radio) { Click(Page(), radio); }
-    void Type(int edit, const std::string& text) { Page().SetText(edit, text); }
 
-    size_t Mark() const { return m_sim->LogText().size(); }
-    std::string LogSince(size_t mark) const { return m_sim->LogText().substr(mark); }
     // Waits until camsim has logged `what` after `mark`.
     bool Logged(size_t mark, const std::string& what, int timeoutMs = 5000) const
     {
@@ -156,11 +128,12 @@ protected:
     }
     // What camsim decoded from the line after `mark`, one line each without its time stamp. A
     // frame written behind the page's own is decoded after them: once it shows, nothing the
-    // page sent is still on its way.
+    // page sent is still on its way. Hides the shared fixture's form: these tests compare the
+    // decoded lines whole.
     std::string SettledLogSince(size_t mark)
     {
         static constexpr uint8_t kFence[] = {0xFF, 0x01, 0x00, 0x07, 0x00, 0x63, 0x6B};
-        m_console->SharedPort().Write(kFence, sizeof kFence);
+        Console().SharedPort().Write(kFence, sizeof kFence);
         EXPECT_TRUE(Logged(mark, CallPreset(0x63))) << LogSince(mark);
         std::istringstream lines(LogSince(mark));
         std::string decoded;
@@ -176,42 +149,22 @@ protected:
         return decoded;
     }
 
-    QPoint WindowPoint(QWidget* widget, QPoint local) const { return widget->mapTo(m_console.get(), local); }
+    QPoint WindowPoint(QWidget* widget, QPoint local) const { return widget->mapTo(&Console(), local); }
     QPoint CentreOf(int id) const
     {
-        QWidget* control = m_page->Control(id);
+        QWidget* control = Page().Control(id);
         return WindowPoint(control, control->rect().center());
     }
     // A spot of the page where no control lies.
-    QPoint Nowhere() const { return WindowPoint(m_page, m_page->DialogToPixels(2, 2, 1, 1).center()); }
+    QPoint Nowhere() const { return WindowPoint(&Page(), Page().DialogToPixels(2, 2, 1, 1).center()); }
 
     // Pointer input through the window, as the platform delivers it.
-    void Press(QPoint at) { QTest::mousePress(m_console->windowHandle(), Qt::LeftButton, {}, at); }
-    void Release(QPoint at) { QTest::mouseRelease(m_console->windowHandle(), Qt::LeftButton, {}, at); }
-    void DoubleClick(QPoint at) { QTest::mouseDClick(m_console->windowHandle(), Qt::LeftButton, {}, at); }
+    void Press(QPoint at) { QTest::mousePress(Console().windowHandle(), Qt::LeftButton, {}, at); }
+    void Release(QPoint at) { QTest::mouseRelease(Console().windowHandle(), Qt::LeftButton, {}, at); }
+    void DoubleClick(QPoint at) { QTest::mouseDClick(Console().windowHandle(), Qt::LeftButton, {}, at); }
 
-    // For a person to look at: the page as a PNG file when MORVEN_SCREENSHOT_DIR names a folder.
-    void Snapshot(const std::string& name)
-    {
-        if (const char* dir = std::getenv("MORVEN_SCREENSHOT_DIR"))
-            m_page->grab().save(QString::fromStdString(std::string(dir) + "/control-" + name + ".png"));
-    }
-
-    std::string Messages() const
-    {
-        std::string all;
-        for (const std::string& m : m_prompter.messages)
-            all += m + "\n";
-        return all;
-    }
-
-    gui_test::TempFolder m_temp;
-    gui_test::ScopedCurrentDirectory m_cwd;
-    gui_test::RecordingPrompter m_prompter;
-    std::unique_ptr<CamSimProcess> m_sim;
-    std::optional<gui_test::ScopedEnv> m_portFolderEnv;
-    std::unique_ptr<CMorvenConsoleDlg> m_console;
-    CSerialConsole* m_page = nullptr;
+private:
+    CSerialConsole* m_control = nullptr;
 };
 
 // --- protocol columns -------------------------------------------------------------------------
@@ -395,13 +348,13 @@ TEST_F(SerialConsoleTest, SecondPressOfADoubleClickStartsNothingButItsReleaseSto
 TEST_F(SerialConsoleTest, LensButtonWithThePortClosedShowsOnlyThePortMessage)
 {
     Start();
-    Click(*m_console, kClose);
+    Click(Console(), kCloseButton);
     const size_t mark = Mark();
     Press(CentreOf(kZoomTele));
     Release(Nowhere());
     ASSERT_EQ(m_prompter.messages.size(), 1u) << Messages();
     EXPECT_EQ(m_prompter.messages[0], kPortClosedMessage);
-    Click(*m_console, kOpen);
+    Click(Console(), kOpenButton);
     EXPECT_EQ(SettledLogSince(mark), "");
 }
 
@@ -488,14 +441,14 @@ TEST_F(SerialConsoleTest, ArmedKeyModeSurvivesAPressRefusedForTheClosedPort)
 {
     Start();
     Select(kRadioPelcoD);
-    Click(*m_console, kClose);
+    Click(Console(), kCloseButton);
     Click(Page(), kPresetSet);
     EXPECT_TRUE(m_prompter.messages.empty()) << "arming needs no port";
     Click(Page(), kPreset2);
     ASSERT_EQ(m_prompter.messages.size(), 1u);
     EXPECT_EQ(m_prompter.messages[0], kPortClosedMessage);
 
-    Click(*m_console, kOpen);
+    Click(Console(), kOpenButton);
     const size_t mark = Mark();
     Click(Page(), kPreset2);
     const std::string log = SettledLogSince(mark);
@@ -564,13 +517,13 @@ TEST_F(SerialConsoleTest, TourTickWithThePortClosedSendsNothingAndKeepsRunning)
     Start();
     Select(kRadioPelcoD);
     Click(Page(), kTour);
-    Click(*m_console, kClose);
+    Click(Console(), kCloseButton);
     Page().OnTimer(CSerialConsole::kTourTimer);  // index moves on to preset 2 without sending
     ASSERT_EQ(m_prompter.messages.size(), 1u);
     EXPECT_EQ(m_prompter.messages[0], kPortClosedMessage);
     EXPECT_TRUE(Page().HasTimer(CSerialConsole::kTourTimer));
 
-    Click(*m_console, kOpen);
+    Click(Console(), kOpenButton);
     const size_t mark = Mark();
     Page().OnTimer(CSerialConsole::kTourTimer);
     EXPECT_NE(SettledLogSince(mark).find(CallPreset(3)), std::string::npos);
@@ -653,8 +606,8 @@ TEST_P(CameraSerialTest, AnnouncesThenSendsSixtyPlusTwiceBaudPlusParityAndLeaves
     ASSERT_NE(announce, std::string::npos) << log;
     EXPECT_NE(log.find(CallPreset(c.preset), announce), std::string::npos) << log;
     EXPECT_EQ(Count(log, "pelco-d"), 2u) << log;
-    EXPECT_EQ(m_console->Text(kConsoleBaudList), "9600");
-    EXPECT_EQ(m_console->SharedPort().LineFields().ospeed, 9600u);
+    EXPECT_EQ(Console().Text(kConsoleBaudList), "9600");
+    EXPECT_EQ(Console().SharedPort().LineFields().ospeed, 9600u);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -710,7 +663,7 @@ TEST_F(SerialConsoleTest, AutomaticOffWithoutAnAnswerLeavesBothDayAndNightOffere
 TEST_F(SerialConsoleTest, AutomaticBoxKeepsItsMarkWhenThePortIsClosed)
 {
     Start();
-    Click(*m_console, kClose);
+    Click(Console(), kCloseButton);
     Click(Page(), kAutoDayNight);
     EXPECT_TRUE(Page().IsChecked(kAutoDayNight));
     EXPECT_TRUE(Page().IsEnabled(kDay));

@@ -20,7 +20,7 @@ protected:
         simArgs.insert(simArgs.end(), {"--calib-ms", "0"});
         Start(kCurveTab, std::move(simArgs));
     }
-    Page& P() { return dynamic_cast<Page&>(*m_page); }
+    CCurveCalibration& P() { return dynamic_cast<CCurveCalibration&>(Page()); }
 
     // (zoom, focus) of every point camsim calibrated after `mark`, in order.
     std::vector<std::pair<int, int>> Calibrated(size_t mark) const
@@ -292,7 +292,7 @@ TEST_F(CurveCalibrationPage, FailedCurveReadChangesNothing)
 TEST_F(CurveCalibrationPage, ClosedPortStopsAtTheConsoleMessage)
 {
     StartPage();
-    gui_test::Click(*m_console, kClose);
+    Click(Console(), gui_test::kCloseButton);
     const size_t mark = Mark();
     Calibrate("0", "100", "50");
     Click(Page::kReadLimitsButton);

@@ -25,7 +25,7 @@ protected:
         for (int id : {Page::kNearModeCheck, Page::kFarModeCheck, Page::kAutoSaveCheck})
             SetMode(id, true);
     }
-    Page& P() { return dynamic_cast<Page&>(*m_page); }
+    CCurveOffset& P() { return dynamic_cast<CCurveOffset&>(Page()); }
 
     // Clicks a check box into the wanted state (the click handler writes the settings key).
     void SetMode(int id, bool on)

@@ -8,12 +8,12 @@
 #include <string>
 #include <vector>
 
-#include "PageFixture.h"
+#include "gui/ConsoleOnCamsim.h"
 
 namespace {
 
-using page_test::Count;
-using page_test::PageTest;
+using gui_test::ConsoleOnCamsim;
+using gui_test::Count;
 
 constexpr int kTab = 6;
 
@@ -30,7 +30,7 @@ constexpr int kReadButton = 1102;
 
 constexpr char kHexOnly[] = "必须是十六进制数（例如 3008，不加 0x，最大 FFFFFFFF）！\n";
 
-class IspDebugTest : public PageTest {
+class IspDebugTest : public ConsoleOnCamsim {
 protected:
     void Choose(const std::vector<int>& radios)
     {

@@ -7,11 +7,11 @@
 #include <string>
 #include <vector>
 
-#include "PageFixture.h"
+#include "gui/ConsoleOnCamsim.h"
 
 namespace {
 
-using page_test::PageTest;
+using gui_test::ConsoleOnCamsim;
 
 constexpr int kTab = 1;
 
@@ -54,9 +54,9 @@ struct DisplayCase {
 // Cases go by their names in test output.
 void PrintTo(const DisplayCase& c, std::ostream* os) { *os << c.name; }
 
-class SerialCfgTest : public PageTest {};
+class SerialCfgTest : public ConsoleOnCamsim {};
 
-class SerialCfgDisplay : public PageTest, public testing::WithParamInterface<DisplayCase> {};
+class SerialCfgDisplay : public ConsoleOnCamsim, public testing::WithParamInterface<DisplayCase> {};
 
 TEST_P(SerialCfgDisplay, ReadShowsEveryFieldTwice)
 {
@@ -137,7 +137,7 @@ TEST_F(SerialCfgTest, ParameterReadWithThePanelClosedAsksForThePortAndSendsNothi
     StartClosed(kTab);
     ASSERT_FALSE(HasFatalFailure());
     Click(kReadButton);
-    EXPECT_EQ(Messages(), std::string(page_test::kPortClosedMessage) + "\n");
+    EXPECT_EQ(Messages(), std::string(gui_test::kPortClosedMessage) + "\n");
     EXPECT_EQ(Text(kBaudEdit), "");
     EXPECT_EQ(Sim().LogText().find("read-device-config"), std::string::npos);
 }

@@ -12,11 +12,11 @@
 #include <utility>
 #include <vector>
 
-#include "PageFixture.h"
+#include "gui/ConsoleOnCamsim.h"
 
 namespace {
 
-using page_test::PageTest;
+using gui_test::ConsoleOnCamsim;
 
 constexpr int kTab = 2;
 
@@ -116,7 +116,7 @@ std::pair<ino_t, long> FileVersion(const std::string& path)
     return {st.st_ino, st.st_mtim.tv_nsec + st.st_mtim.tv_sec * 1000000000L};
 }
 
-class UserCfgTest : public PageTest {
+class UserCfgTest : public ConsoleOnCamsim {
 protected:
     void ExpectBoxes(const BoxTexts& expected)
     {
@@ -168,7 +168,7 @@ TEST_F(UserCfgTest, ReadWithThePanelClosedAsksForThePort)
     StartClosed(kTab, {"--user", kCameraBlock});
     ASSERT_FALSE(HasFatalFailure());
     Click(kReadButton);
-    EXPECT_EQ(Messages(), std::string(page_test::kPortClosedMessage) + "\n");
+    EXPECT_EQ(Messages(), std::string(gui_test::kPortClosedMessage) + "\n");
     for (int id : kBoxes)
         EXPECT_EQ(Text(id), "") << id;
 }
@@ -486,7 +486,7 @@ TEST_F(UserCfgTest, UpdateBeforeAnyReadTakesAFullyTypedPage)
     Click(kUpdateButton);
     EXPECT_EQ(Messages(), kNothingToWrite);
     const std::string log = SettledLogSince(mark);
-    EXPECT_EQ(page_test::Count(log, "write-user-config"), 1u) << log;
+    EXPECT_EQ(gui_test::Count(log, "write-user-config"), 1u) << log;
     EXPECT_NE(log.find(WriteLine({0x12, 0xC0, 0x01, 0x02, 0x00, 0x02, 0x0E, 0x01, 0x02, 0x01, 0x00, 0x00, 0x00,
                                   0x00, 0x00, 0x01})),
               std::string::npos)
@@ -504,7 +504,7 @@ TEST_F(UserCfgTest, UpdateWithThePanelClosedReadsNoBox)
 
     Click(kUpdateButton);
 
-    EXPECT_EQ(Messages(), std::string(page_test::kPortClosedMessage) + "\n");
+    EXPECT_EQ(Messages(), std::string(gui_test::kPortClosedMessage) + "\n");
     EXPECT_EQ(Text(kAddress), "300");
     EXPECT_EQ(SettingsText(), fileBefore);
 }

@@ -1,6 +1,6 @@
 #include "platform/CodePage.h"
 
-#include "CaseName.h"
+#include "support/CaseName.h"
 
 #include <gtest/gtest.h>
 #include <clocale>

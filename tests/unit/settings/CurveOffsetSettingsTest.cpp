@@ -1,6 +1,6 @@
 #include "settings/CurveOffsetSettings.h"
 
-#include "CaseName.h"
+#include "support/CaseName.h"
 #include "TempWorkDir.h"
 #include "settings/PortSettings.h"
 

@@ -1,6 +1,6 @@
 #include "settings/PortSettings.h"
 
-#include "CaseName.h"
+#include "support/CaseName.h"
 #include "TempWorkDir.h"
 #include "settings/SettingsFile.h"
 

@@ -1,6 +1,6 @@
 #include "platform/PrivateProfile.h"
 
-#include "CaseName.h"
+#include "support/CaseName.h"
 #include "TempWorkDir.h"
 
 #include <gtest/gtest.h>

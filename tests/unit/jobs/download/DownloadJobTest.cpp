@@ -6,7 +6,7 @@
 
 #include "DownloadLine.h"
 #include "serial/RuntimeException.h"
-#include "unit/settings/CaseName.h"
+#include "support/CaseName.h"
 
 namespace {
 

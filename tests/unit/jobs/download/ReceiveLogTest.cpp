@@ -5,7 +5,7 @@
 #include <string>
 #include <thread>
 #include <vector>
-#include "unit/settings/CaseName.h"
+#include "support/CaseName.h"
 
 namespace {
 

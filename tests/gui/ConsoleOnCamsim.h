@@ -1,6 +1,7 @@
-// The fixture of the page tests: the real console window on camsim's port alone, in a working
-// folder of its own (where MorvenConsole.ini lands), the port opened through the panel and one
-// tab shown; every message box is recorded and camsim's log tells what reached the camera.
+// The fixture of the GUI tests that drive a page: the real console window on camsim's port alone,
+// in a working folder of its own (where MorvenConsole.ini lands), the port opened through the
+// panel and one tab shown; every message box is recorded and camsim's log tells what reached the
+// camera.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -14,28 +15,32 @@
 #include "gui/GuiSupport.h"
 #include "support/CamSimProcess.h"
 
-namespace page_test {
+namespace gui_test {
 
+// The console's port panel.
 inline constexpr int kOpenButton = 1008;
 inline constexpr int kCloseButton = 1009;
 inline constexpr char kPortClosedMessage[] = "请先打开串行口！";
 
-class PageTest : public testing::Test {
+class ConsoleOnCamsim : public testing::Test {
 protected:
-    PageTest();
-    ~PageTest() override;
+    // Snapshots are named <snapshotPrefix><name>.png, so that each page's tests keep their own.
+    explicit ConsoleOnCamsim(std::string snapshotPrefix = {});
+    ~ConsoleOnCamsim() override;
 
     // camsim with `simArgs`, the console on its port, the port opened, tab `tab` shown.
     void Start(int tab, std::vector<std::string> simArgs = {});
     // The same without opening the port.
     void StartClosed(int tab, std::vector<std::string> simArgs = {});
 
-    toolkit::Dialog& Page() { return *m_page; }
-    CMorvenConsoleDlg& Console() { return *m_console; }
-    CamSimProcess& Sim() { return *m_sim; }
+    toolkit::Dialog& Page() const { return *m_page; }
+    CMorvenConsoleDlg& Console() const { return *m_console; }
+    CamSimProcess& Sim() const { return *m_sim; }
 
-    void Click(int id) { gui_test::Click(*m_page, id); }
-    void Type(int id, const std::string& text) { m_page->SetText(id, text); }
+    void Click(int id) const { gui_test::Click(*m_page, id); }
+    // A control of another dialog, the console's panel for one.
+    static void Click(toolkit::Dialog& dialog, int id) { gui_test::Click(dialog, id); }
+    void Type(int id, const std::string& text) const { m_page->SetText(id, text); }
     std::string Text(int id) const { return m_page->Text(id); }
 
     size_t Mark() const { return m_sim->LogText().size(); }
@@ -46,23 +51,24 @@ protected:
 
     std::string Messages() const;
     std::string SettingsPath() const { return m_workDir + "/MorvenConsole.ini"; }
-    std::string SettingsText() const { return gui_test::ReadFile(SettingsPath()); }
+    std::string SettingsText() const { return ReadFile(SettingsPath()); }
     void WriteSettings(const std::string& text) const;
 
-    // With MORVEN_PAGE_SNAPSHOTS set to a folder, the console as it looks now goes to
-    // <folder>/<name>.png, for a person to look at.
+    // With MORVEN_SCREENSHOT_DIR set to a folder, the console as it looks now goes to
+    // <folder>/<prefix><name>.png, for a person to look at.
     void Snapshot(const std::string& name);
 
-    gui_test::TempFolder m_temp;
-    std::string m_workDir;
-    gui_test::ScopedCurrentDirectory m_cwd;
-    gui_test::RecordingPrompter m_prompter;
+    TempFolder m_temp;
+    std::string m_workDir = m_temp.Make("work");
+    ScopedCurrentDirectory m_cwd{m_workDir};
+    RecordingPrompter m_prompter;
 
 private:
     void Launch(int tab, std::vector<std::string> simArgs);
 
+    std::string m_snapshotPrefix;
     std::unique_ptr<CamSimProcess> m_sim;
-    std::optional<gui_test::ScopedEnv> m_portFolderEnv;
+    std::optional<ScopedEnv> m_portFolderEnv;
     std::unique_ptr<CMorvenConsoleDlg> m_console;
     toolkit::Dialog* m_page = nullptr;
 };
@@ -70,4 +76,4 @@ private:
 // How many times `what` occurs in `text`.
 size_t Count(const std::string& text, const std::string& what);
 
-}  // namespace page_test
+}  // namespace gui_test

@@ -1,4 +1,4 @@
-#include "PageFixture.h"
+#include "gui/ConsoleOnCamsim.h"
 
 #include <QPixmap>
 #include <QTabBar>
@@ -10,17 +10,20 @@
 #include "platform/MessagePump.h"
 #include "toolkit/MessagePump.h"
 
-namespace page_test {
+namespace gui_test {
 
-PageTest::PageTest() : m_workDir(m_temp.Make("work")), m_cwd(m_workDir) { toolkit::InstallQtMessagePump(); }
+ConsoleOnCamsim::ConsoleOnCamsim(std::string snapshotPrefix) : m_snapshotPrefix(std::move(snapshotPrefix))
+{
+    toolkit::InstallQtMessagePump();
+}
 
-PageTest::~PageTest()
+ConsoleOnCamsim::~ConsoleOnCamsim()
 {
     m_console.reset();
     platform::InstallMessagePump({});
 }
 
-void PageTest::Start(int tab, std::vector<std::string> simArgs)
+void ConsoleOnCamsim::Start(int tab, std::vector<std::string> simArgs)
 {
     Launch(tab, std::move(simArgs));
     if (HasFatalFailure())
@@ -29,9 +32,9 @@ void PageTest::Start(int tab, std::vector<std::string> simArgs)
     ASSERT_TRUE(m_console->SharedPort().IsOpen()) << Messages();
 }
 
-void PageTest::StartClosed(int tab, std::vector<std::string> simArgs) { Launch(tab, std::move(simArgs)); }
+void ConsoleOnCamsim::StartClosed(int tab, std::vector<std::string> simArgs) { Launch(tab, std::move(simArgs)); }
 
-void PageTest::Launch(int tab, std::vector<std::string> simArgs)
+void ConsoleOnCamsim::Launch(int tab, std::vector<std::string> simArgs)
 {
     m_sim = std::make_unique<CamSimProcess>(std::move(simArgs));
     m_portFolderEnv.emplace("MORVEN_PORT_DIR", m_sim->PortDir());
@@ -47,22 +50,21 @@ void PageTest::Launch(int tab, std::vector<std::string> simArgs)
     ASSERT_TRUE(m_page->isVisible());
 }
 
-std::string PageTest::SettledLogSince(size_t mark)
+std::string ConsoleOnCamsim::SettledLogSince(size_t mark)
 {
     // A framed request with a code camsim does not know: logged after everything the page wrote
     // before it, and never answered, so no reply of it can reach a page's next transaction.
     static constexpr uint8_t kFence[] = {0x5A, 0xA5, 0x00, 0x02, 0x08, 0x7F, 0xFF};
     static constexpr char kFenceLine[] = "framed [5A A5 00 02 08 7F FF] unknown code 0x7F, no answer";
     m_console->SharedPort().Write(kFence, sizeof kFence);
-    EXPECT_TRUE(
-        gui_test::WaitUntil([&] { return LogSince(mark).find(kFenceLine) != std::string::npos; }, 10000))
+    EXPECT_TRUE(WaitUntil([&] { return LogSince(mark).find(kFenceLine) != std::string::npos; }, 10000))
         << LogSince(mark);
     const std::string log = LogSince(mark);
     const size_t fence = log.rfind(kFenceLine);
     return fence == std::string::npos ? log : log.substr(0, log.rfind('\n', fence) + 1);
 }
 
-std::string PageTest::Messages() const
+std::string ConsoleOnCamsim::Messages() const
 {
     std::string all;
     for (const std::string& m : m_prompter.messages)
@@ -70,19 +72,19 @@ std::string PageTest::Messages() const
     return all;
 }
 
-void PageTest::WriteSettings(const std::string& text) const
+void ConsoleOnCamsim::WriteSettings(const std::string& text) const
 {
     std::ofstream out(SettingsPath(), std::ios::binary | std::ios::trunc);
     out << text;
 }
 
-void PageTest::Snapshot(const std::string& name)
+void ConsoleOnCamsim::Snapshot(const std::string& name)
 {
-    const char* folder = std::getenv("MORVEN_PAGE_SNAPSHOTS");
+    const char* folder = std::getenv("MORVEN_SCREENSHOT_DIR");
     if (!folder || !*folder)
         return;
     QTest::qWait(50);
-    const std::string path = std::string(folder) + "/" + name + ".png";
+    const std::string path = std::string(folder) + "/" + m_snapshotPrefix + name + ".png";
     EXPECT_TRUE(m_console->grab().save(QString::fromStdString(path))) << path;
 }
 
@@ -94,4 +96,4 @@ size_t Count(const std::string& text, const std::string& what)
     return n;
 }
 
-}  // namespace page_test
+}  // namespace gui_test
