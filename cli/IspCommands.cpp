@@ -62,8 +62,10 @@ int RunIspRead(CommandContext& ctx)
     const Sensor sensor = ParseSensor(ctx.args.TakeOption("sensor"));
     const uint32_t address = ParseHexArgument(ctx.args.Next("ADDR"), "ADDR");
     const auto countText = ctx.args.NextIfAny();
-    // A larger count is cut to eight, as the page cuts it.
-    const uint32_t count = std::min(countText ? ParseHexArgument(*countText, "COUNT") : 1u, kMaxReadCount);
+    // The page scans the count into an int: from 80000000 on it is negative and reads
+    // nothing; a larger positive count is cut to eight.
+    const int32_t typedCount = static_cast<int32_t>(countText ? ParseHexArgument(*countText, "COUNT") : 1u);
+    const uint32_t count = typedCount > 0 ? std::min(static_cast<uint32_t>(typedCount), kMaxReadCount) : 0u;
     ctx.args.ExpectEnd();
 
     CCameraLink link(ctx.globals.port);

@@ -125,8 +125,9 @@ GlobalOptions ParseGlobalOptions(const std::vector<std::string>& argv)
             break;
         }
     }
-    if (options.port.device && options.port.portNumber)
-        throw UsageError("--device and --port exclude each other");
+    // The first source that applies chooses the port: a device path before a listed port.
+    if (options.port.device)
+        options.port.portNumber.reset();
     if (options.command.empty() && !options.help)
         throw UsageError("no command given");
     return options;

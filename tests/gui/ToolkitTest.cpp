@@ -61,9 +61,9 @@ std::unique_ptr<ProbeDialog> ShowDialog(int templateId)
 
 // --- templates into widgets ---------------------------------------------------------------
 
-bool HasExpectedType(ControlKind kind, unsigned style, QWidget* w)
+bool HasExpectedType(const resources::ControlTemplate& c, QWidget* w)
 {
-    switch (kind) {
+    switch (c.kind) {
     case ControlKind::GroupBox:
         return dynamic_cast<QGroupBox*>(w);
     case ControlKind::Label:
@@ -74,7 +74,7 @@ bool HasExpectedType(ControlKind kind, unsigned style, QWidget* w)
     case ControlKind::DefPushButton:
         return dynamic_cast<QPushButton*>(w) && static_cast<QPushButton*>(w)->isDefault();
     case ControlKind::Edit:
-        if (style & resources::kMultiLine)
+        if (c.style & resources::kMultiLine)
             return dynamic_cast<QPlainTextEdit*>(w);
         return dynamic_cast<QLineEdit*>(w);
     case ControlKind::DropDownList:
@@ -90,6 +90,10 @@ bool HasExpectedType(ControlKind kind, unsigned style, QWidget* w)
     case ControlKind::TabControl:
         return dynamic_cast<toolkit::TabControl*>(w);
     case ControlKind::Custom:
+        // The chart registers its class when the first one is made, so which widget comes
+        // depends on what ran before in this process.
+        if (toolkit::IsCustomControlRegistered(c.className))
+            return w->metaObject() != &QFrame::staticMetaObject;  // not the placeholder
         return dynamic_cast<QFrame*>(w);
     }
     return false;
@@ -119,7 +123,7 @@ TEST_P(TemplateBuildTest, EveryControlHasItsKindPlaceTextAndInitialState)
         QWidget* w = window->Control(c.id);
         ASSERT_NE(w, nullptr) << "control " << c.id;
         EXPECT_EQ(window->ControlId(w), c.id);
-        EXPECT_TRUE(HasExpectedType(c.kind, c.style, w)) << "control " << c.id;
+        EXPECT_TRUE(HasExpectedType(c, w)) << "control " << c.id;
         EXPECT_EQ(w->pos(), window->DialogToPixels(c.x, c.y, c.cx, c.cy).topLeft()) << "control " << c.id;
         EXPECT_GE(w->width(), window->DialogToPixels(c.x, c.y, c.cx, c.cy).width()) << "control " << c.id;
         EXPECT_EQ(window->IsEnabled(c.id), !(c.style & resources::kDisabled)) << "control " << c.id;

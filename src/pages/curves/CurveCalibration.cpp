@@ -89,21 +89,19 @@ void CCurveCalibration::OnCalibrate()
     ProgressSetPos(kProgressBar, 0);
 
     // Positions are 16-bit on the wire: a typed number keeps its low 16 bits.
-    const int step = ParseProfileNumber(Text(kStepEdit));
-    const auto zoomMin = static_cast<int16_t>(ParseProfileNumber(Text(kZoomMinEdit)));
-    const auto zoomMax = static_cast<int16_t>(ParseProfileNumber(Text(kZoomMaxEdit)));
+    // Taken on every run, also one that fails or is refused: a later "读曲线极值" shows them.
+    m_step = ParseProfileNumber(Text(kStepEdit));
+    m_zoomMin = static_cast<int16_t>(ParseProfileNumber(Text(kZoomMinEdit)));
+    m_zoomMax = static_cast<int16_t>(ParseProfileNumber(Text(kZoomMaxEdit)));
 
     CCurveCalibrationJob::Hooks hooks;
     hooks.onRange = [this](int count) { ProgressSetRange(kProgressBar, 0, count); };
     hooks.onPoint = [this](int, int, int16_t, bool) { ProgressStepIt(kProgressBar); };
-    CCurveCalibrationJob::Result result = m_job.Run(zoomMin, zoomMax, step, hooks);
+    CCurveCalibrationJob::Result result = m_job.Run(m_zoomMin, m_zoomMax, m_step, hooks);
     if (result.outcome != CCurveCalibrationJob::Outcome::Done)
         return;
 
-    // Range, step and results change together, so a save never mixes two runs.
-    m_zoomMin = zoomMin;
-    m_zoomMax = zoomMax;
-    m_step = step;
+    // The record keeps the range and step it was made with, so a save never mixes two runs.
     m_lastRun = std::move(result.record);
     PlotResults(*m_lastRun);
 }

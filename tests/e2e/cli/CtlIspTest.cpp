@@ -48,6 +48,14 @@ TEST_F(CtlTest, IspReadCountIsHexAndCutToEight)
     EXPECT_EQ(values.back(), 0xFF - 0x27);
 }
 
+TEST_F(CtlTest, IspReadCountFromEightyMillionIsNegativeAndReadsNothing)
+{
+    const CtlResult r = CtlJson({"isp-read", "--sensor", "ov10633", "3010", "80000000"});
+    ASSERT_EQ(r.exitCode, 0) << Describe(r);
+    EXPECT_TRUE(ParseObject(r)["values"].items.empty()) << r.out;
+    EXPECT_EQ(RequestsBeforeSentinel(), std::vector<std::string>{}) << m_sim->LogText();
+}
+
 TEST_F(CtlTest, IspReadWithoutAnswerMarksTheRegisterAndExitsOne)
 {
     StartSim({"--silent"});

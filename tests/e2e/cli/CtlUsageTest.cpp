@@ -41,6 +41,7 @@ INSTANTIATE_TEST_SUITE_P(
         UsageCase{"ZeroBaud", {"--baud", "0", "params"}},
         UsageCase{"OddParity", {"--parity", "odd", "params"}},
         UsageCase{"NineDataBits", {"--data-bits", "9", "params"}},
+        UsageCase{"MalformedPortBesideDevice", {"--port", "COM0", "params"}},
         UsageCase{"ThreeStopBits", {"--stop-bits", "3", "params"}},
         UsageCase{"MissingFocus", {"motor", "1"}},
         UsageCase{"ZoomPastSixteenBits", {"motor", "40000", "0"}},
@@ -87,6 +88,14 @@ TEST_F(CtlTest, AbsentPortNumberExitsThree)
     const CtlResult r = CtlBare({"--port", "COM7", "limits"});
     EXPECT_EQ(r.exitCode, 3) << Describe(r);
     EXPECT_NE(r.err.find("COM7"), std::string::npos) << r.err;
+}
+
+TEST_F(CtlTest, DeviceOptionComesBeforeThePortOption)
+{
+    // COM7 is absent: only the device can have answered.
+    const CtlResult r = CtlJson({"--port", "COM7", "limits"});
+    ASSERT_EQ(r.exitCode, 0) << Describe(r);
+    EXPECT_EQ(ParseObject(r)["zoom_max"].number, 1000);
 }
 
 TEST_F(CtlTest, SilentCameraExitsOneWithTheTransactionsMessage)

@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <gtest/gtest.h>
 #include <initializer_list>
+#include <map>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -176,7 +177,9 @@ struct Column {
     const char* modeCaption;
     bool modeEnabled;
     bool directionsShown;
-    int directionsEnabled;  // -1: not stated by this column
+    int directionsEnabled;  // -1: left as the previous column had it
+    int menuSetEnabled;     // 1112; -1 as above
+    int menuKeysEnabled;    // 1115 and 1116; -1 as above
     bool limitsShown;
     bool addressShown;
     bool serialAndFocusEnabled;
@@ -189,16 +192,40 @@ struct Column {
     bool presetsShown;
 };
 
-constexpr Column kHitachiColumn = {"Hitachi", kRadioHitachi, "方向控制", "模式切换", false, true, 0, false, false, false,
-                                   "图像状态", true, true, true, true, "状态重置", false};
-constexpr Column kPelcoColumn = {"PelcoD", kRadioPelcoD, "方向控制", "模式切换", true, true, 1, false, true, true,
+constexpr Column kHitachiColumn = {"Hitachi", kRadioHitachi, "方向控制", "模式切换", false, true, 0, 0, -1, false, false,
+                                   false, "图像状态", true, true, true, true, "状态重置", false};
+constexpr Column kPelcoColumn = {"PelcoD", kRadioPelcoD, "方向控制", "模式切换", true, true, 1, 1, 1, false, true, true,
                                  "预置位设置", false, false, false, true, nullptr, true};
-constexpr Column kViscaColumn = {"Visca", kRadioVisca, "方向控制", "模式切换", false, true, 0, false, false, false,
+constexpr Column kViscaColumn = {"Visca", kRadioVisca, "方向控制", "模式切换", false, true, 0, 0, -1, false, false, false,
                                  "图像状态", true, true, true, false, "图像冻结", false};
-constexpr Column kCustomColumn = {"Custom", kRadioCustom, "定点对焦", "变倍", true, false, -1, true, false, false,
-                                  "图像状态", true, false, true, true, "图像冻结", false};
+constexpr Column kCustomColumn = {"Custom", kRadioCustom, "定点对焦", "变倍", true, false, -1, -1, -1, true, false,
+                                  false, "图像状态", true, false, true, true, "图像冻结", false};
 
-void ExpectColumn(const CSerialConsole& page, const Column& c, const std::string& previousResetCaption)
+// What the page showed before a selection: the states a column leaves alone.
+struct Before {
+    std::string resetCaption;
+    std::map<int, bool> enabled;  // empty: not known
+};
+
+Before Capture(const CSerialConsole& page)
+{
+    Before before{page.Text(kResetOrFreeze), {}};
+    for (int id : {kUp, kDown, kLeft, kRight, kMenuSet, kMenuMenu, kMenuBack})
+        before.enabled[id] = page.IsEnabled(id);
+    return before;
+}
+
+// `enabled` 0 or 1 as the column says; -1: as it was before the selection.
+void ExpectEnabled(const CSerialConsole& page, int id, int enabled, const Before& before)
+{
+    if (enabled >= 0) {
+        EXPECT_EQ(page.IsEnabled(id), enabled == 1) << id;
+    } else if (const auto it = before.enabled.find(id); it != before.enabled.end()) {
+        EXPECT_EQ(page.IsEnabled(id), it->second) << id << " left as it was";
+    }
+}
+
+void ExpectColumn(const CSerialConsole& page, const Column& c, const Before& before)
 {
     SCOPED_TRACE(c.name);
     EXPECT_TRUE(page.IsChecked(c.radio));
@@ -207,12 +234,13 @@ void ExpectColumn(const CSerialConsole& page, const Column& c, const std::string
     EXPECT_EQ(page.IsEnabled(kModeSwitch), c.modeEnabled);
     for (int id : kDirections) {
         EXPECT_EQ(page.IsShown(id), c.directionsShown) << id;
-        if (c.directionsEnabled >= 0) {
-            EXPECT_EQ(page.IsEnabled(id), c.directionsEnabled == 1) << id;
-        }
+        ExpectEnabled(page, id, c.directionsEnabled, before);
     }
     for (int id : {kMenuSet, kMenuMenu, kMenuBack})
         EXPECT_FALSE(page.IsShown(id)) << id;
+    ExpectEnabled(page, kMenuSet, c.menuSetEnabled, before);
+    for (int id : {kMenuMenu, kMenuBack})
+        ExpectEnabled(page, id, c.menuKeysEnabled, before);
     for (int id : kLimitWidgets)
         EXPECT_EQ(page.IsShown(id), c.limitsShown) << id;
     for (int id : kAddressWidgets)
@@ -228,7 +256,7 @@ void ExpectColumn(const CSerialConsole& page, const Column& c, const std::string
     }
     EXPECT_EQ(page.IsShown(kResetOrFreeze), c.resetShown);
     EXPECT_EQ(page.IsEnabled(kResetOrFreeze), c.resetEnabled);
-    EXPECT_EQ(page.Text(kResetOrFreeze), c.resetCaption ? c.resetCaption : previousResetCaption);
+    EXPECT_EQ(page.Text(kResetOrFreeze), c.resetCaption ? c.resetCaption : before.resetCaption);
     for (int id : kPresetWidgets)
         EXPECT_EQ(page.IsShown(id), c.presetsShown) << id;
 }
@@ -236,7 +264,7 @@ void ExpectColumn(const CSerialConsole& page, const Column& c, const std::string
 TEST_F(SerialConsoleTest, StartsInTheHitachiColumnWithMenuKeysDisabledAndAddressOne)
 {
     Start();
-    ExpectColumn(Page(), kHitachiColumn, "");
+    ExpectColumn(Page(), kHitachiColumn, Before{});
     EXPECT_FALSE(Page().IsEnabled(kMenuMenu));
     EXPECT_FALSE(Page().IsEnabled(kMenuBack));
     EXPECT_EQ(Page().Text(kAddressEdit), "1");
@@ -257,9 +285,9 @@ TEST_F(SerialConsoleTest, ProtocolColumnsSetCaptionsVisibilityAndEnablingAndSend
                                 &kCustomColumn, &kHitachiColumn, &kViscaColumn, &kCustomColumn, &kPelcoColumn,
                                 &kViscaColumn,  &kHitachiColumn, &kPelcoColumn};
     for (const Column* column : sequence) {
-        const std::string previousReset = Page().Text(kResetOrFreeze);
+        const Before before = Capture(Page());
         Select(column->radio);
-        ExpectColumn(Page(), *column, previousReset);
+        ExpectColumn(Page(), *column, before);
         Snapshot(column->name);
     }
     EXPECT_EQ(SettledLogSince(mark), "");

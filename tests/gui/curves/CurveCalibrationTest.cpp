@@ -274,19 +274,29 @@ TEST_F(CurveCalibrationPage, OutOfRangeValuesWidenTheChart)
     Snapshot("widened");
 }
 
-// A run that fails before its first point changes nothing: a save still writes what the
-// page held before.
-TEST_F(CurveCalibrationPage, FailedCurveReadChangesNothing)
+// A run that fails before its first point keeps the results and the chart, but takes the typed
+// range and step: a save writes them with no values, a failed "读曲线极值" shows them again.
+TEST_F(CurveCalibrationPage, FailedCurveReadKeepsResultsButTakesRangeAndStep)
 {
     StartPage({"--wrong-length"});
     Calibrate("0", "30", "10");
     EXPECT_EQ(m_prompter.messages, std::vector<std::string>{"读取Focus曲线失败!"});
     EXPECT_TRUE(P().IsEnabled(Page::kCalibrateButton));
     const CCurveRecord kept = P().RecordToSave();
-    EXPECT_EQ(kept.zoomMax, 0);
-    EXPECT_EQ(kept.step, 1);
+    EXPECT_EQ(kept.zoomMin, 0);
+    EXPECT_EQ(kept.zoomMax, 30);
+    EXPECT_EQ(kept.step, 10);
     EXPECT_EQ(kept.Count(), 0);
     EXPECT_TRUE(Points(P().Chart(), 0).empty());
+
+    Type(Page::kZoomMinEdit, "7");
+    Type(Page::kZoomMaxEdit, "8");
+    Type(Page::kStepEdit, "");
+    Click(Page::kReadLimitsButton);
+    EXPECT_EQ(m_prompter.messages.back(), "读取马达位置极限值失败!") << Messages();
+    EXPECT_EQ(P().Text(Page::kZoomMinEdit), "0");
+    EXPECT_EQ(P().Text(Page::kZoomMaxEdit), "30");
+    EXPECT_EQ(P().Text(Page::kStepEdit), "10");
 }
 
 TEST_F(CurveCalibrationPage, ClosedPortStopsAtTheConsoleMessage)
