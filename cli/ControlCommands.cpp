@@ -6,6 +6,7 @@
 
 #include "CliConsole.h"
 #include "Commands.h"
+#include "jobs/CameraAddress.h"
 #include "platform/MessagePump.h"
 #include "platform/Prompt.h"
 

@@ -74,8 +74,4 @@ uint32_t ParseHexArgument(std::string_view text, std::string_view what);
 // "COMn" with n 1..256 (the prefix in any case).
 int ParsePortName(std::string_view text);
 
-// The camera address as the control page reads its edit box: leading blanks, then the digits
-// up to the first other character; anything outside 1..255 becomes 1.
-uint8_t CameraAddressFromText(std::string_view text);
-
 }  // namespace cli

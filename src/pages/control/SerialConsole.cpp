@@ -7,6 +7,7 @@
 #include <string>
 
 #include "camera/Console.h"
+#include "jobs/CameraAddress.h"
 #include "pages/ConsoleOf.h"
 #include "platform/MessagePump.h"
 #include "platform/Prompt.h"
@@ -217,8 +218,7 @@ bool CSerialConsole::Prologue()
 
 uint8_t CSerialConsole::ReadCameraAddress() const
 {
-    const int address = ParseProfileNumber(Text(kAddressEdit));
-    return address >= 1 && address <= 255 ? static_cast<uint8_t>(address) : 1;
+    return CameraAddressFromText(Text(kAddressEdit));
 }
 
 void CSerialConsole::ApplyProtocol(int protocol)
