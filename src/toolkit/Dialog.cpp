@@ -613,8 +613,9 @@ std::string Dialog::ComboText(int id, int index) const
 
 void Dialog::ProgressSetRange(int id, int lower, int upper)
 {
+    // Qt turns an empty range into a moving busy bar; a run with nothing to do shows an empty one.
     if (auto* bar = ControlAs<QProgressBar>(id))
-        bar->setRange(lower, upper);
+        bar->setRange(lower, std::max(upper, lower + 1));
 }
 
 void Dialog::ProgressSetPos(int id, int position)

@@ -240,6 +240,17 @@ TEST(Helpers, ProgressStepsAndWrapsPastTheTop)
     EXPECT_EQ(dialog->ProgressPos(1108), 5);
 }
 
+TEST(Helpers, AnEmptyProgressRangeShowsAnEmptyBarNotABusyOne)
+{
+    auto dialog = ShowDialog(resources::kCodeDownloadDialog);
+    dialog->ProgressSetRange(1108, 0, 0);
+    dialog->ProgressSetPos(1108, 0);
+    auto* bar = dialog->ControlAs<QProgressBar>(1108);
+    ASSERT_NE(bar, nullptr);
+    EXPECT_LT(bar->minimum(), bar->maximum());
+    EXPECT_EQ(bar->value(), 0);
+}
+
 TEST(Helpers, UnknownIdsAreHarmless)
 {
     auto dialog = ShowDialog(resources::kSensorRegistersDialog);
