@@ -126,18 +126,25 @@ TEST_F(AsyncPortTest, WriteOf4096BytesIsAcceptedAndReported)
 TEST_F(AsyncPortTest, SecondWriteBeforeCompletionIsRefusedUntilTheWorkerFinishes)
 {
     Open();
-    // Nobody reads the far end, so the pty's queue fills and a write stays under way.
-    size_t written = 0;
-    while (!m_port.IsSending() && written < 4 * 1024 * 1024) {
-        ASSERT_EQ(WriteFailure(m_port, 4096), "");
-        written += 4096;
+    // Nobody reads the far end, so the pty's queue fills and a write stays under way. The
+    // kernel frees room in the pty's buffers a little later, so a write counts as stuck only
+    // once it has stayed under way for a while.
+    size_t accepted = 0;
+    for (;;) {
+        while (!m_port.IsSending() && accepted < 4096) {
+            ASSERT_EQ(WriteFailure(m_port, 4096), "");
+            ++accepted;
+        }
+        ASSERT_TRUE(m_port.IsSending());
+        std::this_thread::sleep_for(300ms);
+        if (m_port.IsSending())
+            break;
     }
-    ASSERT_TRUE(m_port.IsSending());
     EXPECT_EQ(WriteFailure(m_port, 1), "Send not completed, write data fail");
 
-    const size_t sends = m_observer.Count("send");
+    // Every accepted write is reported once, the last one by the worker when room appears.
     m_pty.Drain();
-    ASSERT_TRUE(m_observer.WaitFor("send", sends + 1));
+    ASSERT_TRUE(m_observer.WaitFor("send", accepted));
     EXPECT_FALSE(m_port.IsSending());
     EXPECT_EQ(WriteFailure(m_port, 1), "");
 }
