@@ -19,11 +19,6 @@
 namespace cli {
 namespace {
 
-constexpr int64_t kInt16Min = std::numeric_limits<int16_t>::min();
-constexpr int64_t kInt16Max = std::numeric_limits<int16_t>::max();
-constexpr int64_t kIntMin = std::numeric_limits<int32_t>::min();
-constexpr int64_t kIntMax = std::numeric_limits<int32_t>::max();
-
 std::string RequiredOption(CArgs& args, std::string_view name)
 {
     if (auto value = args.TakeOption(name))

@@ -2,23 +2,19 @@
 // offset pages run them.
 #include <cstdio>
 #include <limits>
+#include <optional>
+#include <string>
 
 #include "CliConsole.h"
 #include "Commands.h"
 #include "jobs/CurveOffsetJob.h"
 #include "jobs/OffsetWord.h"
+#include "jobs/UserDataFields.h"
 #include "settings/PortSettings.h"
 #include "settings/UserSettings.h"
 
 namespace cli {
 namespace {
-
-constexpr int64_t kInt16Min = std::numeric_limits<int16_t>::min();
-constexpr int64_t kInt16Max = std::numeric_limits<int16_t>::max();
-constexpr int64_t kIntMin = std::numeric_limits<int32_t>::min();
-constexpr int64_t kIntMax = std::numeric_limits<int32_t>::max();
-// The user data page takes a typed baud rate only up to this.
-constexpr int64_t kUserBaudMax = 57600;
 
 int16_t ParsePosition(std::string_view text, std::string_view what)
 {
@@ -26,7 +22,6 @@ int16_t ParsePosition(std::string_view text, std::string_view what)
 }
 
 uint8_t LowByte(int64_t value) { return static_cast<uint8_t>(value & 0xFF); }
-int8_t SignedLowByte(int64_t value) { return static_cast<int8_t>(LowByte(value)); }
 
 CReport UserBlockReport(const UserConfigBlock& b)
 {
@@ -49,29 +44,29 @@ CReport UserBlockReport(const UserConfigBlock& b)
     return r;
 }
 
-// How "更新" stores a typed number in each field: the low byte (signed for the offsets),
-// the low 16 bits of a baud rate of at most 57600.
+// Each key is stored by the user data page's own "更新" rule for its box; the flags byte,
+// which the page sets through check boxes, takes the value's low byte.
 struct UserKey {
     std::string_view name;
-    void (*store)(UserConfigBlock&, int64_t);
+    std::optional<UserField> field;
 };
 
 constexpr UserKey kUserKeys[] = {
-    {"baud", [](UserConfigBlock& b, int64_t v) { b.baudRate = static_cast<uint16_t>(v); }},
-    {"parity", [](UserConfigBlock& b, int64_t v) { b.parity = LowByte(v); }},
-    {"curve", [](UserConfigBlock& b, int64_t v) { b.curveNumber = LowByte(v); }},
-    {"frame_rate", [](UserConfigBlock& b, int64_t v) { b.frameRate = LowByte(v); }},
-    {"address", [](UserConfigBlock& b, int64_t v) { b.address = LowByte(v); }},
-    {"mode", [](UserConfigBlock& b, int64_t v) { b.mode = LowByte(v); }},
-    {"curve_valid", [](UserConfigBlock& b, int64_t v) { b.curveValid = LowByte(v); }},
-    {"offset1", [](UserConfigBlock& b, int64_t v) { b.offset1 = SignedLowByte(v); }},
-    {"offset2", [](UserConfigBlock& b, int64_t v) { b.offset2 = SignedLowByte(v); }},
-    {"manual_focus", [](UserConfigBlock& b, int64_t v) { b.manualFocus = LowByte(v); }},
-    {"manual_wb", [](UserConfigBlock& b, int64_t v) { b.manualWhiteBalance = LowByte(v); }},
-    {"reserved", [](UserConfigBlock& b, int64_t v) { b.reserved = LowByte(v); }},
-    {"flags", [](UserConfigBlock& b, int64_t v) { b.flags = LowByte(v); }},
-    {"daynight", [](UserConfigBlock& b, int64_t v) { b.dayNight = LowByte(v); }},
-    {"brightness", [](UserConfigBlock& b, int64_t v) { b.brightness = LowByte(v); }},
+    {"baud", UserField::BaudRate},
+    {"parity", UserField::Parity},
+    {"curve", UserField::CurveNumber},
+    {"frame_rate", UserField::FrameRate},
+    {"address", UserField::Address},
+    {"mode", UserField::Mode},
+    {"curve_valid", UserField::CurveValid},
+    {"offset1", UserField::Offset1},
+    {"offset2", UserField::Offset2},
+    {"manual_focus", UserField::ManualFocus},
+    {"manual_wb", UserField::ManualWhiteBalance},
+    {"reserved", UserField::Reserved},
+    {"flags", std::nullopt},
+    {"daynight", UserField::DayNight},
+    {"brightness", UserField::Brightness},
 };
 
 struct UserAssignment {
@@ -92,7 +87,7 @@ UserAssignment ParseUserAssignment(const std::string& word)
         // The page refuses a baud rate above 57600 (it keeps the field); a typed byte
         // field is sent as its low byte, unchecked, as the page sends it.
         const bool baud = name == "baud";
-        return {&key, ParseDecimal(text, name, baud ? 0 : kIntMin, baud ? kUserBaudMax : kIntMax)};
+        return {&key, ParseDecimal(text, name, baud ? 0 : kIntMin, baud ? kMaxTypedBaudRate : kIntMax)};
     }
     throw UsageError("user write: unknown key '" + std::string(name) +
                      "' (baud, parity, curve, frame_rate, address, mode, curve_valid, offset1, offset2, "
@@ -130,8 +125,12 @@ int RunUserWrite(CommandContext& ctx)
     UserConfigBlock block;
     if (!link.handle.ReadUserConfig(block))
         return kExitCamera;
-    for (const UserAssignment& a : assignments)
-        a.key->store(block, a.value);
+    for (const UserAssignment& a : assignments) {
+        if (a.key->field)
+            TakeFieldText(block, *a.key->field, std::to_string(a.value));
+        else
+            block.flags = LowByte(a.value);
+    }
     link.handle.WriteUserConfig(block);
     ctx.out.Print(UserBlockReport(block));
     return kExitDone;

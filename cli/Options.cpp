@@ -4,6 +4,7 @@
 #include <cctype>
 #include <limits>
 
+#include "jobs/HexText.h"
 #include "serial/SerialPort.h"
 
 namespace cli {
@@ -236,17 +237,10 @@ int64_t ParseDecimal(std::string_view text, std::string_view what, int64_t lo, i
 
 uint32_t ParseHexArgument(std::string_view text, std::string_view what)
 {
-    if (text.empty() || text.size() > 8 ||
-        !std::all_of(text.begin(), text.end(), [](char c) { return std::isxdigit(static_cast<unsigned char>(c)); }))
-        throw UsageError(std::string(what) + ": " + Quote(text) +
-                         " is not a hexadecimal number (bare digits, at most eight, no 0x)");
-    uint32_t value = 0;
-    for (char c : text) {
-        const int digit = std::isdigit(static_cast<unsigned char>(c)) ? c - '0'
-                                                                       : std::tolower(static_cast<unsigned char>(c)) - 'a' + 10;
-        value = value * 16 + static_cast<uint32_t>(digit);
-    }
-    return value;
+    if (const std::optional<uint32_t> value = ParseBareHex(text))
+        return *value;
+    throw UsageError(std::string(what) + ": " + Quote(text) +
+                     " is not a hexadecimal number (bare digits, no 0x, at most FFFFFFFF)");
 }
 
 int ParsePortName(std::string_view text)

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <limits>
 #include <optional>
 #include <stdexcept>
 #include <string>
@@ -69,6 +70,11 @@ private:
 
 // A decimal integer, optional sign, nothing else; refused outside lo..hi.
 int64_t ParseDecimal(std::string_view text, std::string_view what, int64_t lo, int64_t hi);
+// Bounds for ParseDecimal: a motor position is 16-bit on the wire, a typed page number an int.
+inline constexpr int64_t kInt16Min = std::numeric_limits<int16_t>::min();
+inline constexpr int64_t kInt16Max = std::numeric_limits<int16_t>::max();
+inline constexpr int64_t kIntMin = std::numeric_limits<int32_t>::min();
+inline constexpr int64_t kIntMax = std::numeric_limits<int32_t>::max();
 // Bare hexadecimal digits (no "0x"), at most eight.
 uint32_t ParseHexArgument(std::string_view text, std::string_view what);
 // "COMn" with n 1..256 (the prefix in any case).

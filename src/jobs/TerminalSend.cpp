@@ -1,27 +1,17 @@
 #include "jobs/TerminalSend.h"
 
 #include "camera/Console.h"
+#include "jobs/HexText.h"
 #include "platform/CodePage.h"
 #include "serial/AsyncSerialPort.h"
 
 namespace {
 
-int HexDigit(char c)
-{
-    if (c >= '0' && c <= '9')
-        return c - '0';
-    if (c >= 'A' && c <= 'F')
-        return c - 'A' + 10;
-    if (c >= 'a' && c <= 'f')
-        return c - 'a' + 10;
-    return -1;
-}
-
 uint8_t TokenValue(std::string_view token)
 {
     unsigned value = 0;
     for (char c : token) {
-        const int digit = HexDigit(c);
+        const int digit = HexDigitValue(c);
         if (digit < 0)
             break;
         value = value * 16 + static_cast<unsigned>(digit);

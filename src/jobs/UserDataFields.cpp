@@ -6,9 +6,6 @@
 
 namespace {
 
-// The highest rate the camera's user data block is meant to carry.
-constexpr unsigned kMaxTypedBaudRate = 57600;
-
 // The one-byte fields that are shown unsigned; Block is UserConfigBlock, const or not.
 template <class Block>
 auto& ByteField(Block& f, UserField field)

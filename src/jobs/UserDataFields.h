@@ -25,6 +25,9 @@ enum class UserField {
     Brightness,
 };
 
+// The highest rate the camera's user data block is meant to carry: a typed box above it is refused.
+inline constexpr unsigned kMaxTypedBaudRate = 57600;
+
 // An empty text leaves the field as it was. Any other text is read as a decimal number (no
 // number reads as 0) and the field takes its low byte; the baud rate takes its low 16 bits, and
 // only when the number, taken unsigned, is at most 57600. Returns whether the field took it.

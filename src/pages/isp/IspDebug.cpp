@@ -7,6 +7,7 @@
 #include <string_view>
 
 #include "camera/Console.h"
+#include "jobs/HexText.h"
 #include "pages/ConsoleOf.h"
 #include "platform/MessagePump.h"
 #include "platform/Prompt.h"
@@ -35,34 +36,6 @@ enum ControlId : int {
 
 // Shown in place of a register that did not answer: no byte of its own to show.
 constexpr char kNoAnswer[] = "--  ";
-
-int HexDigit(char c)
-{
-    if (c >= '0' && c <= '9')
-        return c - '0';
-    if (c >= 'a' && c <= 'f')
-        return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F')
-        return c - 'A' + 10;
-    return -1;
-}
-
-// The value of bare hexadecimal digits that fit 32 bits, as the "%x" scan into an int gives it.
-std::optional<int> ScanHex(std::string_view text)
-{
-    if (text.empty())
-        return std::nullopt;
-    uint64_t value = 0;
-    for (char c : text) {
-        const int digit = HexDigit(c);
-        if (digit < 0)
-            return std::nullopt;
-        value = value * 16 + static_cast<uint64_t>(digit);
-        if (value > UINT32_MAX)
-            return std::nullopt;
-    }
-    return static_cast<int>(static_cast<uint32_t>(value));
-}
 
 std::string_view Trimmed(std::string_view text)
 {
@@ -99,10 +72,13 @@ std::optional<int> CIspDebug::ParseHexField(int editId, int labelId) const
         platform::ShowMessage("请输入" + Text(labelId) + "！");
         return std::nullopt;
     }
-    const std::optional<int> value = ScanHex(digits);
-    if (!value)
+    // As the "%x" scan into an int gives it: from 80000000 on the value is negative.
+    const std::optional<uint32_t> value = ParseBareHex(digits);
+    if (!value) {
         platform::ShowMessage(Text(labelId) + "必须是十六进制数（例如 3008，不加 0x，最大 FFFFFFFF）！");
-    return value;
+        return std::nullopt;
+    }
+    return static_cast<int>(*value);
 }
 
 void CIspDebug::OnWriteRegister()
