@@ -1,14 +1,13 @@
 // `control`: the camera control page's actions through the control encoders, with the page's
 // prologue (port check, address refreshed) before each one.
 #include <array>
-#include <cstdio>
 #include <limits>
 
 #include "CliConsole.h"
 #include "Commands.h"
 #include "jobs/CameraAddress.h"
+#include "jobs/CameraFunctions.h"
 #include "platform/MessagePump.h"
-#include "platform/Prompt.h"
 
 namespace cli {
 namespace {
@@ -28,21 +27,6 @@ void ZoomStop(CMorvenMsgHandle& h, int p) { h.ZoomStop(p); }
 void FocusStop(CMorvenMsgHandle& h, int p) { h.FocusStop(p); }
 void PanTiltStop(CMorvenMsgHandle& h, int) { h.PanTiltStop(); }
 
-// Presets the page uses as camera functions.
-constexpr uint8_t kPresetMenuEnter = 53;
-constexpr uint8_t kPresetMenuLeave = 54;
-constexpr uint8_t kPresetMenuKey = 55;
-constexpr uint8_t kPresetMenuBack = 56;
-constexpr uint8_t kPresetSerialBase = 60;
-constexpr uint8_t kPresetFocusAuto = 70;
-constexpr uint8_t kPresetFocusManual = 71;
-constexpr uint8_t kPresetFocusOnce = 72;
-constexpr uint8_t kPresetSerialAnnounce = 75;
-// The page leaves the camera this long between the announcement and the setting.
-constexpr unsigned kSerialSettingGapMs = 100;
-// Between switching automatic day/night off and asking the camera for its state.
-constexpr unsigned kDayNightReadGapMs = 100;
-
 constexpr Action kActions[] = {
     {"zoom-tele", Arg::None, [](CMorvenMsgHandle& h, int p, int) { h.ZoomTele(p); }, ZoomStop},
     {"zoom-wide", Arg::None, [](CMorvenMsgHandle& h, int p, int) { h.ZoomWide(p); }, ZoomStop},
@@ -58,7 +42,7 @@ constexpr Action kActions[] = {
     {"day", Arg::None, [](CMorvenMsgHandle& h, int p, int) { h.SetDayMode(p); }},
     {"night", Arg::None, [](CMorvenMsgHandle& h, int p, int) { h.SetNightMode(p); }},
     {"auto-on", Arg::None, [](CMorvenMsgHandle& h, int p, int) { h.SetAutoDayNight(p, true); }},
-    {"auto-off", Arg::None, [](CMorvenMsgHandle& h, int p, int) { h.SetAutoDayNight(p, false); }},
+    {"auto-off", Arg::None, nullptr},
     {"mirror", Arg::Toggle, [](CMorvenMsgHandle& h, int p, int t) { h.MirrorImage(p, t); }},
     {"flip", Arg::Toggle, [](CMorvenMsgHandle& h, int p, int t) { h.FlipImage(p, t); }},
     {"reset-freeze", Arg::Toggle, [](CMorvenMsgHandle& h, int p, int t) { h.ResetOrFreezeImage(p, t); }},
@@ -67,18 +51,14 @@ constexpr Action kActions[] = {
     {"preset-clear", Arg::Preset, [](CMorvenMsgHandle& h, int, int n) { h.ClearPreset(static_cast<uint8_t>(n)); }},
     {"focus-auto", Arg::None, [](CMorvenMsgHandle& h, int, int) { h.CallPreset(kPresetFocusAuto); }},
     {"focus-manual", Arg::None, [](CMorvenMsgHandle& h, int, int) { h.CallPreset(kPresetFocusManual); }},
-    {"focus-once", Arg::None, [](CMorvenMsgHandle& h, int, int) { h.CallPreset(kPresetFocusOnce); }},
-    {"menu-enter", Arg::None, [](CMorvenMsgHandle& h, int, int) { h.CallPreset(kPresetMenuEnter); }},
-    {"menu-leave", Arg::None, [](CMorvenMsgHandle& h, int, int) { h.CallPreset(kPresetMenuLeave); }},
-    {"menu-set", Arg::None, [](CMorvenMsgHandle& h, int, int) { h.CallPreset(kPresetMenuEnter); }},
+    {"focus-once", Arg::None, [](CMorvenMsgHandle& h, int, int) { h.CallPreset(kPresetOnePushFocus); }},
+    {"menu-enter", Arg::None, [](CMorvenMsgHandle& h, int, int) { h.CallPreset(kPresetEnterMenu); }},
+    {"menu-leave", Arg::None, [](CMorvenMsgHandle& h, int, int) { h.CallPreset(kPresetLeaveMenu); }},
+    {"menu-set", Arg::None, [](CMorvenMsgHandle& h, int, int) { h.CallPreset(kPresetEnterMenu); }},
     {"menu-menu", Arg::None, [](CMorvenMsgHandle& h, int, int) { h.CallPreset(kPresetMenuKey); }},
-    {"menu-back", Arg::None, [](CMorvenMsgHandle& h, int, int) { h.CallPreset(kPresetMenuBack); }},
+    {"menu-back", Arg::None, [](CMorvenMsgHandle& h, int, int) { h.CallPreset(kPresetBackKey); }},
     {"camera-serial", Arg::CameraSerial,
-     [](CMorvenMsgHandle& h, int, int setting) {
-         h.CallPreset(kPresetSerialAnnounce);
-         PumpMessages(kSerialSettingGapMs);
-         h.CallPreset(static_cast<uint8_t>(kPresetSerialBase + setting));
-     }},
+     [](CMorvenMsgHandle& h, int, int setting) { SendCameraSerialSetting(h, setting / 2, setting % 2); }},
     {"zoom-to", Arg::Zoom, nullptr},
 };
 
@@ -127,19 +107,10 @@ int ZoomTo(CommandContext& ctx, CMorvenMsgHandle& handle, int target, CReport& r
 {
     if (!handle.ReadMotorLimits())
         return kExitCamera;
-    const int zoomMax = handle.m_zoomMax;
-    const int zoomMin = handle.m_zoomMin;
     report.Add("zoom", target);
-    report.Add("zoom_min", zoomMin);
-    report.Add("zoom_max", zoomMax);
-    if (target < zoomMin || target > zoomMax) {
-        char text[96];
-        std::snprintf(text, sizeof text, "输入值超出范围，有效范围为 [%d  %d]", zoomMin, zoomMax);
-        platform::ShowMessage(text);
-        return kExitCamera;
-    }
-    int16_t focus = 0;
-    if (!handle.CalibrateCurvePoint(target, focus))
+    report.Add("zoom_min", handle.m_zoomMin);
+    report.Add("zoom_max", handle.m_zoomMax);
+    if (ZoomToPosition(handle, target, handle.m_zoomMin, handle.m_zoomMax) != ZoomToResult::Done)
         return kExitCamera;
     ctx.out.Print(report);
     return kExitDone;
@@ -186,19 +157,18 @@ int RunControl(CommandContext& ctx)
     if (action.arg == Arg::Zoom)
         return ZoomTo(ctx, link.handle, arg, report);
 
+    if (action.name == "auto-off") {
+        // The page reads the state back to decide which of day and night to offer.
+        const int state = SwitchAutoDayNightOff(link.handle, protocol);
+        report.Add("state", state == kDayNightUnknown ? Value(nullptr) : Value(state));
+        ctx.out.Print(report);
+        return kExitDone;
+    }
     action.run(link.handle, protocol, arg);
     if (holdMs) {
         PumpMessages(*holdMs);
         action.stop(link.handle, protocol);
         report.Add("hold_ms", *holdMs);
-    }
-    if (action.name == "auto-off") {
-        // The page reads the state back to decide which of day and night to offer.
-        PumpMessages(kDayNightReadGapMs);
-        constexpr int kUnknown = -1;
-        int state = kUnknown;
-        link.handle.ReadDayNightState(protocol, state);
-        report.Add("state", state == kUnknown ? Value(nullptr) : Value(state));
     }
     ctx.out.Print(report);
     return kExitDone;

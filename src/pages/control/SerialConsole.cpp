@@ -1,16 +1,14 @@
 #include "pages/control/SerialConsole.h"
 
 #include <array>
-#include <cstdio>
 #include <functional>
 #include <span>
 #include <string>
 
 #include "camera/Console.h"
 #include "jobs/CameraAddress.h"
+#include "jobs/CameraFunctions.h"
 #include "pages/ConsoleOf.h"
-#include "platform/MessagePump.h"
-#include "platform/Prompt.h"
 #include "resources/ResourceIds.h"
 #include "settings/SettingsRules.h"
 
@@ -75,27 +73,9 @@ enum ControlId : int {
     kPresetCall = 1120,
 };
 
-// Presets the camera takes as functions under Pelco-D.
-constexpr uint8_t kPresetEnterMenu = 53;  // also the menu key "设置"
-constexpr uint8_t kPresetLeaveMenu = 54;
-constexpr uint8_t kPresetMenuKey = 55;
-constexpr uint8_t kPresetBackKey = 56;
-constexpr uint8_t kPresetSerialBase = 60;
-constexpr uint8_t kPresetFocusAuto = 70;
-constexpr uint8_t kPresetFocusManual = 71;
-constexpr uint8_t kPresetOnePush = 72;
-constexpr uint8_t kPresetSerialAnnounce = 75;
-// The camera needs the announcement on its own before the setting itself.
-constexpr unsigned kSerialAnnounceMs = 100;
-// Time the camera takes to switch before its state register reads back.
-constexpr unsigned kAutoOffSettleMs = 100;
-
 enum PresetKeyMode { kKeyCalls = 0, kKeySets = 1, kKeyClears = 2 };
 
 constexpr int kTourLength = 3;
-
-// The state ReadDayNightState leaves alone when the camera gives no usable answer.
-constexpr int kDayNightUnknown = -1;
 
 constexpr int kDirectionButtons[] = {kUp, kDown, kLeft, kRight};
 constexpr int kMenuSetKey[] = {kMenuSet};
@@ -168,7 +148,7 @@ CSerialConsole::CSerialConsole() : Dialog(resources::kCameraControlDialog)
     OnClicked(kAutoDayNight, [this] { OnAutoDayNight(); });
     OnClicked(kFocusAuto, [this] { OnFunctionPreset(kPresetFocusAuto); });
     OnClicked(kFocusManual, [this] { OnFunctionPreset(kPresetFocusManual); });
-    OnClicked(kFocusOnePush, [this] { OnFunctionPreset(kPresetOnePush); });
+    OnClicked(kFocusOnePush, [this] { OnFunctionPreset(kPresetOnePushFocus); });
     OnClicked(kSerialSet, [this] { OnSerialSetting(); });
     OnClicked(kMirror, [this] { OnMirror(); });
     OnClicked(kFlip, [this] { OnFlip(); });
@@ -322,10 +302,7 @@ void CSerialConsole::OnAutoDayNight()
         Enable(kNight, false);
         return;
     }
-    m_pMsgHandle->SetAutoDayNight(m_protocol, false);
-    PumpMessages(kAutoOffSettleMs);
-    int state = kDayNightUnknown;
-    m_pMsgHandle->ReadDayNightState(m_protocol, state);
+    const int state = SwitchAutoDayNightOff(*m_pMsgHandle, m_protocol);
     // Without an answer the page cannot tell day from night: both choices stay open.
     const bool known = state != kDayNightUnknown;
     Enable(kDay, !known || state == 0);
@@ -348,9 +325,7 @@ void CSerialConsole::OnSerialSetting()
         return;
     if (!Prologue())
         return;
-    m_pMsgHandle->CallPreset(kPresetSerialAnnounce);
-    PumpMessages(kSerialAnnounceMs);
-    m_pMsgHandle->CallPreset(static_cast<uint8_t>(kPresetSerialBase + 2 * baud + parity));
+    SendCameraSerialSetting(*m_pMsgHandle, baud, parity);
 }
 
 void CSerialConsole::OnMirror()
@@ -406,14 +381,7 @@ void CSerialConsole::MoveZoomToSetValue()
     // Limits the camera never gave admit nothing; the failed read has shown its message.
     if (!m_limitsKnown)
         return;
-    if (value < m_zoomMin || value > m_zoomMax) {
-        char text[96];
-        std::snprintf(text, sizeof text, "输入值超出范围，有效范围为 [%d  %d]", m_zoomMin, m_zoomMax);
-        platform::ShowMessage(text);
-        return;
-    }
-    int16_t focus = 0;
-    m_pMsgHandle->CalibrateCurvePoint(value, focus);
+    ZoomToPosition(*m_pMsgHandle, value, m_zoomMin, m_zoomMax);
 }
 
 void CSerialConsole::OnReadZoomLimits()
