@@ -24,6 +24,7 @@
 #include "camera/Console.h"
 #include "pages/download/CodeDownload.h"
 #include "serial/AsyncSerialPort.h"
+#include "resources/Dialog135CodeDownloadIds.h"
 
 namespace {
 
@@ -84,7 +85,7 @@ int RunOne(int argc, char** argv, size_t total, View view)
     Host host;
     host.show();
     if (view == View::Text)
-        host.m_page.SetCheck(CCodeDownload::kReceiveHexCheck, false);
+        host.m_page.SetCheck(resources::code_download::kReceiveHexCheck, false);
     host.m_port.OpenDevice(name, platform::LineSettings{});
     app.processEvents();
     const long baselineKb = PeakRssKb();
@@ -109,10 +110,10 @@ int RunOne(int argc, char** argv, size_t total, View view)
         app.processEvents(QEventLoop::AllEvents, 5);
     app.processEvents();
     const qint64 warmUpNs = warmUp.nsecsElapsed();
-    if (auto* clear = host.m_page.ControlAs<QPushButton>(CCodeDownload::kClearButton))
+    if (auto* clear = host.m_page.ControlAs<QPushButton>(resources::code_download::kClearButton))
         clear->click();
     if (view == View::Off)
-        host.m_page.SetCheck(CCodeDownload::kReceiveCheck, false);
+        host.m_page.SetCheck(resources::code_download::kReceiveCheck, false);
     host.m_counter.m_bytes = 0;
 
     QElapsedTimer clock;
@@ -154,7 +155,7 @@ int RunOne(int argc, char** argv, size_t total, View view)
     heartbeat.stop();
     flood.join();
 
-    auto* box = host.m_page.ControlAs<QPlainTextEdit>(CCodeDownload::kReceiveBox);
+    auto* box = host.m_page.ControlAs<QPlainTextEdit>(resources::code_download::kReceiveBox);
     std::printf("%6.1f MB  %-4s view  %8.2f MB/s taken in  %7.1f ms longest stall  %7.1f MB peak (%5.1f before)  "
                 "%6.2f s  %7d lines shown  (warm-up cycle shown in %.1f ms)\n",
                 static_cast<double>(total) / 1e6, view == View::Hex ? "hex" : view == View::Text ? "text" : "off",

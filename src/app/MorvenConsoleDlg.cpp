@@ -9,6 +9,7 @@
 
 #include "app/AboutDlg.h"
 #include "platform/Prompt.h"
+#include "resources/Dialog102ConsoleIds.h"
 #include "resources/ResourceIds.h"
 #include "resources/Strings.h"
 #include "settings/PortSettings.h"
@@ -16,17 +17,9 @@
 
 namespace {
 
-constexpr int kTabSheetId = 1000;
-constexpr int kOpenButton = 1008;
-constexpr int kCloseButton = 1009;
-constexpr int kRefreshButton = 1010;
-constexpr int kPortListId = 1011;
-constexpr int kBaudListId = 1012;
-constexpr int kDataBitsListId = 1013;
-constexpr int kParityListId = 1014;
-constexpr int kStopBitsListId = 1015;
-constexpr int kEndButton = 8;
-constexpr std::array kPanelLists = {kPortListId, kBaudListId, kDataBitsListId, kStopBitsListId, kParityListId};
+using namespace resources::console;
+
+constexpr std::array kPanelLists = {kPortList, kBaudList, kDataBitsList, kStopBitsList, kParityList};
 
 constexpr std::array kBaudRates = {2400, 4800, 9600, 19200, 38400, 57600, 115200};
 constexpr std::array kStopBitCodes = {StopBitsOne, StopBitsOneAndHalf, StopBitsTwo};
@@ -38,14 +31,14 @@ CMorvenConsoleDlg::CMorvenConsoleDlg(platform::PortDirectory ports)
       m_icon(toolkit::LoadIcon(resources::kAppIcon)),
       m_portDirectory(std::move(ports))
 {
-    BindControl(kTabSheetId, &m_tabSheet);
+    BindControl(kTabSheet, &m_tabSheet);
     OnClicked(kOpenButton, [this] { OpenPort(); });
     OnClicked(kCloseButton, [this] { ClosePort(); });
     OnClicked(kRefreshButton, [this] { RefreshPorts(); });
     OnClicked(kEndButton, [this] { EndDialog(resources::kIdOk); });
     for (int list : kPanelLists)
         OnSelectionChanged(list, [this, list] { StoreSelection(list); });
-    OnSelectionChanged(kTabSheetId, [this] { OnTabChanged(); });
+    OnSelectionChanged(kTabSheet, [this] { OnTabChanged(); });
 }
 
 CMorvenConsoleDlg::~CMorvenConsoleDlg() = default;
@@ -125,14 +118,14 @@ void CMorvenConsoleDlg::SaveSettings()
 void CMorvenConsoleDlg::FillPortList()
 {
     m_listedPorts.clear();
-    ComboReset(kPortListId);
+    ComboReset(kPortList);
     for (int i = 0; i < m_portCount; ++i) {
         m_listedPorts.push_back({m_portList[i], m_portDevices[i]});
-        ComboAdd(kPortListId, "COM" + std::to_string(m_portList[i]));
+        ComboAdd(kPortList, "COM" + std::to_string(m_portList[i]));
     }
     const auto end = m_portList.begin() + m_portCount;
     const auto stored = std::find(m_portList.begin(), end, m_portNumber);
-    ComboSelect(kPortListId, stored == end ? 0 : static_cast<int>(stored - m_portList.begin()));
+    ComboSelect(kPortList, stored == end ? 0 : static_cast<int>(stored - m_portList.begin()));
     ShowDevicePath();
 }
 
@@ -140,26 +133,26 @@ void CMorvenConsoleDlg::FillLists()
 {
     FillPortList();
 
-    ComboReset(kParityListId);
-    ComboAdd(kParityListId, "无校验");
-    ComboAdd(kParityListId, "偶校验");
-    ComboSelect(kParityListId, m_parity == ParityEven ? 1 : 0);
+    ComboReset(kParityList);
+    ComboAdd(kParityList, "无校验");
+    ComboAdd(kParityList, "偶校验");
+    ComboSelect(kParityList, m_parity == ParityEven ? 1 : 0);
 
-    ComboReset(kDataBitsListId);
+    ComboReset(kDataBitsList);
     for (const char* bits : {"5", "6", "7", "8"})
-        ComboAdd(kDataBitsListId, bits);
-    ComboSelect(kDataBitsListId, m_dataBits >= 5 && m_dataBits <= 7 ? m_dataBits - 5 : 3);
+        ComboAdd(kDataBitsList, bits);
+    ComboSelect(kDataBitsList, m_dataBits >= 5 && m_dataBits <= 7 ? m_dataBits - 5 : 3);
 
-    ComboReset(kBaudListId);
+    ComboReset(kBaudList);
     for (int rate : kBaudRates)
-        ComboAdd(kBaudListId, std::to_string(rate));
+        ComboAdd(kBaudList, std::to_string(rate));
     const auto rate = std::find(kBaudRates.begin(), kBaudRates.end(), m_baudRate);
-    ComboSelect(kBaudListId, rate == kBaudRates.end() ? 2 : static_cast<int>(rate - kBaudRates.begin()));
+    ComboSelect(kBaudList, rate == kBaudRates.end() ? 2 : static_cast<int>(rate - kBaudRates.begin()));
 
-    ComboReset(kStopBitsListId);
+    ComboReset(kStopBitsList);
     for (const char* stop : {"1", "1.5", "2"})
-        ComboAdd(kStopBitsListId, stop);
-    ComboSelect(kStopBitsListId, m_stopBits == StopBitsTwo ? 2 : m_stopBits == StopBitsOneAndHalf ? 1 : 0);
+        ComboAdd(kStopBitsList, stop);
+    ComboSelect(kStopBitsList, m_stopBits == StopBitsTwo ? 2 : m_stopBits == StopBitsOneAndHalf ? 1 : 0);
 }
 
 void CMorvenConsoleDlg::StoreSelection(int listId)
@@ -168,23 +161,23 @@ void CMorvenConsoleDlg::StoreSelection(int listId)
     if (index < 0)
         return;  // nothing selected names nothing: the stored value stays
     switch (listId) {
-    case kPortListId:
+    case kPortList:
         if (index < static_cast<int>(m_listedPorts.size()))
             m_portNumber = m_listedPorts[index].number;
         ShowDevicePath();
         break;
-    case kBaudListId:
+    case kBaudList:
         if (index < static_cast<int>(kBaudRates.size()))
             m_baudRate = kBaudRates[index];
         break;
-    case kDataBitsListId:
+    case kDataBitsList:
         if (index < 4)
             m_dataBits = 5 + index;
         break;
-    case kParityListId:
+    case kParityList:
         m_parity = index == 1 ? ParityEven : ParityNone;
         break;
-    case kStopBitsListId:
+    case kStopBitsList:
         if (index < static_cast<int>(kStopBitCodes.size()))
             m_stopBits = kStopBitCodes[index];
         break;
@@ -281,12 +274,12 @@ void CMorvenConsoleDlg::ShowDevicePath()
     auto* label = ControlAs<QLabel>(kDevicePathLabel);
     if (!label)
         return;
-    const int index = ComboSelection(kPortListId);
+    const int index = ComboSelection(kPortList);
     const QString device = index >= 0 && index < static_cast<int>(m_listedPorts.size())
                                ? QString::fromStdString(m_listedPorts[index].device)
                                : QString();
     label->setText(label->fontMetrics().elidedText(device, Qt::ElideMiddle, label->width()));
     label->setToolTip(device);
-    if (QWidget* list = Control(kPortListId))
+    if (QWidget* list = Control(kPortList))
         list->setToolTip(device);
 }

@@ -26,7 +26,6 @@ class CMorvenConsoleDlg : public toolkit::Dialog, public IConsole {
 public:
     static constexpr int kMaxPorts = 256;
     static constexpr int kPortWatchTimer = 1;
-    static constexpr int kDevicePathLabel = 1016;  // ours: the selected port's device
 
     // `ports` lists the present ports; tests pass one with roots of their own.
     explicit CMorvenConsoleDlg(platform::PortDirectory ports = platform::PortDirectory());
@@ -84,7 +83,7 @@ private:
     std::array<int, kMaxPorts> m_portList{};
     std::array<std::string, kMaxPorts> m_portDevices;
     int m_portCount = 0;
-    // List 1011 as last filled; the watch timer re-reads m_portList without refilling it.
+    // The port list as last filled; the watch timer re-reads m_portList without refilling it.
     std::vector<platform::PortEntry> m_listedPorts;
     int m_baudRate = 9600;
     int m_dataBits = 8;

@@ -1,5 +1,5 @@
 // Ids of the dialogs, strings and icons the console ships, and the two standard buttons.
-// Control ids are the plain numbers of each template's table.
+// Each dialog's control ids are named in its own DialogNNN...Ids.h.
 #pragma once
 
 namespace resources {

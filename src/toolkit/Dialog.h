@@ -2,15 +2,16 @@
 // dialog units of the template's font) and are reached by their template ids.
 //
 // A page or window derives from Dialog, names its template in the constructor, registers its
-// handlers (constructor or OnInitDialog) and does its set-up in OnInitDialog:
+// handlers (constructor or OnInitDialog) and does its set-up in OnInitDialog; the control ids
+// are named in the template's own header (resources/Dialog129CameraParamsIds.h here):
 //
 //   class CMyPage : public toolkit::Dialog {
 //   public:
 //       CMyPage() : Dialog(resources::kCameraParamsDialog) {
-//           OnClicked(1127, [this] { OnRead(); });
+//           OnClicked(camera_params::kReadButton, [this] { OnRead(); });
 //       }
 //   protected:
-//       void OnInitDialog() override { ComboAdd(1112, "QM-21"); ComboSelect(1112, 0); }
+//       void OnInitDialog() override { ComboAdd(camera_params::kModelList, "QM-21"); }
 //   };
 //
 // Every handler, OnInitDialog, OnTimer and OnPointerButton runs inside the action guard

@@ -28,7 +28,7 @@ void ConsoleOnCamsim::Start(int tab, std::vector<std::string> simArgs)
     Launch(tab, std::move(simArgs));
     if (HasFatalFailure())
         return;
-    gui_test::Click(*m_console, kOpenButton);
+    gui_test::Click(*m_console, resources::console::kOpenButton);
     ASSERT_TRUE(m_console->SharedPort().IsOpen()) << Messages();
 }
 

@@ -13,13 +13,11 @@
 
 #include "app/MorvenConsoleDlg.h"
 #include "gui/GuiSupport.h"
+#include "resources/Dialog102ConsoleIds.h"
 #include "support/CamSimProcess.h"
 
 namespace gui_test {
 
-// The console's port panel.
-inline constexpr int kOpenButton = 1008;
-inline constexpr int kCloseButton = 1009;
 inline constexpr char kPortClosedMessage[] = "请先打开串行口！";
 
 class ConsoleOnCamsim : public testing::Test {

@@ -26,6 +26,8 @@
 #include "settings/SettingsFile.h"
 #include "support/PtyPair.h"
 #include "toolkit/ActionGuard.h"
+#include "resources/Dialog102ConsoleIds.h"
+#include "resources/Dialog137SensorRegistersIds.h"
 
 namespace {
 
@@ -33,14 +35,8 @@ using gui_test::Choose;
 using gui_test::Click;
 using gui_test::WaitUntil;
 
-constexpr int kOpen = 1008;
-constexpr int kClose = 1009;
-constexpr int kRefresh = 1010;
-constexpr int kPortList = 1011;
-constexpr int kBaudList = 1012;
-constexpr int kDataBitsList = 1013;
-constexpr int kParityList = 1014;
-constexpr int kStopBitsList = 1015;
+using namespace resources::console;
+
 constexpr int kPanelLists[] = {kPortList, kBaudList, kDataBitsList, kParityList, kStopBitsList};
 
 std::string RealPath(const std::string& path)
@@ -87,8 +83,8 @@ protected:
     {
         CMorvenConsoleDlg& c = *m_console;
         EXPECT_EQ(c.PortOpen(), open);
-        EXPECT_EQ(c.IsEnabled(kOpen), !open);
-        EXPECT_EQ(c.IsEnabled(kClose), open);
+        EXPECT_EQ(c.IsEnabled(kOpenButton), !open);
+        EXPECT_EQ(c.IsEnabled(kCloseButton), open);
         for (int list : kPanelLists)
             EXPECT_EQ(c.IsEnabled(list), !open) << "list " << list;
         EXPECT_EQ(c.HasTimer(CMorvenConsoleDlg::kPortWatchTimer), open);
@@ -114,14 +110,14 @@ TEST_F(ConsoleWindowTest, FreshDirectoryShowsDefaultsAndOpensAt9600EightNoneOne)
     EXPECT_EQ(console.Text(kDataBitsList), "8");
     EXPECT_EQ(console.Text(kParityList), "无校验");
     EXPECT_EQ(console.Text(kStopBitsList), "1");
-    EXPECT_EQ(console.Text(CMorvenConsoleDlg::kDevicePathLabel), RealPath(pty.SlavePath()));
+    EXPECT_EQ(console.Text(kDevicePathLabel), RealPath(pty.SlavePath()));
     ExpectPanel(false);
     // Created whole, before any page could repair its own section key by key.
     const std::string fresh = m_temp.Make("fresh") + "/MorvenConsole.ini";
     WriteInitialSettingsFile(fresh);
     EXPECT_EQ(gui_test::ReadFile(SettingsFile()), gui_test::ReadFile(fresh));
 
-    Click(console, kOpen);
+    Click(console, kOpenButton);
 
     EXPECT_TRUE(m_prompter.messages.empty());
     ExpectPanel(true);
@@ -138,7 +134,7 @@ TEST_F(ConsoleWindowTest, FreshDirectoryShowsDefaultsAndOpensAt9600EightNoneOne)
     EXPECT_NE(ini.find("端口号=COM3"), std::string::npos) << ini;
     EXPECT_NE(ini.find("波特率=9600"), std::string::npos) << ini;
 
-    Click(console, kClose);
+    Click(console, kCloseButton);
     ExpectPanel(false);
     EXPECT_FALSE(console.SharedPort().IsOpen());
 }
@@ -148,7 +144,7 @@ TEST_F(ConsoleWindowTest, UnpluggingTheOpenPortClosesThePanelWithoutAMessage)
     PtyPair pty;
     Plug(3, pty);
     CMorvenConsoleDlg& console = StartConsole();
-    Click(console, kOpen);
+    Click(console, kOpenButton);
     ASSERT_TRUE(console.PortOpen());
 
     Unplug(3, pty);
@@ -166,7 +162,7 @@ TEST_F(ConsoleWindowTest, AnotherPortUnpluggedKeepsTheOpenPort)
     Plug(3, used);
     Plug(4, other);
     CMorvenConsoleDlg& console = StartConsole();
-    Click(console, kOpen);
+    Click(console, kOpenButton);
 
     Unplug(4, other);
     gui_test::Spin(1500);
@@ -196,7 +192,7 @@ TEST_F(ConsoleWindowTest, EnsurePortOpenReopensWithThePanelSettingsAfterADownloa
     CMorvenConsoleDlg& console = StartConsole();
     Choose(console, kBaudList, 3);  // 19200
     Choose(console, kStopBitsList, 2);
-    Click(console, kOpen);
+    Click(console, kOpenButton);
     console.SharedPort().Close();
 
     EXPECT_TRUE(console.EnsurePortOpen());
@@ -213,7 +209,7 @@ TEST_F(ConsoleWindowTest, FailedReopenReachesTheActionAndLeavesThePortClosed)
     PtyPair pty;
     Plug(3, pty);
     CMorvenConsoleDlg& console = StartConsole();
-    Click(console, kOpen);
+    Click(console, kOpenButton);
     console.SharedPort().Close();
     ::unlink(LinkPath(3).c_str());  // gone before the watch timer has looked
 
@@ -233,7 +229,7 @@ TEST_F(ConsoleWindowTest, OpenFailureShowsTheErrorAndKeepsThePanelClosed)
     CMorvenConsoleDlg& console = StartConsole();
     ::unlink(LinkPath(3).c_str());  // listed, but gone by the time it is opened
 
-    Click(console, kOpen);
+    Click(console, kOpenButton);
 
     ASSERT_EQ(m_prompter.messages.size(), 1u);
     ExpectPanel(false);
@@ -262,7 +258,7 @@ TEST_F(ConsoleWindowTest, StoredPortMissingSelectsTheFirstEntryAndOpensIt)
     EXPECT_EQ(console.Text(kParityList), "偶校验");
     EXPECT_EQ(console.Text(kStopBitsList), "1.5");
 
-    Click(console, kOpen);
+    Click(console, kOpenButton);
 
     ASSERT_TRUE(console.SharedPort().IsOpen());
     EXPECT_EQ(console.PortNumber(), 3);
@@ -281,7 +277,7 @@ TEST_F(ConsoleWindowTest, SelectingAPortShowsItsDevice)
     Choose(console, kPortList, 1);
 
     EXPECT_EQ(console.PortNumber(), 5);
-    EXPECT_EQ(console.Text(CMorvenConsoleDlg::kDevicePathLabel), RealPath(second.SlavePath()));
+    EXPECT_EQ(console.Text(kDevicePathLabel), RealPath(second.SlavePath()));
 }
 
 TEST_F(ConsoleWindowTest, RefreshListsNewPortsAndKeepsTheChosenOneSelected)
@@ -293,7 +289,7 @@ TEST_F(ConsoleWindowTest, RefreshListsNewPortsAndKeepsTheChosenOneSelected)
     PtyPair second;
     Plug(2, second);
 
-    Click(console, kRefresh);
+    Click(console, kRefreshButton);
 
     ASSERT_EQ(console.ComboCount(kPortList), 2);
     EXPECT_EQ(console.ComboText(kPortList, 0), "COM2");
@@ -309,10 +305,10 @@ TEST_F(ConsoleWindowTest, RefreshWithoutTheStoredPortSelectsTheFirstAndKeepsTheN
     PtyPair second;
     Plug(2, second);
 
-    Click(console, kRefresh);
+    Click(console, kRefreshButton);
 
     EXPECT_EQ(console.Text(kPortList), "COM2");
-    EXPECT_EQ(console.Text(CMorvenConsoleDlg::kDevicePathLabel), RealPath(second.SlavePath()));
+    EXPECT_EQ(console.Text(kDevicePathLabel), RealPath(second.SlavePath()));
     EXPECT_EQ(console.PortNumber(), 0);
 }
 
@@ -336,7 +332,7 @@ TEST_P(SwallowedKeyTest, NeitherPressesAButtonNorEndsTheConsole)
     QWidget* target = console.Control(GetParam().focusId);
     if (!target) {
         console.TabSheet().Bar().setCurrentIndex(6);
-        target = console.TabSheet().Page(6)->Control(1093);
+        target = console.TabSheet().Page(6)->Control(resources::sensor_registers::kWriteAddressEdit);
     }
     ASSERT_NE(target, nullptr);
     console.activateWindow();
@@ -353,9 +349,9 @@ TEST_P(SwallowedKeyTest, NeitherPressesAButtonNorEndsTheConsole)
 }
 
 INSTANTIATE_TEST_SUITE_P(Keys, SwallowedKeyTest,
-                         testing::Values(KeyCase{"EnterOnTheDefaultButton", Qt::Key_Return, kRefresh},
-                                         KeyCase{"KeypadEnterOnTheDefaultButton", Qt::Key_Enter, kRefresh},
-                                         KeyCase{"EnterOnOpen", Qt::Key_Return, kOpen},
+                         testing::Values(KeyCase{"EnterOnTheDefaultButton", Qt::Key_Return, kRefreshButton},
+                                         KeyCase{"KeypadEnterOnTheDefaultButton", Qt::Key_Enter, kRefreshButton},
+                                         KeyCase{"EnterOnOpen", Qt::Key_Return, kOpenButton},
                                          KeyCase{"EscapeOnAList", Qt::Key_Escape, kPortList},
                                          KeyCase{"EnterOnAList", Qt::Key_Return, kBaudList},
                                          KeyCase{"EscapeInAPage", Qt::Key_Escape, 0},
@@ -433,10 +429,10 @@ TEST_F(ConsoleWindowTest, KeyboardMovesBetweenTabs)
     QTest::keyClick(&tabs.Bar(), Qt::Key_Left);
     EXPECT_EQ(VisiblePage(tabs), 1);
 
-    console.Control(kOpen)->setFocus();
-    QTest::keyClick(console.Control(kOpen), Qt::Key_Tab, Qt::ControlModifier);
+    console.Control(kOpenButton)->setFocus();
+    QTest::keyClick(console.Control(kOpenButton), Qt::Key_Tab, Qt::ControlModifier);
     EXPECT_EQ(VisiblePage(tabs), 2);
-    QTest::keyClick(console.Control(kOpen), Qt::Key_PageUp, Qt::ControlModifier);
+    QTest::keyClick(console.Control(kOpenButton), Qt::Key_PageUp, Qt::ControlModifier);
     EXPECT_EQ(VisiblePage(tabs), 1);
 
     // A click after keyboard moves still shows exactly the clicked page.

@@ -23,6 +23,11 @@
 #include "GuiSupport.h"
 #include "platform/MessagePump.h"
 #include "resources/DialogTemplate.h"
+#include "resources/Dialog129CameraParamsIds.h"
+#include "resources/Dialog130CameraControlIds.h"
+#include "resources/Dialog132CurveCalibrationIds.h"
+#include "resources/Dialog135CodeDownloadIds.h"
+#include "resources/Dialog137SensorRegistersIds.h"
 #include "resources/ResourceIds.h"
 #include "serial/RuntimeException.h"
 #include "toolkit/CustomControls.h"
@@ -34,6 +39,11 @@
 namespace {
 
 using resources::ControlKind;
+namespace camera_control = resources::camera_control;
+namespace camera_params = resources::camera_params;
+namespace code_download = resources::code_download;
+namespace curve_calibration = resources::curve_calibration;
+namespace sensor_registers = resources::sensor_registers;
 using toolkit::PointerAction;
 
 class ProbeDialog : public toolkit::Dialog {
@@ -136,12 +146,17 @@ TEST_P(TemplateBuildTest, EveryControlHasItsKindPlaceTextAndInitialState)
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Templates, TemplateBuildTest, testing::Values(100, 102, 129, 130, 131, 132, 135, 137, 144));
+INSTANTIATE_TEST_SUITE_P(Templates, TemplateBuildTest,
+                         testing::Values(resources::kAboutDialog, resources::kConsoleDialog,
+                                         resources::kCameraParamsDialog, resources::kCameraControlDialog,
+                                         resources::kCurveOffsetDialog, resources::kCurveCalibrationDialog,
+                                         resources::kCodeDownloadDialog, resources::kSensorRegistersDialog,
+                                         resources::kUserDataDialog));
 
 TEST(TemplateBuild, ChartPlaceholderIsNamedAfterItsTemplateText)
 {
     auto page = ShowDialog(resources::kCurveCalibrationDialog);
-    QWidget* chart = page->Control(1037);
+    QWidget* chart = page->Control(curve_calibration::kChart);
     ASSERT_NE(chart, nullptr);
     EXPECT_EQ(chart->objectName().toStdString(), "FocusCurveFigure");
 }
@@ -167,8 +182,8 @@ TEST(TemplateBuild, RegisteredCustomControlIsBuiltInPlaceOfThePlaceholder)
 TEST(TemplateBuild, UpperCaseEditTurnsTypedLettersToCapitals)
 {
     auto dialog = ShowDialog(resources::kSensorRegistersDialog);
-    QTest::keyClicks(dialog->Control(1093), "3a0f");
-    EXPECT_EQ(dialog->Text(1093), "3A0F");
+    QTest::keyClicks(dialog->Control(sensor_registers::kWriteAddressEdit), "3a0f");
+    EXPECT_EQ(dialog->Text(sensor_registers::kWriteAddressEdit), "3A0F");
 }
 
 // --- helpers by id ------------------------------------------------------------------------
@@ -176,15 +191,15 @@ TEST(TemplateBuild, UpperCaseEditTurnsTypedLettersToCapitals)
 TEST(Helpers, RadioButtonsOfAGroupExcludeEachOther)
 {
     auto dialog = ShowDialog(resources::kCameraControlDialog);
-    EXPECT_EQ(dialog->CheckedRadio(1017), 0);
+    EXPECT_EQ(dialog->CheckedRadio(camera_control::kRadioHitachi), 0);
 
-    dialog->CheckRadio(1018);
-    EXPECT_EQ(dialog->CheckedRadio(1026), 1018);
-    gui_test::Click(*dialog, 1019);
-    EXPECT_EQ(dialog->CheckedRadio(1017), 1019);
-    EXPECT_FALSE(dialog->IsChecked(1018));
-    dialog->SetCheck(1019, false);
-    EXPECT_EQ(dialog->CheckedRadio(1017), 0);
+    dialog->CheckRadio(camera_control::kRadioPelcoD);
+    EXPECT_EQ(dialog->CheckedRadio(camera_control::kRadioCustom), camera_control::kRadioPelcoD);
+    gui_test::Click(*dialog, camera_control::kRadioVisca);
+    EXPECT_EQ(dialog->CheckedRadio(camera_control::kRadioHitachi), camera_control::kRadioVisca);
+    EXPECT_FALSE(dialog->IsChecked(camera_control::kRadioPelcoD));
+    dialog->SetCheck(camera_control::kRadioVisca, false);
+    EXPECT_EQ(dialog->CheckedRadio(camera_control::kRadioHitachi), 0);
 }
 
 TEST(Helpers, ClickHandlersSeeTheNewCheckMarkAndSetCheckReportsOnlyAChange)
@@ -192,11 +207,12 @@ TEST(Helpers, ClickHandlersSeeTheNewCheckMarkAndSetCheckReportsOnlyAChange)
     auto dialog = ShowDialog(resources::kCameraControlDialog);
     std::vector<bool> clicked;
     std::vector<bool> changed;
-    dialog->OnClicked(1082, [&] { clicked.push_back(dialog->IsChecked(1082)); });
-    dialog->OnCheckChanged(1082, [&](bool on) { changed.push_back(on); });
+    const int box = camera_control::kAutoDayNight;
+    dialog->OnClicked(box, [&] { clicked.push_back(dialog->IsChecked(box)); });
+    dialog->OnCheckChanged(box, [&](bool on) { changed.push_back(on); });
 
-    gui_test::Click(*dialog, 1082);
-    dialog->SetCheck(1082, false);
+    gui_test::Click(*dialog, box);
+    dialog->SetCheck(box, false);
 
     EXPECT_EQ(clicked, std::vector<bool>{true});
     EXPECT_EQ(changed, (std::vector<bool>{true, false}));
@@ -205,47 +221,49 @@ TEST(Helpers, ClickHandlersSeeTheNewCheckMarkAndSetCheckReportsOnlyAChange)
 TEST(Helpers, ComboEntriesStartUnselectedAndSelectionsOutsideTheListClear)
 {
     auto dialog = ShowDialog(resources::kCameraControlDialog);
+    const int list = camera_control::kBaudList;
     std::vector<int> picked;
-    dialog->OnSelectionChanged(1085, [&] { picked.push_back(dialog->ComboSelection(1085)); });
+    dialog->OnSelectionChanged(list, [&] { picked.push_back(dialog->ComboSelection(list)); });
 
     for (const char* rate : {"4800", "9600", "19200"})
-        dialog->ComboAdd(1085, rate);
-    EXPECT_EQ(dialog->ComboSelection(1085), -1);
-    EXPECT_EQ(dialog->ComboInsert(1085, 0, "2400"), 0);
-    EXPECT_EQ(dialog->ComboText(1085, 1), "4800");
+        dialog->ComboAdd(list, rate);
+    EXPECT_EQ(dialog->ComboSelection(list), -1);
+    EXPECT_EQ(dialog->ComboInsert(list, 0, "2400"), 0);
+    EXPECT_EQ(dialog->ComboText(list, 1), "4800");
 
-    dialog->ComboSelect(1085, 2);
-    EXPECT_EQ(dialog->Text(1085), "9600");
-    dialog->ComboSelect(1085, 4);
-    EXPECT_EQ(dialog->ComboSelection(1085), -1);
+    dialog->ComboSelect(list, 2);
+    EXPECT_EQ(dialog->Text(list), "9600");
+    dialog->ComboSelect(list, 4);
+    EXPECT_EQ(dialog->ComboSelection(list), -1);
     EXPECT_TRUE(picked.empty());  // only the user's choices are reported
 
-    gui_test::Choose(*dialog, 1085, 3);
+    gui_test::Choose(*dialog, list, 3);
     EXPECT_EQ(picked, std::vector<int>{3});
-    dialog->ComboReset(1085);
-    EXPECT_EQ(dialog->ComboCount(1085), 0);
+    dialog->ComboReset(list);
+    EXPECT_EQ(dialog->ComboCount(list), 0);
 }
 
 TEST(Helpers, ProgressStepsAndWrapsPastTheTop)
 {
     auto dialog = ShowDialog(resources::kCodeDownloadDialog);
+    const int bar = code_download::kProgressBar;
     for (int i = 0; i < 3; ++i)
-        dialog->ProgressStepIt(1108);
-    EXPECT_EQ(dialog->ProgressPos(1108), 30);
+        dialog->ProgressStepIt(bar);
+    EXPECT_EQ(dialog->ProgressPos(bar), 30);
 
-    dialog->ProgressSetRange(1108, 0, 20);
-    dialog->ProgressSetStep(1108, 10);
-    dialog->ProgressSetPos(1108, 15);
-    dialog->ProgressStepIt(1108);
-    EXPECT_EQ(dialog->ProgressPos(1108), 5);
+    dialog->ProgressSetRange(bar, 0, 20);
+    dialog->ProgressSetStep(bar, 10);
+    dialog->ProgressSetPos(bar, 15);
+    dialog->ProgressStepIt(bar);
+    EXPECT_EQ(dialog->ProgressPos(bar), 5);
 }
 
 TEST(Helpers, AnEmptyProgressRangeShowsAnEmptyBarNotABusyOne)
 {
     auto dialog = ShowDialog(resources::kCodeDownloadDialog);
-    dialog->ProgressSetRange(1108, 0, 0);
-    dialog->ProgressSetPos(1108, 0);
-    auto* bar = dialog->ControlAs<QProgressBar>(1108);
+    dialog->ProgressSetRange(code_download::kProgressBar, 0, 0);
+    dialog->ProgressSetPos(code_download::kProgressBar, 0);
+    auto* bar = dialog->ControlAs<QProgressBar>(code_download::kProgressBar);
     ASSERT_NE(bar, nullptr);
     EXPECT_LT(bar->minimum(), bar->maximum());
     EXPECT_EQ(bar->value(), 0);
@@ -280,13 +298,13 @@ TEST_P(ActionGuardTest, FailureOfAClickIsShownAndTheDialogGoesOn)
     gui_test::RecordingPrompter prompter;
     auto dialog = ShowDialog(resources::kCameraParamsDialog);
     int runs = 0;
-    dialog->OnClicked(1127, [&] {
+    dialog->OnClicked(camera_params::kReadButton, [&] {
         ++runs;
         GetParam().raise();
     });
 
-    gui_test::Click(*dialog, 1127);
-    gui_test::Click(*dialog, 1127);
+    gui_test::Click(*dialog, camera_params::kReadButton);
+    gui_test::Click(*dialog, camera_params::kReadButton);
 
     EXPECT_EQ(runs, 2);
     EXPECT_EQ(prompter.messages, (std::vector<std::string>{GetParam().shown, GetParam().shown}));
@@ -324,7 +342,7 @@ TEST(ActionGuard, GuardsInitialisationAndTimers)
     gui_test::WaitUntil([&] { return prompter.messages.size() == 2; });
 
     EXPECT_EQ(prompter.messages, (std::vector<std::string>{"init", "tick"}));
-    EXPECT_TRUE(dialog.Control(1095) != nullptr);
+    EXPECT_TRUE(dialog.Control(sensor_registers::kWriteButton) != nullptr);
 }
 
 // --- pointer pre-translation ----------------------------------------------------------------
@@ -353,52 +371,53 @@ protected:
 
 TEST_F(PointerTest, PressAndReleaseNameTheControlUnderThePointer)
 {
-    Press(Centre(1021));
-    Release(Centre(1021));
-    EXPECT_EQ(m_dialog->pointer, (Seen{{PointerAction::Press, 1021}, {PointerAction::Release, 1021}}));
+    Press(Centre(camera_control::kZoomTele));
+    Release(Centre(camera_control::kZoomTele));
+    EXPECT_EQ(m_dialog->pointer,
+              (Seen{{PointerAction::Press, camera_control::kZoomTele}, {PointerAction::Release, camera_control::kZoomTele}}));
 }
 
 TEST_F(PointerTest, ReleaseElsewhereNamesWhatIsUnderThePointerThen)
 {
-    Press(Centre(1021));
-    Release(Centre(1022));
-    Press(Centre(1024));
+    Press(Centre(camera_control::kZoomTele));
+    Release(Centre(camera_control::kZoomWide));
+    Press(Centre(camera_control::kFocusFar));
     Release(QPoint(2, 2));  // over no control
-    EXPECT_EQ(m_dialog->pointer, (Seen{{PointerAction::Press, 1021},
-                                       {PointerAction::Release, 1022},
-                                       {PointerAction::Press, 1024},
+    EXPECT_EQ(m_dialog->pointer, (Seen{{PointerAction::Press, camera_control::kZoomTele},
+                                       {PointerAction::Release, camera_control::kZoomWide},
+                                       {PointerAction::Press, camera_control::kFocusFar},
                                        {PointerAction::Release, 0}}));
 }
 
 TEST_F(PointerTest, DisabledControlsAreNotFoundAndReportedOnce)
 {
-    m_dialog->Enable(1022, false);
-    Press(Centre(1022));
-    Release(Centre(1022));
+    m_dialog->Enable(camera_control::kZoomWide, false);
+    Press(Centre(camera_control::kZoomWide));
+    Release(Centre(camera_control::kZoomWide));
     EXPECT_EQ(m_dialog->pointer, (Seen{{PointerAction::Press, 0}, {PointerAction::Release, 0}}));
 }
 
 TEST_F(PointerTest, HiddenControlsAreSeenThrough)
 {
     // Preset key "1" (hidden) lies on top of the mirror button.
-    Press(Centre(1107));
-    Release(Centre(1107));
-    EXPECT_EQ(m_dialog->pointer, (Seen{{PointerAction::Press, 1103}, {PointerAction::Release, 1103}}));
+    Press(Centre(camera_control::kPreset1));
+    Release(Centre(camera_control::kPreset1));
+    EXPECT_EQ(m_dialog->pointer, (Seen{{PointerAction::Press, camera_control::kMirror}, {PointerAction::Release, camera_control::kMirror}}));
 }
 
 TEST_F(PointerTest, SecondPressOfADoubleClickIsReportedAsSuch)
 {
-    QTest::mouseDClick(m_window, Qt::LeftButton, {}, Centre(1024));
-    EXPECT_EQ(m_dialog->pointer, (Seen{{PointerAction::Press, 1024},
-                                       {PointerAction::Release, 1024},
-                                       {PointerAction::DoubleClick, 1024},
-                                       {PointerAction::Release, 1024}}));
+    QTest::mouseDClick(m_window, Qt::LeftButton, {}, Centre(camera_control::kFocusFar));
+    EXPECT_EQ(m_dialog->pointer, (Seen{{PointerAction::Press, camera_control::kFocusFar},
+                                       {PointerAction::Release, camera_control::kFocusFar},
+                                       {PointerAction::DoubleClick, camera_control::kFocusFar},
+                                       {PointerAction::Release, camera_control::kFocusFar}}));
 }
 
 TEST_F(PointerTest, WidgetEventsCountAsWell)
 {
-    QTest::mouseClick(m_dialog->Control(1025), Qt::LeftButton);
-    EXPECT_EQ(m_dialog->pointer, (Seen{{PointerAction::Press, 1025}, {PointerAction::Release, 1025}}));
+    QTest::mouseClick(m_dialog->Control(camera_control::kFocusNear), Qt::LeftButton);
+    EXPECT_EQ(m_dialog->pointer, (Seen{{PointerAction::Press, camera_control::kFocusNear}, {PointerAction::Release, camera_control::kFocusNear}}));
 }
 
 // --- keys of a window of its own ---------------------------------------------------------------

@@ -9,69 +9,13 @@
 #include "jobs/CameraAddress.h"
 #include "jobs/CameraFunctions.h"
 #include "pages/ConsoleOf.h"
+#include "resources/Dialog130CameraControlIds.h"
 #include "resources/ResourceIds.h"
 #include "settings/SettingsRules.h"
 
 namespace {
 
-enum ControlId : int {
-    kRadioHitachi = 1017,
-    kRadioPelcoD = 1018,
-    kRadioVisca = 1019,
-    kRadioCustom = 1026,
-
-    kAddressGroup = 1165,
-    kAddressEdit = 1060,
-    kAddressUpdate = 1166,
-
-    kZoomTele = 1021,
-    kZoomWide = 1022,
-    kFocusFar = 1024,
-    kFocusNear = 1025,
-
-    kDirectionGroup = 1050,
-    kUp = 1109,
-    kLeft = 1106,
-    kMenuSet = 1112,
-    kRight = 1108,
-    kDown = 1110,
-    kMenuMenu = 1115,
-    kMenuBack = 1116,
-    kModeSwitch = 1053,
-    kZoomMinLabel = 1051,
-    kZoomMinEdit = 1052,
-    kZoomMaxLabel = 1054,
-    kZoomMaxEdit = 1055,
-    kSetValueLabel = 1056,
-    kSetValueEdit = 1057,
-    kReadLimits = 1058,
-
-    kDay = 1080,
-    kNight = 1081,
-    kAutoDayNight = 1082,
-
-    kFocusAuto = 1090,
-    kFocusManual = 1091,
-    kFocusOnePush = 1092,
-
-    kBaudList = 1085,
-    kParityList = 1087,
-    kSerialSet = 1088,
-
-    kImageGroup = 1102,
-    kMirror = 1103,
-    kFlip = 1104,
-    kResetOrFreeze = 1105,
-    kPreset1 = 1107,
-    kPreset2 = 1113,
-    kPreset3 = 1111,
-    kPresetSet = 1118,
-    kTour = 1114,
-    kPresetClear = 1119,
-    kPresetLabel = 1093,
-    kPresetEdit = 1059,
-    kPresetCall = 1120,
-};
+using namespace resources::camera_control;
 
 enum PresetKeyMode { kKeyCalls = 0, kKeySets = 1, kKeyClears = 2 };
 

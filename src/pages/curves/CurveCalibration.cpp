@@ -5,11 +5,14 @@
 #include "pages/ConsoleOf.h"
 #include "pages/curves/CurvePlot.h"
 #include "platform/Prompt.h"
+#include "resources/Dialog132CurveCalibrationIds.h"
 #include "resources/ResourceIds.h"
 #include "settings/SettingsRules.h"
 #include "widgets/Line.h"
 
 namespace {
+
+using namespace resources::curve_calibration;
 
 // Disables a button for the length of an action and enables it again however the action
 // ends, a failure raised by the port included.

@@ -18,14 +18,6 @@ class IConsole;
 
 class CCurveCalibration : public toolkit::Dialog {
 public:
-    static constexpr int kChart = 1037;
-    static constexpr int kZoomMinEdit = 1040;
-    static constexpr int kZoomMaxEdit = 1041;
-    static constexpr int kStepEdit = 1043;
-    static constexpr int kReadLimitsButton = 1042;
-    static constexpr int kCalibrateButton = 1045;
-    static constexpr int kSaveButton = 1046;
-    static constexpr int kProgressBar = 1109;
     static constexpr const char* kResultFilter = "文本文件 (*.txt)|*.txt|All Files (*.*)|*.*||";
 
     CCurveCalibration();

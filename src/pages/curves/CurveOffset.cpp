@@ -4,10 +4,13 @@
 #include "jobs/OffsetWord.h"
 #include "pages/ConsoleOf.h"
 #include "pages/curves/CurvePlot.h"
+#include "resources/Dialog131CurveOffsetIds.h"
 #include "resources/ResourceIds.h"
 #include "settings/CurveOffsetSettings.h"
 #include "settings/SettingsRules.h"
 #include "widgets/Line.h"
+
+using namespace resources::curve_offset;
 
 CCurveOffset::CCurveOffset() : Dialog(resources::kCurveOffsetDialog)
 {

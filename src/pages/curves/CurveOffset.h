@@ -14,20 +14,6 @@ class IConsole;
 
 class CCurveOffset : public toolkit::Dialog {
 public:
-    static constexpr int kChart = 1027;
-    static constexpr int kWindowMinEdit = 1029;
-    static constexpr int kWindowMaxEdit = 1030;
-    static constexpr int kNearOffsetEdit = 1033;
-    static constexpr int kFarOffsetEdit = 1036;
-    static constexpr int kNearReadBackEdit = 1038;
-    static constexpr int kFarReadBackEdit = 1040;
-    static constexpr int kAutoSaveCheck = 1167;
-    static constexpr int kNearModeCheck = 1168;
-    static constexpr int kFarModeCheck = 1169;
-    static constexpr int kCalibrateButton = 1024;
-    static constexpr int kReadButton = 1025;
-    static constexpr int kWriteButton = 1026;
-    static constexpr int kProgressBar = 1109;
     static constexpr double kInitialMinValue = 5000.0;
     static constexpr double kInitialMaxValue = 6000.0;
 

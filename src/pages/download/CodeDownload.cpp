@@ -10,10 +10,13 @@
 #include "camera/Console.h"
 #include "jobs/TerminalSend.h"
 #include "pages/ConsoleOf.h"
+#include "resources/Dialog135CodeDownloadIds.h"
 #include "resources/ResourceIds.h"
 #include "serial/AsyncSerialPort.h"
 
 namespace {
+
+using namespace resources::code_download;
 
 constexpr int kBaudRates[] = {4800, 9600, 19200, 38400, 57600, 115200};
 constexpr int kParities[] = {ParityNone, ParityEven, ParityOdd};

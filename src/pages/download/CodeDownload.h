@@ -16,19 +16,6 @@ class QValidator;
 
 class CCodeDownload : public toolkit::Dialog, public ISerialPortObserver {
 public:
-    static constexpr int kBaudList = 1061;
-    static constexpr int kParityList = 1064;
-    static constexpr int kAutoBaudCheck = 1065;
-    static constexpr int kReceiveBox = 1071;
-    static constexpr int kDownloadToMemoryButton = 1072;
-    static constexpr int kReceiveHexCheck = 1074;
-    static constexpr int kSendBox = 1076;
-    static constexpr int kSendHexCheck = 1077;
-    static constexpr int kSendButton = 1078;
-    static constexpr int kDownloadToFlashButton = 1079;
-    static constexpr int kProgressBar = 1108;
-    static constexpr int kReceiveCheck = 1110;
-    static constexpr int kClearButton = 1111;
 
     CCodeDownload();
 

@@ -11,28 +11,12 @@
 #include "pages/ConsoleOf.h"
 #include "platform/MessagePump.h"
 #include "platform/Prompt.h"
+#include "resources/Dialog137SensorRegistersIds.h"
 #include "resources/ResourceIds.h"
 
 namespace {
 
-enum ControlId : int {
-    kRadioOv10633 = 1101,
-    // "OV 5642" (1105) has no command form of its own: choosing it keeps the last form.
-    kRadioPo3100k = 1106,
-
-    kWriteAddressLabel = 1091,
-    kWriteAddressEdit = 1093,
-    kWriteValueLabel = 1092,
-    kWriteValueEdit = 1094,
-    kWriteButton = 1095,
-
-    kReadAddressLabel = 1103,
-    kReadAddressEdit = 1104,
-    kReadCountLabel = 1096,
-    kReadCountEdit = 1097,
-    kResultEdit = 1099,
-    kReadButton = 1102,
-};
+using namespace resources::sensor_registers;
 
 // Shown in place of a register that did not answer: no byte of its own to show.
 constexpr char kNoAnswer[] = "--  ";

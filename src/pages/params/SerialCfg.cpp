@@ -6,31 +6,12 @@
 
 #include "camera/Console.h"
 #include "pages/ConsoleOf.h"
+#include "resources/Dialog129CameraParamsIds.h"
 #include "resources/ResourceIds.h"
 
 namespace {
 
-enum ControlId : int {
-    kModelList = 1112,
-    kBaudList = 1114,
-    kParityList = 1116,
-    kFrameRateList = 1117,
-    kCurveValidList = 1118,
-    kCurveOffsetList = 1119,
-    kIrcutList = 1120,
-
-    kBaudEdit = 1121,
-    kParityEdit = 1122,
-    kFrameRateEdit = 1123,
-    kCurveValidEdit = 1124,
-    kCurveOffsetEdit = 1125,
-    kIrcutEdit = 1126,
-    kCurveLengthEdit = 1128,
-    kCurveCountEdit = 1129,
-    kFocusModeEdit = 1132,
-
-    kReadButton = 1127,
-};
+using namespace resources::camera_params;
 
 struct ListEntries {
     int id;

@@ -6,16 +6,13 @@
 #include "jobs/UserDataFields.h"
 #include "pages/ConsoleOf.h"
 #include "platform/Prompt.h"
+#include "resources/Dialog144UserDataIds.h"
 #include "resources/ResourceIds.h"
 #include "settings/UserSettings.h"
 
 namespace {
 
-enum ControlId : int {
-    kReadButton = 1158,
-    kDefaultsButton = 1159,
-    kUpdateButton = 1160,
-};
+using namespace resources::user_data;
 
 struct Box {
     int id;
@@ -24,11 +21,20 @@ struct Box {
 
 // In the order "更新" reads them.
 constexpr Box kBoxes[] = {
-    {1131, UserField::BaudRate},    {1133, UserField::Parity},      {1135, UserField::CurveNumber},
-    {1137, UserField::FrameRate},   {1139, UserField::Address},     {1141, UserField::Mode},
-    {1143, UserField::CurveValid},  {1145, UserField::Offset1},     {1165, UserField::Offset2},
-    {1147, UserField::ManualFocus}, {1149, UserField::ManualWhiteBalance}, {1151, UserField::Reserved},
-    {1153, UserField::DayNight},    {1155, UserField::Brightness},
+    {kBaudEdit, UserField::BaudRate},
+    {kParityEdit, UserField::Parity},
+    {kCurveNumberEdit, UserField::CurveNumber},
+    {kFrameRateEdit, UserField::FrameRate},
+    {kAddressEdit, UserField::Address},
+    {kModeEdit, UserField::Mode},
+    {kCurveValidEdit, UserField::CurveValid},
+    {kFirstOffsetEdit, UserField::Offset1},
+    {kSecondOffsetEdit, UserField::Offset2},
+    {kManualFocusEdit, UserField::ManualFocus},
+    {kManualWhiteBalanceEdit, UserField::ManualWhiteBalance},
+    {kReservedEdit, UserField::Reserved},
+    {kDayNightEdit, UserField::DayNight},
+    {kBrightnessEdit, UserField::Brightness},
 };
 
 struct FlagBox {
@@ -36,7 +42,7 @@ struct FlagBox {
     uint8_t mask;
 };
 
-constexpr FlagBox kFlagBoxes[] = {{1161, 0x01}, {1162, 0x02}, {1164, 0x04}, {1169, 0x08}};
+constexpr FlagBox kFlagBoxes[] = {{kTvCheck, 0x01}, {kHdmiCheck, 0x02}, {kLongRangeCheck, 0x04}, {kOffsetModeCheck, 0x08}};
 
 constexpr char kNothingToWrite[] = "尚无用户数据：请先点击“读取”或“缺省值”，或者填写全部参数（波特率不超过57600）！";
 

@@ -13,70 +13,27 @@
 
 #include "gui/ConsoleOnCamsim.h"
 #include "pages/control/SerialConsole.h"
+#include "resources/Dialog102ConsoleIds.h"
+#include "resources/Dialog130CameraControlIds.h"
 
 namespace {
 
 using gui_test::Choose;
 using gui_test::Count;
-using gui_test::kCloseButton;
-using gui_test::kOpenButton;
 using gui_test::kPortClosedMessage;
 using gui_test::WaitUntil;
 
-// Console panel
-constexpr int kConsoleBaudList = 1012;
-
-// Page
-constexpr int kRadioHitachi = 1017;
-constexpr int kRadioPelcoD = 1018;
-constexpr int kRadioVisca = 1019;
-constexpr int kRadioCustom = 1026;
-constexpr int kAddressGroup = 1165;
-constexpr int kAddressEdit = 1060;
-constexpr int kAddressUpdate = 1166;
-constexpr int kZoomTele = 1021;
-constexpr int kZoomWide = 1022;
-constexpr int kFocusFar = 1024;
-constexpr int kFocusNear = 1025;
-constexpr int kDirectionGroup = 1050;
-constexpr int kUp = 1109;
-constexpr int kLeft = 1106;
-constexpr int kMenuSet = 1112;
-constexpr int kRight = 1108;
-constexpr int kDown = 1110;
-constexpr int kMenuMenu = 1115;
-constexpr int kMenuBack = 1116;
-constexpr int kModeSwitch = 1053;
-constexpr int kZoomMinEdit = 1052;
-constexpr int kZoomMaxEdit = 1055;
-constexpr int kSetValueEdit = 1057;
-constexpr int kReadLimits = 1058;
-constexpr int kDay = 1080;
-constexpr int kNight = 1081;
-constexpr int kAutoDayNight = 1082;
-constexpr int kFocusAuto = 1090;
-constexpr int kBaudList = 1085;
-constexpr int kParityList = 1087;
-constexpr int kSerialSet = 1088;
-constexpr int kImageGroup = 1102;
-constexpr int kMirror = 1103;
-constexpr int kFlip = 1104;
-constexpr int kResetOrFreeze = 1105;
-constexpr int kPreset1 = 1107;
-constexpr int kPreset2 = 1113;
-constexpr int kPreset3 = 1111;
-constexpr int kPresetSet = 1118;
-constexpr int kTour = 1114;
-constexpr int kPresetClear = 1119;
-constexpr int kPresetEdit = 1059;
-constexpr int kPresetCall = 1120;
+using namespace resources::camera_control;
+namespace panel = resources::console;
 
 constexpr int kDirections[] = {kUp, kDown, kLeft, kRight};
-constexpr int kLimitWidgets[] = {1051, 1052, 1054, 1055, 1056, 1057, 1058};
+constexpr int kLimitWidgets[] = {kZoomMinLabel,  kZoomMinEdit,  kZoomMaxLabel, kZoomMaxEdit,
+                                 kSetValueLabel, kSetValueEdit, kReadLimits};
 constexpr int kAddressWidgets[] = {kAddressGroup, kAddressEdit, kAddressUpdate};
 constexpr int kSerialWidgets[] = {kBaudList, kParityList, kSerialSet};
-constexpr int kFocusModes[] = {1090, 1091, 1092};
-constexpr int kPresetWidgets[] = {1107, 1113, 1111, 1118, 1119, 1114, 1093, 1059, 1120};
+constexpr int kFocusModes[] = {kFocusAuto, kFocusManual, kFocusOnePush};
+constexpr int kPresetWidgets[] = {kPreset1, kPreset2,     kPreset3,    kPresetSet, kPresetClear,
+                                  kTour,    kPresetLabel, kPresetEdit, kPresetCall};
 
 std::string Hex(std::initializer_list<int> bytes)
 {
@@ -178,8 +135,8 @@ struct Column {
     bool modeEnabled;
     bool directionsShown;
     int directionsEnabled;  // -1: left as the previous column had it
-    int menuSetEnabled;     // 1112; -1 as above
-    int menuKeysEnabled;    // 1115 and 1116; -1 as above
+    int menuSetEnabled;     // kMenuSet; -1 as above
+    int menuKeysEnabled;    // kMenuMenu and kMenuBack; -1 as above
     bool limitsShown;
     bool addressShown;
     bool serialAndFocusEnabled;
@@ -376,13 +333,13 @@ TEST_F(SerialConsoleTest, SecondPressOfADoubleClickStartsNothingButItsReleaseSto
 TEST_F(SerialConsoleTest, LensButtonWithThePortClosedShowsOnlyThePortMessage)
 {
     Start();
-    Click(Console(), kCloseButton);
+    Click(Console(), panel::kCloseButton);
     const size_t mark = Mark();
     Press(CentreOf(kZoomTele));
     Release(Nowhere());
     ASSERT_EQ(m_prompter.messages.size(), 1u) << Messages();
     EXPECT_EQ(m_prompter.messages[0], kPortClosedMessage);
-    Click(Console(), kOpenButton);
+    Click(Console(), panel::kOpenButton);
     EXPECT_EQ(SettledLogSince(mark), "");
 }
 
@@ -469,14 +426,14 @@ TEST_F(SerialConsoleTest, ArmedKeyModeSurvivesAPressRefusedForTheClosedPort)
 {
     Start();
     Select(kRadioPelcoD);
-    Click(Console(), kCloseButton);
+    Click(Console(), panel::kCloseButton);
     Click(Page(), kPresetSet);
     EXPECT_TRUE(m_prompter.messages.empty()) << "arming needs no port";
     Click(Page(), kPreset2);
     ASSERT_EQ(m_prompter.messages.size(), 1u);
     EXPECT_EQ(m_prompter.messages[0], kPortClosedMessage);
 
-    Click(Console(), kOpenButton);
+    Click(Console(), panel::kOpenButton);
     const size_t mark = Mark();
     Click(Page(), kPreset2);
     const std::string log = SettledLogSince(mark);
@@ -545,13 +502,13 @@ TEST_F(SerialConsoleTest, TourTickWithThePortClosedSendsNothingAndKeepsRunning)
     Start();
     Select(kRadioPelcoD);
     Click(Page(), kTour);
-    Click(Console(), kCloseButton);
+    Click(Console(), panel::kCloseButton);
     Page().OnTimer(CSerialConsole::kTourTimer);  // index moves on to preset 2 without sending
     ASSERT_EQ(m_prompter.messages.size(), 1u);
     EXPECT_EQ(m_prompter.messages[0], kPortClosedMessage);
     EXPECT_TRUE(Page().HasTimer(CSerialConsole::kTourTimer));
 
-    Click(Console(), kOpenButton);
+    Click(Console(), panel::kOpenButton);
     const size_t mark = Mark();
     Page().OnTimer(CSerialConsole::kTourTimer);
     EXPECT_NE(SettledLogSince(mark).find(CallPreset(3)), std::string::npos);
@@ -634,7 +591,7 @@ TEST_P(CameraSerialTest, AnnouncesThenSendsSixtyPlusTwiceBaudPlusParityAndLeaves
     ASSERT_NE(announce, std::string::npos) << log;
     EXPECT_NE(log.find(CallPreset(c.preset), announce), std::string::npos) << log;
     EXPECT_EQ(Count(log, "pelco-d"), 2u) << log;
-    EXPECT_EQ(Console().Text(kConsoleBaudList), "9600");
+    EXPECT_EQ(Console().Text(panel::kBaudList), "9600");
     EXPECT_EQ(Console().SharedPort().LineFields().ospeed, 9600u);
 }
 
@@ -691,7 +648,7 @@ TEST_F(SerialConsoleTest, AutomaticOffWithoutAnAnswerLeavesBothDayAndNightOffere
 TEST_F(SerialConsoleTest, AutomaticBoxKeepsItsMarkWhenThePortIsClosed)
 {
     Start();
-    Click(Console(), kCloseButton);
+    Click(Console(), panel::kCloseButton);
     Click(Page(), kAutoDayNight);
     EXPECT_TRUE(Page().IsChecked(kAutoDayNight));
     EXPECT_TRUE(Page().IsEnabled(kDay));

@@ -8,10 +8,11 @@
 #include "CurvePageFixture.h"
 #include "jobs/CurveCalibrationJob.h"
 #include "pages/curves/CurveCalibration.h"
+#include "resources/Dialog132CurveCalibrationIds.h"
 
 namespace {
 
-using Page = CCurveCalibration;
+namespace ids = resources::curve_calibration;
 
 class CurveCalibrationPage : public CurvePageFixture {
 protected:
@@ -37,10 +38,10 @@ protected:
 
     void Calibrate(const std::string& zoomMin, const std::string& zoomMax, const std::string& step)
     {
-        Type(Page::kZoomMinEdit, zoomMin);
-        Type(Page::kZoomMaxEdit, zoomMax);
-        Type(Page::kStepEdit, step);
-        Click(Page::kCalibrateButton);
+        Type(ids::kZoomMinEdit, zoomMin);
+        Type(ids::kZoomMaxEdit, zoomMax);
+        Type(ids::kStepEdit, step);
+        Click(ids::kCalibrateButton);
     }
 
     // The records of a result file, each decoded from UTF-16LE behind its own byte-order mark.
@@ -96,9 +97,9 @@ TEST_P(CurveCalibrationRuns, PointsPlotAndRecord)
     for (auto [zoom, focus] : calibrated)
         zooms.push_back(zoom);
     ASSERT_EQ(zooms, c.zooms) << Messages();
-    EXPECT_TRUE(P().IsEnabled(Page::kCalibrateButton));
+    EXPECT_TRUE(P().IsEnabled(ids::kCalibrateButton));
     const int n = int(c.zooms.size());
-    auto* bar = P().ControlAs<QProgressBar>(Page::kProgressBar);
+    auto* bar = P().ControlAs<QProgressBar>(ids::kProgressBar);
     ASSERT_NE(bar, nullptr);
     EXPECT_EQ(bar->maximum(), n);
     EXPECT_EQ(bar->value(), n);
@@ -112,7 +113,7 @@ TEST_P(CurveCalibrationRuns, PointsPlotAndRecord)
     }
 
     m_prompter.fileAnswer = m_temp.Path() + "/result";
-    Click(Page::kSaveButton);
+    Click(ids::kSaveButton);
     const auto records = Records(m_temp.Path() + "/result.txt");
     ASSERT_EQ(records.size(), 1u);
     const auto lines = Lines(records[0]);
@@ -143,16 +144,16 @@ INSTANTIATE_TEST_SUITE_P(Ranges, CurveCalibrationRuns,
 TEST_F(CurveCalibrationPage, ReadLimitsFillsTheRangeAndScalesTheChart)
 {
     StartPage({"--limits", "900,-50,250,-260"});
-    Click(Page::kReadLimitsButton);
-    EXPECT_EQ(P().Text(Page::kZoomMinEdit), "-50");
-    EXPECT_EQ(P().Text(Page::kZoomMaxEdit), "900");
-    EXPECT_EQ(P().Text(Page::kStepEdit), "1");  // the current step fills an empty box
+    Click(ids::kReadLimitsButton);
+    EXPECT_EQ(P().Text(ids::kZoomMinEdit), "-50");
+    EXPECT_EQ(P().Text(ids::kZoomMaxEdit), "900");
+    EXPECT_EQ(P().Text(ids::kStepEdit), "1");  // the current step fills an empty box
     EXPECT_EQ(P().Chart().m_minValue, -260);
     EXPECT_EQ(P().Chart().m_maxValue, 250);
 
-    Type(Page::kStepEdit, "abc");
-    Click(Page::kReadLimitsButton);
-    EXPECT_EQ(P().Text(Page::kStepEdit), "0");
+    Type(ids::kStepEdit, "abc");
+    Click(ids::kReadLimitsButton);
+    EXPECT_EQ(P().Text(ids::kStepEdit), "0");
 }
 
 TEST_F(CurveCalibrationPage, TwentyThreeResultsInRowsOfTenThenAColumn)
@@ -160,7 +161,7 @@ TEST_F(CurveCalibrationPage, TwentyThreeResultsInRowsOfTenThenAColumn)
     StartPage();
     Calibrate("0", "22", "1");
     m_prompter.fileAnswer = m_temp.Path() + "/curve.dat";
-    Click(Page::kSaveButton);
+    Click(ids::kSaveButton);
     ASSERT_FALSE(std::filesystem::exists(m_temp.Path() + "/curve.dat.txt"));
     const auto records = Records(m_temp.Path() + "/curve.dat");
     ASSERT_EQ(records.size(), 1u);
@@ -181,9 +182,9 @@ TEST_F(CurveCalibrationPage, SaveBeforeAnyRunThenTwiceIntoOneFile)
 {
     StartPage();
     m_prompter.fileAnswer = m_temp.Path() + "/result";
-    Click(Page::kSaveButton);
-    Click(Page::kSaveButton);
-    EXPECT_TRUE(P().IsEnabled(Page::kSaveButton));
+    Click(ids::kSaveButton);
+    Click(ids::kSaveButton);
+    EXPECT_TRUE(P().IsEnabled(ids::kSaveButton));
     const auto records = Records(m_temp.Path() + "/result.txt");
     ASSERT_EQ(records.size(), 2u);
     for (const std::string& record : records) {
@@ -199,8 +200,8 @@ TEST_F(CurveCalibrationPage, CancelledSaveWritesNothing)
 {
     StartPage();
     m_prompter.fileAnswer.clear();
-    Click(Page::kSaveButton);
-    EXPECT_TRUE(P().IsEnabled(Page::kSaveButton));
+    Click(ids::kSaveButton);
+    EXPECT_TRUE(P().IsEnabled(ids::kSaveButton));
     EXPECT_TRUE(std::filesystem::is_empty(m_temp.Path() + "/empty"));
     EXPECT_TRUE(m_prompter.messages.empty());
 }
@@ -209,10 +210,10 @@ TEST_F(CurveCalibrationPage, UnwritableFileIsReported)
 {
     StartPage();
     m_prompter.fileAnswer = m_temp.Path() + "/no-such-folder/result.txt";
-    Click(Page::kSaveButton);
+    Click(ids::kSaveButton);
     ASSERT_EQ(m_prompter.messages.size(), 1u);
     EXPECT_NE(m_prompter.messages[0].find("无法打开文件"), std::string::npos) << m_prompter.messages[0];
-    EXPECT_TRUE(P().IsEnabled(Page::kSaveButton));
+    EXPECT_TRUE(P().IsEnabled(ids::kSaveButton));
 }
 
 struct RefusalCase {
@@ -233,7 +234,7 @@ TEST_P(CurveCalibrationRefusals, NothingSentNothingChanged)
     const size_t mark = Mark();
     Calibrate(c.zoomMin, c.zoomMax, c.step);
     EXPECT_EQ(m_prompter.messages, std::vector<std::string>{c.message});
-    EXPECT_TRUE(P().IsEnabled(Page::kCalibrateButton));
+    EXPECT_TRUE(P().IsEnabled(ids::kCalibrateButton));
     EXPECT_TRUE(LogLines(mark, "framed").empty()) << LogSince(mark);
     EXPECT_EQ(Points(P().Chart(), 0).size(), 4u);
     const CCurveRecord kept = P().RecordToSave();
@@ -281,7 +282,7 @@ TEST_F(CurveCalibrationPage, FailedCurveReadKeepsResultsButTakesRangeAndStep)
     StartPage({"--wrong-length"});
     Calibrate("0", "30", "10");
     EXPECT_EQ(m_prompter.messages, std::vector<std::string>{"读取Focus曲线失败!"});
-    EXPECT_TRUE(P().IsEnabled(Page::kCalibrateButton));
+    EXPECT_TRUE(P().IsEnabled(ids::kCalibrateButton));
     const CCurveRecord kept = P().RecordToSave();
     EXPECT_EQ(kept.zoomMin, 0);
     EXPECT_EQ(kept.zoomMax, 30);
@@ -289,26 +290,26 @@ TEST_F(CurveCalibrationPage, FailedCurveReadKeepsResultsButTakesRangeAndStep)
     EXPECT_EQ(kept.Count(), 0);
     EXPECT_TRUE(Points(P().Chart(), 0).empty());
 
-    Type(Page::kZoomMinEdit, "7");
-    Type(Page::kZoomMaxEdit, "8");
-    Type(Page::kStepEdit, "");
-    Click(Page::kReadLimitsButton);
+    Type(ids::kZoomMinEdit, "7");
+    Type(ids::kZoomMaxEdit, "8");
+    Type(ids::kStepEdit, "");
+    Click(ids::kReadLimitsButton);
     EXPECT_EQ(m_prompter.messages.back(), "读取马达位置极限值失败!") << Messages();
-    EXPECT_EQ(P().Text(Page::kZoomMinEdit), "0");
-    EXPECT_EQ(P().Text(Page::kZoomMaxEdit), "30");
-    EXPECT_EQ(P().Text(Page::kStepEdit), "10");
+    EXPECT_EQ(P().Text(ids::kZoomMinEdit), "0");
+    EXPECT_EQ(P().Text(ids::kZoomMaxEdit), "30");
+    EXPECT_EQ(P().Text(ids::kStepEdit), "10");
 }
 
 TEST_F(CurveCalibrationPage, ClosedPortStopsAtTheConsoleMessage)
 {
     StartPage();
-    Click(Console(), gui_test::kCloseButton);
+    Click(Console(), resources::console::kCloseButton);
     const size_t mark = Mark();
     Calibrate("0", "100", "50");
-    Click(Page::kReadLimitsButton);
+    Click(ids::kReadLimitsButton);
     EXPECT_EQ(m_prompter.messages.size(), 2u) << Messages();
     EXPECT_TRUE(LogLines(mark, "framed").empty());
-    EXPECT_TRUE(P().IsEnabled(Page::kCalibrateButton));
+    EXPECT_TRUE(P().IsEnabled(ids::kCalibrateButton));
 }
 
 }  // namespace

@@ -8,10 +8,11 @@
 #include "jobs/OffsetWord.h"
 #include "pages/curves/CurveOffset.h"
 #include "settings/SettingsNames.h"
+#include "resources/Dialog131CurveOffsetIds.h"
 
 namespace {
 
-using Page = CCurveOffset;
+namespace ids = resources::curve_offset;
 
 class CurveOffsetPage : public CurvePageFixture {
 protected:
@@ -20,9 +21,9 @@ protected:
     void StartPage(std::vector<std::string> simArgs = {}, const char* lo = "-4", const char* hi = "4")
     {
         Start(kOffsetTab, std::move(simArgs));
-        Type(Page::kWindowMinEdit, lo);
-        Type(Page::kWindowMaxEdit, hi);
-        for (int id : {Page::kNearModeCheck, Page::kFarModeCheck, Page::kAutoSaveCheck})
+        Type(ids::kWindowMinEdit, lo);
+        Type(ids::kWindowMaxEdit, hi);
+        for (int id : {ids::kNearModeCheck, ids::kFarModeCheck, ids::kAutoSaveCheck})
             SetMode(id, true);
     }
     CCurveOffset& P() { return dynamic_cast<CCurveOffset&>(Page()); }
@@ -50,20 +51,20 @@ protected:
     size_t Measures(size_t mark) const { return LogLines(mark, " value ").size(); }
     bool ButtonsEnabled()
     {
-        return P().IsEnabled(Page::kCalibrateButton) && P().IsEnabled(Page::kReadButton) &&
-               P().IsEnabled(Page::kWriteButton);
+        return P().IsEnabled(ids::kCalibrateButton) && P().IsEnabled(ids::kReadButton) &&
+               P().IsEnabled(ids::kWriteButton);
     }
-    QProgressBar& Bar() { return *P().ControlAs<QProgressBar>(Page::kProgressBar); }
+    QProgressBar& Bar() { return *P().ControlAs<QProgressBar>(ids::kProgressBar); }
 };
 
 TEST_F(CurveOffsetPage, BothEndsFindTheTrueOffsets)
 {
     StartPage({"--near-offset", "3", "--far-offset", "-2"});
     const size_t mark = Mark();
-    Click(Page::kCalibrateButton);
+    Click(ids::kCalibrateButton);
 
-    EXPECT_EQ(P().Text(Page::kNearOffsetEdit), "3") << Messages();
-    EXPECT_EQ(P().Text(Page::kFarOffsetEdit), "-2");
+    EXPECT_EQ(P().Text(ids::kNearOffsetEdit), "3") << Messages();
+    EXPECT_EQ(P().Text(ids::kFarOffsetEdit), "-2");
     EXPECT_EQ(WordsWritten(mark), std::vector<unsigned>{0xFE03});
     EXPECT_EQ(Measures(mark), 18u);
     EXPECT_EQ(Points(P().Chart(), 0).size(), 9u);
@@ -82,12 +83,12 @@ TEST_F(CurveOffsetPage, DefaultWindowWithNoise)
 {
     StartPage({"--near-offset", "-6", "--far-offset", "11", "--noise", "20", "--seed", "7"}, "-20", "20");
     const size_t mark = Mark();
-    Click(Page::kCalibrateButton);
+    Click(ids::kCalibrateButton);
     EXPECT_EQ(Measures(mark), 82u);
     EXPECT_EQ(Bar().maximum(), 820);
     EXPECT_EQ(Bar().value(), 820);
-    EXPECT_EQ(P().Text(Page::kNearOffsetEdit), "-6");
-    EXPECT_EQ(P().Text(Page::kFarOffsetEdit), "11");
+    EXPECT_EQ(P().Text(ids::kNearOffsetEdit), "-6");
+    EXPECT_EQ(P().Text(ids::kFarOffsetEdit), "11");
     EXPECT_EQ(WordsWritten(mark), std::vector<unsigned>{PackOffsetWord(-6, 11)});
     Snapshot("offset-default-window");
 }
@@ -106,12 +107,12 @@ TEST_P(CurveOffsetFarOff, NearOffsetAloneAsSixteenBits)
 {
     const FarOffCase& c = GetParam();
     StartPage({"--near-offset", c.trueNear, "--far-offset", "1"});
-    SetMode(Page::kFarModeCheck, false);
+    SetMode(ids::kFarModeCheck, false);
     const size_t mark = Mark();
-    Click(Page::kCalibrateButton);
+    Click(ids::kCalibrateButton);
     EXPECT_EQ(WordsWritten(mark), std::vector<unsigned>{c.word});
-    EXPECT_EQ(P().Text(Page::kNearOffsetEdit), c.nearShown);
-    EXPECT_EQ(P().Text(Page::kFarOffsetEdit), c.farShown);
+    EXPECT_EQ(P().Text(ids::kNearOffsetEdit), c.nearShown);
+    EXPECT_EQ(P().Text(ids::kFarOffsetEdit), c.farShown);
     EXPECT_EQ(Points(P().Chart(), 0).size(), 9u);
     EXPECT_TRUE(Points(P().Chart(), 1).empty());
     EXPECT_EQ(Bar().maximum(), 90);
@@ -125,13 +126,13 @@ INSTANTIATE_TEST_SUITE_P(Signs, CurveOffsetFarOff,
 TEST_F(CurveOffsetPage, NearOffUsesTheTypedOffsetAndPlotsFarOnLineZero)
 {
     StartPage({"--near-offset", "1", "--far-offset", "-2"});
-    SetMode(Page::kNearModeCheck, false);
-    Type(Page::kNearOffsetEdit, "7");
+    SetMode(ids::kNearModeCheck, false);
+    Type(ids::kNearOffsetEdit, "7");
     const size_t mark = Mark();
-    Click(Page::kCalibrateButton);
+    Click(ids::kCalibrateButton);
     EXPECT_EQ(WordsWritten(mark), std::vector<unsigned>{0xFE07});
-    EXPECT_EQ(P().Text(Page::kNearOffsetEdit), "7");
-    EXPECT_EQ(P().Text(Page::kFarOffsetEdit), "-2");
+    EXPECT_EQ(P().Text(ids::kNearOffsetEdit), "7");
+    EXPECT_EQ(P().Text(ids::kFarOffsetEdit), "-2");
     EXPECT_EQ(Points(P().Chart(), 0).size(), 9u);
     EXPECT_TRUE(Points(P().Chart(), 1).empty());
     Snapshot("offset-far-only");
@@ -140,9 +141,9 @@ TEST_F(CurveOffsetPage, NearOffUsesTheTypedOffsetAndPlotsFarOnLineZero)
 TEST_F(CurveOffsetPage, NoMeasureAboveZeroGivesTheLowerEnd)
 {
     StartPage({"--measure-base", "-1000", "--measure-peak", "0", "--near-offset", "2"}, "-3", "2");
-    Click(Page::kCalibrateButton);
-    EXPECT_EQ(P().Text(Page::kNearOffsetEdit), "-3");
-    EXPECT_EQ(P().Text(Page::kFarOffsetEdit), "-3");
+    Click(ids::kCalibrateButton);
+    EXPECT_EQ(P().Text(ids::kNearOffsetEdit), "-3");
+    EXPECT_EQ(P().Text(ids::kFarOffsetEdit), "-3");
     // The measures lie far below 5000: the chart's minimum followed them down.
     EXPECT_LT(P().Chart().m_minValue, -900);
 }
@@ -151,20 +152,20 @@ TEST_F(CurveOffsetPage, NoMeasureAboveZeroGivesTheLowerEnd)
 TEST_F(CurveOffsetPage, FirstOfEqualMaximaWins)
 {
     StartPage({"--plateau", "2", "--near-offset", "1", "--far-offset", "0"});
-    Click(Page::kCalibrateButton);
-    EXPECT_EQ(P().Text(Page::kNearOffsetEdit), "-1");
-    EXPECT_EQ(P().Text(Page::kFarOffsetEdit), "-2");
+    Click(ids::kCalibrateButton);
+    EXPECT_EQ(P().Text(ids::kNearOffsetEdit), "-1");
+    EXPECT_EQ(P().Text(ids::kFarOffsetEdit), "-2");
 }
 
 TEST_F(CurveOffsetPage, TypedWindowOutOfRangeIsCorrectedInEditsAndFile)
 {
     StartPage({}, "60", "120");
     // Both ends off: the window rules run without the sweeps.
-    SetMode(Page::kNearModeCheck, false);
-    SetMode(Page::kFarModeCheck, false);
-    Click(Page::kCalibrateButton);
-    EXPECT_EQ(P().Text(Page::kWindowMinEdit), "-20");
-    EXPECT_EQ(P().Text(Page::kWindowMaxEdit), "20");
+    SetMode(ids::kNearModeCheck, false);
+    SetMode(ids::kFarModeCheck, false);
+    Click(ids::kCalibrateButton);
+    EXPECT_EQ(P().Text(ids::kWindowMinEdit), "-20");
+    EXPECT_EQ(P().Text(ids::kWindowMaxEdit), "20");
     EXPECT_EQ(Stored(ini::kFocusMin), "-20");
     EXPECT_EQ(Stored(ini::kFocusMax), "20");
 }
@@ -172,25 +173,25 @@ TEST_F(CurveOffsetPage, TypedWindowOutOfRangeIsCorrectedInEditsAndFile)
 TEST_F(CurveOffsetPage, LowerEndAboveUpperIsRefused)
 {
     StartPage({}, "50", "-50");
-    Type(Page::kNearOffsetEdit, "4");
+    Type(ids::kNearOffsetEdit, "4");
     const size_t mark = Mark();
-    Click(Page::kCalibrateButton);
+    Click(ids::kCalibrateButton);
     EXPECT_EQ(m_prompter.messages, std::vector<std::string>{"偏移量最小值(50)大于偏移量最大值(-50)!"});
     EXPECT_TRUE(LogLines(mark, "framed").empty()) << LogSince(mark);
     EXPECT_TRUE(ButtonsEnabled());
-    EXPECT_EQ(P().Text(Page::kWindowMinEdit), "50");
-    EXPECT_EQ(P().Text(Page::kNearOffsetEdit), "4");
+    EXPECT_EQ(P().Text(ids::kWindowMinEdit), "50");
+    EXPECT_EQ(P().Text(ids::kNearOffsetEdit), "4");
     EXPECT_EQ(Stored(ini::kFocusMin), "-20");
 }
 
 TEST_F(CurveOffsetPage, WithoutAutoSaveNothingIsWritten)
 {
     StartPage({"--near-offset", "2"});
-    SetMode(Page::kAutoSaveCheck, false);
-    SetMode(Page::kFarModeCheck, false);
+    SetMode(ids::kAutoSaveCheck, false);
+    SetMode(ids::kFarModeCheck, false);
     const size_t mark = Mark();
-    Click(Page::kCalibrateButton);
-    EXPECT_EQ(P().Text(Page::kNearOffsetEdit), "2");
+    Click(ids::kCalibrateButton);
+    EXPECT_EQ(P().Text(ids::kNearOffsetEdit), "2");
     EXPECT_TRUE(WordsWritten(mark).empty());
     EXPECT_TRUE(LogLines(mark, "write-curve-offset").empty());
 }
@@ -199,22 +200,22 @@ TEST_F(CurveOffsetPage, CheckBoxesWriteTheirKeysAtOnce)
 {
     StartPage();
     EXPECT_EQ(Stored(ini::kFarMode), "是");
-    SetMode(Page::kNearModeCheck, false);
+    SetMode(ids::kNearModeCheck, false);
     EXPECT_EQ(Stored(ini::kNearMode), "否");
-    SetMode(Page::kFarModeCheck, false);
+    SetMode(ids::kFarModeCheck, false);
     EXPECT_EQ(Stored(ini::kFarMode), "否");
-    SetMode(Page::kAutoSaveCheck, false);
+    SetMode(ids::kAutoSaveCheck, false);
     EXPECT_EQ(Stored(ini::kWriteFlash), "否");
-    SetMode(Page::kNearModeCheck, true);
+    SetMode(ids::kNearModeCheck, true);
     EXPECT_EQ(Stored(ini::kNearMode), "是");
 }
 
 TEST_F(CurveOffsetPage, ReadBackShowsBothSignedBytes)
 {
     StartPage({"--offset-word", "05FD"});
-    Click(Page::kReadButton);
-    EXPECT_EQ(P().Text(Page::kNearReadBackEdit), "-3");
-    EXPECT_EQ(P().Text(Page::kFarReadBackEdit), "5");
+    Click(ids::kReadButton);
+    EXPECT_EQ(P().Text(ids::kNearReadBackEdit), "-3");
+    EXPECT_EQ(P().Text(ids::kFarReadBackEdit), "5");
 }
 
 struct HandWriteCase {
@@ -231,11 +232,11 @@ TEST_P(CurveOffsetHandWrite, TypedOffsetsPackedOrAlone)
 {
     const HandWriteCase& c = GetParam();
     StartPage();
-    SetMode(Page::kFarModeCheck, c.farMode);
-    Type(Page::kNearOffsetEdit, c.nearText);
-    Type(Page::kFarOffsetEdit, c.farText);
+    SetMode(ids::kFarModeCheck, c.farMode);
+    Type(ids::kNearOffsetEdit, c.nearText);
+    Type(ids::kFarOffsetEdit, c.farText);
     const size_t mark = Mark();
-    Click(Page::kWriteButton);
+    Click(ids::kWriteButton);
     EXPECT_EQ(WordsWritten(mark), std::vector<unsigned>{c.word});
     EXPECT_TRUE(m_prompter.messages.empty()) << Messages();
 }
@@ -248,9 +249,9 @@ INSTANTIATE_TEST_SUITE_P(Words, CurveOffsetHandWrite,
 TEST_F(CurveOffsetPage, RefusedHandWriteAddsThePageMessage)
 {
     StartPage({"--offset-status", "01"});
-    Type(Page::kNearOffsetEdit, "1");
-    Type(Page::kFarOffsetEdit, "1");
-    Click(Page::kWriteButton);
+    Type(ids::kNearOffsetEdit, "1");
+    Type(ids::kFarOffsetEdit, "1");
+    Click(ids::kWriteButton);
     EXPECT_EQ(m_prompter.messages, (std::vector<std::string>{"写曲线偏移量失败!", "写入曲线偏移量失败!"}));
 }
 
@@ -258,11 +259,11 @@ TEST_F(CurveOffsetPage, RefusedHandWriteAddsThePageMessage)
 TEST_F(CurveOffsetPage, FreshSettingsFileLeavesTheFarEndOff)
 {
     Start(kOffsetTab);
-    EXPECT_TRUE(P().IsChecked(Page::kNearModeCheck));
-    EXPECT_FALSE(P().IsChecked(Page::kFarModeCheck));
-    EXPECT_TRUE(P().IsChecked(Page::kAutoSaveCheck));
-    EXPECT_EQ(P().Text(Page::kWindowMinEdit), "-20");
-    EXPECT_EQ(P().Text(Page::kWindowMaxEdit), "20");
+    EXPECT_TRUE(P().IsChecked(ids::kNearModeCheck));
+    EXPECT_FALSE(P().IsChecked(ids::kFarModeCheck));
+    EXPECT_TRUE(P().IsChecked(ids::kAutoSaveCheck));
+    EXPECT_EQ(P().Text(ids::kWindowMinEdit), "-20");
+    EXPECT_EQ(P().Text(ids::kWindowMaxEdit), "20");
 }
 
 // The section missing from the file: initialisation writes every key with its fallback and
@@ -283,10 +284,10 @@ TEST_F(CurveOffsetSettingsFile, MissingSectionIsWrittenAtInitialisation)
     EXPECT_EQ(Stored(ini::kNearMode), "是");
     EXPECT_EQ(Stored(ini::kFarMode), "是");
     EXPECT_EQ(Stored(ini::kWriteFlash), "是");
-    for (int id : {Page::kNearModeCheck, Page::kFarModeCheck, Page::kAutoSaveCheck})
+    for (int id : {ids::kNearModeCheck, ids::kFarModeCheck, ids::kAutoSaveCheck})
         EXPECT_TRUE(P().IsChecked(id)) << id;
-    EXPECT_EQ(P().Text(Page::kWindowMinEdit), "-20");
-    EXPECT_EQ(P().Text(Page::kWindowMaxEdit), "20");
+    EXPECT_EQ(P().Text(ids::kWindowMinEdit), "-20");
+    EXPECT_EQ(P().Text(ids::kWindowMaxEdit), "20");
 }
 
 TEST_F(CurveOffsetSettingsFile, StoredOptionsSetTheBoxes)
@@ -294,23 +295,23 @@ TEST_F(CurveOffsetSettingsFile, StoredOptionsSetTheBoxes)
     std::ofstream(SettingsPath(), std::ios::app)
         << "[机芯曲线校准配置信息]\nFocus最小值=-7\nFocus最大值=9\n近端校准模式=否\n远端校准模式=是\n是否写入Flash=否\n";
     Start(kOffsetTab);
-    EXPECT_EQ(P().Text(Page::kWindowMinEdit), "-7");
-    EXPECT_EQ(P().Text(Page::kWindowMaxEdit), "9");
-    EXPECT_FALSE(P().IsChecked(Page::kNearModeCheck));
-    EXPECT_TRUE(P().IsChecked(Page::kFarModeCheck));
-    EXPECT_FALSE(P().IsChecked(Page::kAutoSaveCheck));
+    EXPECT_EQ(P().Text(ids::kWindowMinEdit), "-7");
+    EXPECT_EQ(P().Text(ids::kWindowMaxEdit), "9");
+    EXPECT_FALSE(P().IsChecked(ids::kNearModeCheck));
+    EXPECT_TRUE(P().IsChecked(ids::kFarModeCheck));
+    EXPECT_FALSE(P().IsChecked(ids::kAutoSaveCheck));
 }
 
 // A lost measure ends the run: old results stay, nothing is written, the buttons come back.
 TEST_F(CurveOffsetPage, LostMeasureEndsTheRunQuietly)
 {
     StartPage({"--focus-code", "02"});
-    Type(Page::kNearOffsetEdit, "5");
-    Type(Page::kFarOffsetEdit, "6");
+    Type(ids::kNearOffsetEdit, "5");
+    Type(ids::kFarOffsetEdit, "6");
     const size_t mark = Mark();
-    Click(Page::kCalibrateButton);
-    EXPECT_EQ(P().Text(Page::kNearOffsetEdit), "5");
-    EXPECT_EQ(P().Text(Page::kFarOffsetEdit), "6");
+    Click(ids::kCalibrateButton);
+    EXPECT_EQ(P().Text(ids::kNearOffsetEdit), "5");
+    EXPECT_EQ(P().Text(ids::kFarOffsetEdit), "6");
     EXPECT_TRUE(WordsWritten(mark).empty());
     EXPECT_TRUE(ButtonsEnabled());
     EXPECT_TRUE(Points(P().Chart(), 0).empty());

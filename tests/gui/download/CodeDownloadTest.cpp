@@ -23,15 +23,17 @@
 #include "support/CamSimProcess.h"
 #include "toolkit/MessagePump.h"
 #include "unit/jobs/download/DownloadLine.h"
+#include "resources/Dialog102ConsoleIds.h"
+#include "resources/Dialog135CodeDownloadIds.h"
 
 namespace {
 
 using gui_test::Choose;
 using gui_test::WaitUntil;
 
-constexpr int kOpen = 1008;
-constexpr int kPortList = 1011;
-constexpr int kConsoleBaudList = 1012;
+namespace page = resources::code_download;
+namespace panel = resources::console;
+
 constexpr int kPanelBaudIndex = 3;  // 19200
 constexpr uint32_t kPanelBaud = 19200;
 constexpr int kDownloadTab = 5;
@@ -90,9 +92,9 @@ protected:
         m_console->Create();
         m_console->show();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(m_console.get()));
-        Choose(*m_console, kPortList, 0);
-        Choose(*m_console, kConsoleBaudList, kPanelBaudIndex);
-        gui_test::Click(*m_console, kOpen);
+        Choose(*m_console, panel::kPortList, 0);
+        Choose(*m_console, panel::kBaudList, kPanelBaudIndex);
+        gui_test::Click(*m_console, panel::kOpenButton);
         ASSERT_TRUE(m_console->PortOpen());
         m_console->TabSheet().Bar().setCurrentIndex(kDownloadTab);
         m_page = dynamic_cast<CCodeDownload*>(m_console->TabSheet().Page(kDownloadTab));
@@ -109,7 +111,7 @@ protected:
     }
 
     CCodeDownload& Page() { return *m_page; }
-    QPlainTextEdit* ReceiveBox() { return Page().ControlAs<QPlainTextEdit>(CCodeDownload::kReceiveBox); }
+    QPlainTextEdit* ReceiveBox() { return Page().ControlAs<QPlainTextEdit>(page::kReceiveBox); }
     QString Shown() { return ReceiveBox()->toPlainText(); }
     void Click(int id) { gui_test::Click(Page(), id); }
     // Bytes from the camera; returns once the port has handed them to its observers.
@@ -123,7 +125,7 @@ protected:
     // The button is back and the port runs at the panel's settings again.
     void ExpectPanelPortRestored()
     {
-        EXPECT_TRUE(Page().IsEnabled(CCodeDownload::kDownloadToMemoryButton));
+        EXPECT_TRUE(Page().IsEnabled(page::kDownloadToMemoryButton));
         EXPECT_TRUE(m_console->PortOpen());
         ASSERT_TRUE(m_console->SharedPort().IsOpen());
         EXPECT_EQ(m_console->SharedPort().LineFields().ospeed, kPanelBaud);
@@ -144,16 +146,16 @@ protected:
 TEST_F(CodeDownloadPage, InitialState)
 {
     StartOnPty();
-    EXPECT_FALSE(Page().IsEnabled(CCodeDownload::kBaudList));
-    EXPECT_FALSE(Page().IsEnabled(CCodeDownload::kParityList));
-    EXPECT_EQ(Page().Text(CCodeDownload::kBaudList), "57600");
-    EXPECT_EQ(Page().Text(CCodeDownload::kParityList), "无校验");
-    EXPECT_FALSE(Page().IsEnabled(CCodeDownload::kAutoBaudCheck));
-    EXPECT_TRUE(Page().IsChecked(CCodeDownload::kAutoBaudCheck));
-    EXPECT_FALSE(Page().IsEnabled(CCodeDownload::kDownloadToFlashButton));
-    for (const int id : {CCodeDownload::kSendHexCheck, CCodeDownload::kReceiveHexCheck, CCodeDownload::kReceiveCheck})
+    EXPECT_FALSE(Page().IsEnabled(page::kBaudList));
+    EXPECT_FALSE(Page().IsEnabled(page::kParityList));
+    EXPECT_EQ(Page().Text(page::kBaudList), "57600");
+    EXPECT_EQ(Page().Text(page::kParityList), "无校验");
+    EXPECT_FALSE(Page().IsEnabled(page::kAutoBaudCheck));
+    EXPECT_TRUE(Page().IsChecked(page::kAutoBaudCheck));
+    EXPECT_FALSE(Page().IsEnabled(page::kDownloadToFlashButton));
+    for (const int id : {page::kSendHexCheck, page::kReceiveHexCheck, page::kReceiveCheck})
         EXPECT_TRUE(Page().IsChecked(id)) << id;
-    auto* bar = Page().ControlAs<QProgressBar>(CCodeDownload::kProgressBar);
+    auto* bar = Page().ControlAs<QProgressBar>(page::kProgressBar);
     EXPECT_EQ(bar->maximum(), 100);
     EXPECT_EQ(bar->value(), 0);
 }
@@ -165,11 +167,11 @@ TEST_F(CodeDownloadPage, CancelLeavesThePanelPortAndTheButtonEnabled)
     bool enabledWhileChoosing = true;
     uint32_t baudWhileChoosing = 0;
     m_prompter.m_onChoose = [&] {
-        enabledWhileChoosing = Page().IsEnabled(CCodeDownload::kDownloadToMemoryButton);
+        enabledWhileChoosing = Page().IsEnabled(page::kDownloadToMemoryButton);
         baudWhileChoosing = m_console->SharedPort().LineFields().ospeed;
     };
 
-    Click(CCodeDownload::kDownloadToMemoryButton);
+    Click(page::kDownloadToMemoryButton);
 
     EXPECT_EQ(m_prompter.m_filters, std::vector<std::string>{"LDR文件 (*.ldr)|*.ldr|All Files (*.*)|*.*||"});
     EXPECT_FALSE(enabledWhileChoosing);
@@ -186,9 +188,9 @@ TEST_F(CodeDownloadPage, AfterADownloadTheNextActionFindsThePanelPort)
     m_far->SetAnswer(kGoodAnswer);
     m_prompter.m_answer = file.Path();
 
-    Click(CCodeDownload::kDownloadToMemoryButton);
+    Click(page::kDownloadToMemoryButton);
 
-    auto* bar = Page().ControlAs<QProgressBar>(CCodeDownload::kProgressBar);
+    auto* bar = Page().ControlAs<QProgressBar>(page::kProgressBar);
     EXPECT_EQ(bar->maximum(), 30);
     EXPECT_EQ(bar->value(), 30);
     Bytes expected{0x40};
@@ -198,9 +200,9 @@ TEST_F(CodeDownloadPage, AfterADownloadTheNextActionFindsThePanelPort)
 
     // Closed behind the page's back, the port is reopened by EnsurePortOpen at the panel's settings.
     m_console->SharedPort().Close();
-    Click(CCodeDownload::kSendHexCheck);
-    Page().SetText(CCodeDownload::kSendBox, "AB");
-    Click(CCodeDownload::kSendButton);
+    Click(page::kSendHexCheck);
+    Page().SetText(page::kSendBox, "AB");
+    Click(page::kSendButton);
     expected.insert(expected.end(), {0x41, 0x42, 0x00});
     EXPECT_EQ(m_far->ReceivedAtLeast(expected.size()), expected);
     ExpectPanelPortRestored();
@@ -210,7 +212,7 @@ TEST_F(CodeDownloadPage, SilentDspIsReportedAndThePanelPortComesBack)
 {
     StartOnPty();
 
-    Click(CCodeDownload::kDownloadToMemoryButton);
+    Click(page::kDownloadToMemoryButton);
 
     EXPECT_EQ(m_prompter.m_messages, std::vector<std::string>{"DSP 没有响应波特率自适应命令！"});
     EXPECT_TRUE(m_prompter.m_filters.empty());
@@ -223,7 +225,7 @@ TEST_F(CodeDownloadPage, UnreadableFileIsReportedAndThePanelPortComesBack)
     m_far->SetAnswer(kGoodAnswer);
     m_prompter.m_answer = m_temp.Path() + "/missing.ldr";
 
-    Click(CCodeDownload::kDownloadToMemoryButton);
+    Click(page::kDownloadToMemoryButton);
 
     ASSERT_EQ(m_prompter.m_messages.size(), 1u);
     EXPECT_NE(m_prompter.m_messages[0].find("missing.ldr"), std::string::npos) << m_prompter.m_messages[0];
@@ -234,20 +236,20 @@ TEST_F(CodeDownloadPage, UnreadableFileIsReportedAndThePanelPortComesBack)
 TEST_F(CodeDownloadPage, SendInTextAndHexMode)
 {
     StartOnPty();
-    auto* send = Page().ControlAs<QLineEdit>(CCodeDownload::kSendBox);
+    auto* send = Page().ControlAs<QLineEdit>(page::kSendBox);
     QTest::keyClicks(send, "5a a5");
     EXPECT_EQ(send->text(), "5A A5");  // upper case while HEX is checked
-    Click(CCodeDownload::kSendButton);
+    Click(page::kSendButton);
     EXPECT_EQ(m_far->ReceivedAtLeast(2), (Bytes{0x5A, 0xA5}));
 
-    Click(CCodeDownload::kSendHexCheck);
+    Click(page::kSendHexCheck);
     send->clear();
     QTest::keyClicks(send, "ab");
     EXPECT_EQ(send->text(), "ab");
-    Click(CCodeDownload::kSendButton);
+    Click(page::kSendButton);
     EXPECT_EQ(m_far->ReceivedAtLeast(5), (Bytes{0x5A, 0xA5, 0x61, 0x62, 0x00}));
 
-    Click(CCodeDownload::kSendHexCheck);
+    Click(page::kSendHexCheck);
     QTest::keyClicks(send, "c");
     EXPECT_EQ(send->text(), "ABC");
 }
@@ -266,12 +268,12 @@ TEST_F(CodeDownloadPage, ToggleShowsTheWholeHistoryInTheOtherForm)
     Receive({'C'});
     ASSERT_TRUE(WaitShown("41 42 43 ")) << Shown().toStdString();
 
-    Click(CCodeDownload::kReceiveHexCheck);
+    Click(page::kReceiveHexCheck);
     EXPECT_EQ(Shown(), "ABC");
     Receive({'D'});
     EXPECT_TRUE(WaitShown("ABCD")) << Shown().toStdString();
 
-    Click(CCodeDownload::kReceiveHexCheck);
+    Click(page::kReceiveHexCheck);
     EXPECT_EQ(Shown(), "41 42 43 44 ");
 }
 
@@ -281,15 +283,15 @@ TEST_F(CodeDownloadPage, UncheckedReceiveCollectsNothingInEitherForm)
     Receive({0x01});
     ASSERT_TRUE(WaitShown("01 "));
 
-    Click(CCodeDownload::kReceiveCheck);
+    Click(page::kReceiveCheck);
     Receive({0x02, 0x03});
     gui_test::Spin(200);
     EXPECT_EQ(Shown(), "01 ");
 
-    Click(CCodeDownload::kReceiveCheck);
+    Click(page::kReceiveCheck);
     Receive({0x04});
     EXPECT_TRUE(WaitShown("01 04 ")) << Shown().toStdString();
-    Click(CCodeDownload::kReceiveHexCheck);
+    Click(page::kReceiveHexCheck);
     EXPECT_EQ(Shown(), "\x01\x04");
 }
 
@@ -299,9 +301,9 @@ TEST_F(CodeDownloadPage, ClearEmptiesBothForms)
     Receive({'x', 'y'});
     ASSERT_TRUE(WaitShown("78 79 "));
 
-    Click(CCodeDownload::kClearButton);
+    Click(page::kClearButton);
     EXPECT_EQ(Shown(), "");
-    Click(CCodeDownload::kReceiveHexCheck);
+    Click(page::kReceiveHexCheck);
     EXPECT_EQ(Shown(), "");
     Receive({'z'});
     EXPECT_TRUE(WaitShown("z")) << Shown().toStdString();
@@ -381,10 +383,10 @@ TEST_F(CodeDownloadOnCamsim, BootLoaderReceivesTheFileWhole)
     const TempFile file(5000);
     m_prompter.m_answer = file.Path();
 
-    Click(CCodeDownload::kDownloadToMemoryButton);
+    Click(page::kDownloadToMemoryButton);
 
     EXPECT_TRUE(m_prompter.m_messages.empty());
-    auto* bar = Page().ControlAs<QProgressBar>(CCodeDownload::kProgressBar);
+    auto* bar = Page().ControlAs<QProgressBar>(page::kProgressBar);
     EXPECT_EQ(bar->maximum(), 20);
     EXPECT_EQ(bar->value(), 20);
     char line[64];
@@ -397,7 +399,7 @@ TEST_F(CodeDownloadOnCamsim, WrongAnswerSendsNoStream)
 {
     StartOnCamsim({"--boot", "wrong"});
 
-    Click(CCodeDownload::kDownloadToMemoryButton);
+    Click(page::kDownloadToMemoryButton);
 
     EXPECT_EQ(m_prompter.m_messages, std::vector<std::string>{"DSP 没有响应波特率自适应命令！"});
     EXPECT_TRUE(m_sim->WaitForLog("boot handshake [40] answer wrong", kWaitMs)) << m_sim->LogText();

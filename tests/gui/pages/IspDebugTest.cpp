@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "gui/ConsoleOnCamsim.h"
+#include "resources/Dialog137SensorRegistersIds.h"
 
 namespace {
 
@@ -17,16 +18,7 @@ using gui_test::Count;
 
 constexpr int kTab = 6;
 
-constexpr int kOv10633 = 1101;
-constexpr int kOv5642 = 1105;
-constexpr int kPo3100k = 1106;
-constexpr int kWriteAddress = 1093;
-constexpr int kWriteValue = 1094;
-constexpr int kWriteButton = 1095;
-constexpr int kReadAddress = 1104;
-constexpr int kReadCount = 1097;
-constexpr int kResult = 1099;
-constexpr int kReadButton = 1102;
+using namespace resources::sensor_registers;
 
 constexpr char kHexOnly[] = "必须是十六进制数（例如 3008，不加 0x，最大 FFFFFFFF）！\n";
 
@@ -39,14 +31,14 @@ protected:
     }
     void Write(const char* address, const char* value)
     {
-        Type(kWriteAddress, address);
-        Type(kWriteValue, value);
+        Type(kWriteAddressEdit, address);
+        Type(kWriteValueEdit, value);
         Click(kWriteButton);
     }
     void Read(const char* address, const char* count)
     {
-        Type(kReadAddress, address);
-        Type(kReadCount, count);
+        Type(kReadAddressEdit, address);
+        Type(kReadCountEdit, count);
         Click(kReadButton);
     }
 };
@@ -55,10 +47,10 @@ TEST_F(IspDebugTest, StartsInTheSixteenBitForm)
 {
     StartClosed(kTab);
     ASSERT_FALSE(HasFatalFailure());
-    EXPECT_TRUE(Page().IsChecked(kOv10633));
-    EXPECT_FALSE(Page().IsChecked(kOv5642));
-    EXPECT_FALSE(Page().IsChecked(kPo3100k));
-    EXPECT_EQ(Text(kResult), "");
+    EXPECT_TRUE(Page().IsChecked(kRadioOv10633));
+    EXPECT_FALSE(Page().IsChecked(kRadioOv5642));
+    EXPECT_FALSE(Page().IsChecked(kRadioPo3100k));
+    EXPECT_EQ(Text(kResultEdit), "");
 }
 
 // --- writes -----------------------------------------------------------------------------------
@@ -91,7 +83,7 @@ TEST_P(IspWrite, SendsTheFrameOfTheChosenForm)
     EXPECT_NE(log.find(c.logged), std::string::npos) << log;
     EXPECT_EQ(Count(log, "isp ["), 1u) << log;
     // A write is never answered, so the result box stays as it was.
-    EXPECT_EQ(Text(kResult), "");
+    EXPECT_EQ(Text(kResultEdit), "");
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -99,13 +91,13 @@ INSTANTIATE_TEST_SUITE_P(
     testing::Values(
         WriteCase{"Ov10633Address3008Value80", {}, "3008", "80",
                   "isp [5A A5 00 06 00 00 30 30 08 80 FF] write16 sensor 30 reg 0x3008 value 0x80"},
-        WriteCase{"Po3100kAddress1FValue05", {kPo3100k}, "1F", "05",
+        WriteCase{"Po3100kAddress1FValue05", {kRadioPo3100k}, "1F", "05",
                   "isp [5A A5 00 06 00 00 32 1F 05 00 FF] write8 sensor 32 reg 0x1F value 0x05"},
-        WriteCase{"Po3100kAddressAboveFFSendsItsLowByte", {kPo3100k}, "1234", "AB",
+        WriteCase{"Po3100kAddressAboveFFSendsItsLowByte", {kRadioPo3100k}, "1234", "AB",
                   "isp [5A A5 00 06 00 00 32 34 AB 00 FF] write8"},
-        WriteCase{"Ov10633SendsLow16AddressBitsAndTheValuesLowByte", {kPo3100k, kOv10633}, "123456", "1FF",
+        WriteCase{"Ov10633SendsLow16AddressBitsAndTheValuesLowByte", {kRadioPo3100k, kRadioOv10633}, "123456", "1FF",
                   "isp [5A A5 00 06 00 00 30 34 56 FF FF] write16"},
-        WriteCase{"Ov5642KeepsTheFormChosenBefore", {kPo3100k, kOv5642}, "2A", "7",
+        WriteCase{"Ov5642KeepsTheFormChosenBefore", {kRadioPo3100k, kRadioOv5642}, "2A", "7",
                   "isp [5A A5 00 06 00 00 32 2A 07 00 FF] write8"},
         WriteCase{"LowerCaseDigitsAndBlanksAroundThem", {}, " 30ab ", "c", "isp [5A A5 00 06 00 00 30 30 AB 0C FF]"}),
     [](const auto& info) { return std::string(info.param.name); });
@@ -136,7 +128,7 @@ TEST_P(IspRead, ReadsEachRegisterAndShowsItsByte)
     Read(c.address, c.count);
 
     EXPECT_EQ(Messages(), "");
-    EXPECT_EQ(Text(kResult), c.shown);
+    EXPECT_EQ(Text(kResultEdit), c.shown);
     const std::string log = SettledLogSince(mark);
     EXPECT_EQ(Count(log, "isp ["), c.frames.size()) << log;
     size_t at = 0;
@@ -156,7 +148,7 @@ INSTANTIATE_TEST_SUITE_P(
                  {"5A A5 00 05 00 01 30 30 10 FF", "5A A5 00 05 00 01 30 30 11 FF", "5A A5 00 05 00 01 30 30 12 FF",
                   "5A A5 00 05 00 01 30 30 13 FF"},
                  "10  11  12  13  "},
-        ReadCase{"Po3100kTwoFrom10", {kPo3100k}, "10", "2",
+        ReadCase{"Po3100kTwoFrom10", {kRadioPo3100k}, "10", "2",
                  {"5A A5 00 05 00 01 32 10 00 FF", "5A A5 00 05 00 01 32 11 00 FF"}, "EF  EE  "},
         ReadCase{"HexDigitsOfTheResult", {}, "2A", "2",
                  {"5A A5 00 05 00 01 30 00 2A FF", "5A A5 00 05 00 01 30 00 2B FF"}, "2A  2B  "},
@@ -167,7 +159,7 @@ INSTANTIATE_TEST_SUITE_P(
                  "00  01  02  03  04  05  06  07  "},
         ReadCase{"AddressesWrapPastFFFF", {}, "FFFF", "2",
                  {"5A A5 00 05 00 01 30 FF FF FF", "5A A5 00 05 00 01 30 00 00 FF"}, "FF  00  "},
-        ReadCase{"Po3100kAddressAboveFFSendsItsLowByte", {kPo3100k}, "1FE", "1", {"5A A5 00 05 00 01 32 FE 00 FF"},
+        ReadCase{"Po3100kAddressAboveFFSendsItsLowByte", {kRadioPo3100k}, "1FE", "1", {"5A A5 00 05 00 01 32 FE 00 FF"},
                  "01  "}),
     [](const auto& info) { return std::string(info.param.name); });
 
@@ -177,12 +169,12 @@ TEST_F(IspDebugTest, AWrittenRegisterReadsBackInBothForms)
     ASSERT_FALSE(HasFatalFailure());
     Write("3008", "80");
     Read("3007", "3");
-    EXPECT_EQ(Text(kResult), "07  80  09  ");
+    EXPECT_EQ(Text(kResultEdit), "07  80  09  ");
 
-    Click(kPo3100k);
+    Click(kRadioPo3100k);
     Write("1F", "05");
     Read("1F", "1");
-    EXPECT_EQ(Text(kResult), "05  ");
+    EXPECT_EQ(Text(kResultEdit), "05  ");
     EXPECT_EQ(Messages(), "");
 }
 
@@ -191,12 +183,12 @@ TEST_F(IspDebugTest, CountZeroOrBelowReadsNothingAndEmptiesTheResult)
     Start(kTab);
     ASSERT_FALSE(HasFatalFailure());
     Read("3010", "1");
-    ASSERT_EQ(Text(kResult), "10  ");
+    ASSERT_EQ(Text(kResultEdit), "10  ");
 
     for (const char* count : {"0", "FFFFFFFF"}) {
         const size_t mark = Mark();
         Read("3010", count);
-        EXPECT_EQ(Text(kResult), "") << count;
+        EXPECT_EQ(Text(kResultEdit), "") << count;
         EXPECT_EQ(Count(SettledLogSince(mark), "isp ["), 0u) << count;
     }
     EXPECT_EQ(Messages(), "");
@@ -210,7 +202,7 @@ TEST_F(IspDebugTest, ARegisterThatDoesNotAnswerShowsDashes)
 
     Read("3010", "1");
 
-    EXPECT_EQ(Text(kResult), "--  ");
+    EXPECT_EQ(Text(kResultEdit), "--  ");
     EXPECT_EQ(Messages(), "");
     EXPECT_NE(LogSince(mark).find("isp [5A A5 00 05 00 01 30 30 10 FF] read16"), std::string::npos);
     Snapshot("isp-no-answer");
@@ -238,18 +230,18 @@ TEST_P(IspRefused, NamesTheFieldAndSendsNothing)
     Start(kTab);
     ASSERT_FALSE(HasFatalFailure());
     Read("3010", "1");
-    ASSERT_EQ(Text(kResult), "10  ");
-    Type(kWriteAddress, c.writeAddress);
-    Type(kWriteValue, c.writeValue);
-    Type(kReadAddress, c.readAddress);
-    Type(kReadCount, c.readCount);
+    ASSERT_EQ(Text(kResultEdit), "10  ");
+    Type(kWriteAddressEdit, c.writeAddress);
+    Type(kWriteValueEdit, c.writeValue);
+    Type(kReadAddressEdit, c.readAddress);
+    Type(kReadCountEdit, c.readCount);
 
     const size_t mark = Mark();
     Click(c.button);
 
     EXPECT_EQ(Messages(), c.message);
     EXPECT_EQ(Count(SettledLogSince(mark), "isp ["), 0u);
-    EXPECT_EQ(Text(kResult), "10  ");
+    EXPECT_EQ(Text(kResultEdit), "10  ");
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -271,12 +263,12 @@ TEST_F(IspDebugTest, AnAddressTypedWithItsOwnPrefixIsRefused)
 {
     Start(kTab);
     ASSERT_FALSE(HasFatalFailure());
-    auto* edit = Page().ControlAs<QLineEdit>(kReadAddress);
+    auto* edit = Page().ControlAs<QLineEdit>(kReadAddressEdit);
     ASSERT_NE(edit, nullptr);
     edit->setFocus();
     QTest::keyClicks(edit, "0x3008");
-    ASSERT_EQ(Text(kReadAddress), "0X3008");
-    Type(kReadCount, "1");
+    ASSERT_EQ(Text(kReadAddressEdit), "0X3008");
+    Type(kReadCountEdit, "1");
 
     const size_t mark = Mark();
     Click(kReadButton);

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "gui/ConsoleOnCamsim.h"
+#include "resources/Dialog129CameraParamsIds.h"
 
 namespace {
 
@@ -15,23 +16,7 @@ using gui_test::ConsoleOnCamsim;
 
 constexpr int kTab = 1;
 
-constexpr int kModelList = 1112;
-constexpr int kBaudList = 1114;
-constexpr int kParityList = 1116;
-constexpr int kFrameRateList = 1117;
-constexpr int kCurveValidList = 1118;
-constexpr int kCurveOffsetList = 1119;
-constexpr int kIrcutList = 1120;
-constexpr int kBaudEdit = 1121;
-constexpr int kParityEdit = 1122;
-constexpr int kFrameRateEdit = 1123;
-constexpr int kCurveValidEdit = 1124;
-constexpr int kCurveOffsetEdit = 1125;
-constexpr int kIrcutEdit = 1126;
-constexpr int kCurveLengthEdit = 1128;
-constexpr int kCurveCountEdit = 1129;
-constexpr int kFocusModeEdit = 1132;
-constexpr int kReadButton = 1127;
+using namespace resources::camera_params;
 
 constexpr int kLists[] = {kModelList, kBaudList, kParityList, kFrameRateList, kCurveValidList, kCurveOffsetList,
                           kIrcutList};

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "gui/ConsoleOnCamsim.h"
+#include "resources/Dialog144UserDataIds.h"
 
 namespace {
 
@@ -20,32 +21,12 @@ using gui_test::ConsoleOnCamsim;
 
 constexpr int kTab = 2;
 
-constexpr int kBaud = 1131;
-constexpr int kParity = 1133;
-constexpr int kCurveNumber = 1135;
-constexpr int kFrameRate = 1137;
-constexpr int kAddress = 1139;
-constexpr int kMode = 1141;
-constexpr int kCurveValid = 1143;
-constexpr int kFirstOffset = 1145;   // block byte 9
-constexpr int kSecondOffset = 1165;  // block byte 8
-constexpr int kManualFocus = 1147;
-constexpr int kManualWhiteBalance = 1149;
-constexpr int kReserved = 1151;
-constexpr int kDayNight = 1153;
-constexpr int kBrightness = 1155;
-constexpr int kTv = 1161;
-constexpr int kHdmi = 1162;
-constexpr int kLongRange = 1164;
-constexpr int kOffsetMode = 1169;
-constexpr int kReadButton = 1158;
-constexpr int kDefaultsButton = 1159;
-constexpr int kUpdateButton = 1160;
+using namespace resources::user_data;
 
-constexpr int kBoxes[] = {kBaud,         kParity,       kCurveNumber,  kFrameRate,   kAddress,
-                          kMode,         kCurveValid,   kFirstOffset,  kSecondOffset, kManualFocus,
-                          kManualWhiteBalance, kReserved, kDayNight,   kBrightness};
-constexpr int kChecks[] = {kTv, kHdmi, kLongRange, kOffsetMode};
+constexpr int kBoxes[] = {kBaudEdit,         kParityEdit,       kCurveNumberEdit,  kFrameRateEdit,   kAddressEdit,
+                          kModeEdit,         kCurveValidEdit,   kFirstOffsetEdit,  kSecondOffsetEdit, kManualFocusEdit,
+                          kManualWhiteBalanceEdit, kReservedEdit, kDayNightEdit,   kBrightnessEdit};
+constexpr int kChecks[] = {kTvCheck, kHdmiCheck, kLongRangeCheck, kOffsetModeCheck};
 
 // Every field different, so a box that shows or writes the wrong byte stands out:
 // 19200, even, curve 3, 25 fps, address 7, mode 14, valid, byte 8 = -10, byte 9 = 12, manual
@@ -56,10 +37,10 @@ constexpr char kCameraBlock[] = "4B 00 01 03 00 07 0E 01 F6 0C 01 00 2A 0D 02 04
 using BoxTexts = std::vector<std::pair<int, std::string>>;
 
 const BoxTexts kCameraBlockShown = {
-    {kBaud, "19200"},    {kParity, "1"},        {kCurveNumber, "3"},   {kFrameRate, "0"},
-    {kAddress, "7"},     {kMode, "14"},         {kCurveValid, "1"},    {kFirstOffset, "12"},
-    {kSecondOffset, "-10"}, {kManualFocus, "1"}, {kManualWhiteBalance, "0"}, {kReserved, "42"},
-    {kDayNight, "2"},    {kBrightness, "4"},
+    {kBaudEdit, "19200"},    {kParityEdit, "1"},        {kCurveNumberEdit, "3"},   {kFrameRateEdit, "0"},
+    {kAddressEdit, "7"},     {kModeEdit, "14"},         {kCurveValidEdit, "1"},    {kFirstOffsetEdit, "12"},
+    {kSecondOffsetEdit, "-10"}, {kManualFocusEdit, "1"}, {kManualWhiteBalanceEdit, "0"}, {kReservedEdit, "42"},
+    {kDayNightEdit, "2"},    {kBrightnessEdit, "4"},
 };
 
 constexpr char kUserSection[] = "机芯用户参数";
@@ -143,7 +124,7 @@ protected:
     {
         Click(kReadButton);
         ASSERT_EQ(Messages(), "");
-        ASSERT_EQ(Text(kBaud), "19200");
+        ASSERT_EQ(Text(kBaudEdit), "19200");
     }
 };
 
@@ -207,16 +188,16 @@ struct DefaultsCase {
 void PrintTo(const DefaultsCase& c, std::ostream* os) { *os << c.name; }
 
 const BoxTexts kDefaultSetShown = {
-    {kBaud, "9600"},         {kParity, "0"},       {kFrameRate, "2"},    {kAddress, "1"},
-    {kMode, "14"},           {kDayNight, "1"},     {kBrightness, "2"},   {kReserved, "0"},
-    {kCurveNumber, "5"},     {kCurveValid, "0"},   {kFirstOffset, "0"},  {kSecondOffset, "0"},
-    {kManualFocus, "0"},     {kManualWhiteBalance, "0"},
+    {kBaudEdit, "9600"},         {kParityEdit, "0"},       {kFrameRateEdit, "2"},    {kAddressEdit, "1"},
+    {kModeEdit, "14"},           {kDayNightEdit, "1"},     {kBrightnessEdit, "2"},   {kReservedEdit, "0"},
+    {kCurveNumberEdit, "5"},     {kCurveValidEdit, "0"},   {kFirstOffsetEdit, "0"},  {kSecondOffsetEdit, "0"},
+    {kManualFocusEdit, "0"},     {kManualWhiteBalanceEdit, "0"},
 };
 
 const BoxTexts kSectionShown = {
-    {kBaud, "9600"},     {kParity, "1"},  {kCurveNumber, "3"}, {kFrameRate, "0"}, {kAddress, "4"},
-    {kMode, "14"},       {kCurveValid, "1"}, {kManualFocus, "1"}, {kManualWhiteBalance, "0"},
-    {kReserved, "44"},   {kDayNight, "0"},
+    {kBaudEdit, "9600"},     {kParityEdit, "1"},  {kCurveNumberEdit, "3"}, {kFrameRateEdit, "0"}, {kAddressEdit, "4"},
+    {kModeEdit, "14"},       {kCurveValidEdit, "1"}, {kManualFocusEdit, "1"}, {kManualWhiteBalanceEdit, "0"},
+    {kReservedEdit, "44"},   {kDayNightEdit, "0"},
 };
 
 // `base` with the boxes of `changes` set or added.
@@ -274,22 +255,22 @@ INSTANTIATE_TEST_SUITE_P(
         DefaultsCase{"SectionAcceptedAsItStands",
                      UserSection("曲线偏移量=5346\nEV值=3\n"),
                      // 5346 = 0x14E2: bits 0-7 are -30 (first box), bits 8-15 are 20 (second).
-                     With(kSectionShown, {{kFirstOffset, "-30"}, {kSecondOffset, "20"}, {kBrightness, "3"}}),
+                     With(kSectionShown, {{kFirstOffsetEdit, "-30"}, {kSecondOffsetEdit, "20"}, {kBrightnessEdit, "3"}}),
                      {false, true, false, true},
                      {{"曲线偏移量", "5346"}, {"EV值", "3"}, {"保留字", "300"}}},
         DefaultsCase{"OffsetMinus12830IsRefusedAndRewritten",
                      UserSection("曲线偏移量=-12830\nEV值=3\n"),
-                     With(kSectionShown, {{kFirstOffset, "0"}, {kSecondOffset, "0"}, {kBrightness, "3"}}),
+                     With(kSectionShown, {{kFirstOffsetEdit, "0"}, {kSecondOffsetEdit, "0"}, {kBrightnessEdit, "3"}}),
                      {false, true, false, true},
                      {{"曲线偏移量", "0"}}},
         DefaultsCase{"OffsetMissingReadsAs100AndIsRewritten",
                      UserSection("EV值=3\n"),
-                     With(kSectionShown, {{kFirstOffset, "0"}, {kSecondOffset, "0"}, {kBrightness, "3"}}),
+                     With(kSectionShown, {{kFirstOffsetEdit, "0"}, {kSecondOffsetEdit, "0"}, {kBrightnessEdit, "3"}}),
                      {false, true, false, true},
                      {{"曲线偏移量", "0"}}},
         DefaultsCase{"Brightness6IsRefusedAndRewritten",
                      UserSection("曲线偏移量=0\nEV值=6\n"),
-                     With(kSectionShown, {{kFirstOffset, "0"}, {kSecondOffset, "0"}, {kBrightness, "2"}}),
+                     With(kSectionShown, {{kFirstOffsetEdit, "0"}, {kSecondOffsetEdit, "0"}, {kBrightnessEdit, "2"}}),
                      {false, true, false, true},
                      {{"EV值", "2"}}}),
     [](const auto& info) { return std::string(info.param.name); });
@@ -336,13 +317,13 @@ TEST_P(UpdateBaud, OnlyARateUpTo57600ReplacesTheField)
     ASSERT_FALSE(HasFatalFailure());
     ReadCamera();
     ASSERT_FALSE(HasFatalFailure());
-    Type(kBaud, c.typed);
+    Type(kBaudEdit, c.typed);
 
     const size_t mark = Mark();
     Click(kUpdateButton);
 
     EXPECT_EQ(Messages(), "");
-    EXPECT_EQ(Text(kBaud), c.shownAfter);
+    EXPECT_EQ(Text(kBaudEdit), c.shownAfter);
     const std::string log = SettledLogSince(mark);
     EXPECT_NE(log.find(WriteLine({c.high, c.low, 0x01, 0x03, 0x00, 0x07, 0x0E, 0x01, 0xF6, 0x0C, 0x01, 0x00, 0x2A,
                                   0x0D, 0x02, 0x04})),
@@ -363,10 +344,10 @@ TEST_F(UserCfgTest, UpdateWritesTheTypedBlockAndTheCameraKeepsIt)
     Start(kTab, {"--user", kCameraBlock});
     ASSERT_FALSE(HasFatalFailure());
     const BoxTexts typed = {
-        {kBaud, "38400"},   {kParity, "0"},       {kCurveNumber, "8"},  {kFrameRate, "2"},
-        {kAddress, "300"},  {kMode, "15"},        {kCurveValid, "0"},   {kFirstOffset, "-50"},
-        {kSecondOffset, "50"}, {kManualFocus, "0"}, {kManualWhiteBalance, "1"}, {kReserved, "-1"},
-        {kDayNight, "1"},   {kBrightness, "5"},
+        {kBaudEdit, "38400"},   {kParityEdit, "0"},       {kCurveNumberEdit, "8"},  {kFrameRateEdit, "2"},
+        {kAddressEdit, "300"},  {kModeEdit, "15"},        {kCurveValidEdit, "0"},   {kFirstOffsetEdit, "-50"},
+        {kSecondOffsetEdit, "50"}, {kManualFocusEdit, "0"}, {kManualWhiteBalanceEdit, "1"}, {kReservedEdit, "-1"},
+        {kDayNightEdit, "1"},   {kBrightnessEdit, "5"},
     };
     for (const auto& [id, text] : typed)
         Type(id, text);
@@ -377,7 +358,7 @@ TEST_F(UserCfgTest, UpdateWritesTheTypedBlockAndTheCameraKeepsIt)
 
     EXPECT_EQ(Messages(), "");
     // The boxes show what is kept: the low bytes.
-    ExpectBoxes(With(typed, {{kAddress, "44"}, {kReserved, "255"}}));
+    ExpectBoxes(With(typed, {{kAddressEdit, "44"}, {kReservedEdit, "255"}}));
     // 23 bytes: header, command, the block (byte 8 the second offset, byte 9 the first), FF.
     const std::string log = SettledLogSince(mark);
     EXPECT_NE(log.find(WriteLine({0x96, 0x00, 0x00, 0x08, 0x02, 0x2C, 0x0F, 0x00, 0x32, 0xCE, 0x00, 0x01, 0xFF,
@@ -391,7 +372,7 @@ TEST_F(UserCfgTest, UpdateWritesTheTypedBlockAndTheCameraKeepsIt)
     SetChecks({true, false, false, true});
     Click(kReadButton);
     EXPECT_EQ(Messages(), "");
-    ExpectBoxes(With(typed, {{kAddress, "44"}, {kReserved, "255"}}));
+    ExpectBoxes(With(typed, {{kAddressEdit, "44"}, {kReservedEdit, "255"}}));
     ExpectChecks({false, true, true, false});
 }
 
@@ -403,18 +384,18 @@ TEST_F(UserCfgTest, UpdateStoresTheCurveNumberOnlyWhenItIsOneOrFive)
     ASSERT_FALSE(HasFatalFailure());
     WriteSettings("[机芯用户参数]\n曲线序号=5\n");
 
-    Type(kCurveNumber, "3");
+    Type(kCurveNumberEdit, "3");
     Click(kUpdateButton);
     EXPECT_EQ(UserKey("曲线序号"), "5");
 
-    Type(kCurveNumber, "1");
+    Type(kCurveNumberEdit, "1");
     Click(kUpdateButton);
     EXPECT_EQ(UserKey("曲线序号"), "1");
 
     // 261 keeps its low byte, 5.
-    Type(kCurveNumber, "261");
+    Type(kCurveNumberEdit, "261");
     Click(kUpdateButton);
-    EXPECT_EQ(Text(kCurveNumber), "5");
+    EXPECT_EQ(Text(kCurveNumberEdit), "5");
     EXPECT_EQ(UserKey("曲线序号"), "5");
     EXPECT_EQ(Messages(), "");
 }
@@ -443,7 +424,7 @@ TEST_F(UserCfgTest, UpdateTwiceWithTheSameCheckBoxesWritesTheFlagKeysOnce)
     EXPECT_EQ(FileVersion(SettingsPath()), afterFirst) << "the second update wrote the file";
     EXPECT_EQ(SettingsText(), textAfterFirst);
 
-    Click(kHdmi);
+    Click(kHdmiCheck);
     Click(kUpdateButton);
     EXPECT_EQ(UserKey("HDMI使能"), "是");
     EXPECT_EQ(Messages(), "");
@@ -454,7 +435,7 @@ TEST_F(UserCfgTest, UpdateBeforeAnythingSetTheFieldsIsRefusedAndSendsNothing)
     Start(kTab, {"--user", kCameraBlock});
     ASSERT_FALSE(HasFatalFailure());
     const std::string fileBefore = SettingsText();
-    Type(kAddress, "3");
+    Type(kAddressEdit, "3");
 
     const size_t mark = Mark();
     Click(kUpdateButton);
@@ -462,7 +443,7 @@ TEST_F(UserCfgTest, UpdateBeforeAnythingSetTheFieldsIsRefusedAndSendsNothing)
     EXPECT_EQ(Messages(), kNothingToWrite);
     EXPECT_EQ(SettledLogSince(mark).find("write-user-config"), std::string::npos);
     EXPECT_EQ(SettingsText(), fileBefore);
-    EXPECT_EQ(Text(kAddress), "3");
+    EXPECT_EQ(Text(kAddressEdit), "3");
 }
 
 TEST_F(UserCfgTest, UpdateBeforeAnyReadTakesAFullyTypedPage)
@@ -470,9 +451,9 @@ TEST_F(UserCfgTest, UpdateBeforeAnyReadTakesAFullyTypedPage)
     Start(kTab);
     ASSERT_FALSE(HasFatalFailure());
     const BoxTexts typed = {
-        {kBaud, "70000"}, {kParity, "1"},      {kCurveNumber, "2"}, {kFrameRate, "0"}, {kAddress, "2"},
-        {kMode, "14"},    {kCurveValid, "1"},  {kFirstOffset, "1"}, {kSecondOffset, "2"}, {kManualFocus, "0"},
-        {kManualWhiteBalance, "0"}, {kReserved, "0"}, {kDayNight, "0"}, {kBrightness, "1"},
+        {kBaudEdit, "70000"}, {kParityEdit, "1"},      {kCurveNumberEdit, "2"}, {kFrameRateEdit, "0"}, {kAddressEdit, "2"},
+        {kModeEdit, "14"},    {kCurveValidEdit, "1"},  {kFirstOffsetEdit, "1"}, {kSecondOffsetEdit, "2"}, {kManualFocusEdit, "0"},
+        {kManualWhiteBalanceEdit, "0"}, {kReservedEdit, "0"}, {kDayNightEdit, "0"}, {kBrightnessEdit, "1"},
     };
     for (const auto& [id, text] : typed)
         Type(id, text);
@@ -482,7 +463,7 @@ TEST_F(UserCfgTest, UpdateBeforeAnyReadTakesAFullyTypedPage)
     Click(kUpdateButton);
     EXPECT_EQ(Messages(), kNothingToWrite);
 
-    Type(kBaud, "4800");
+    Type(kBaudEdit, "4800");
     Click(kUpdateButton);
     EXPECT_EQ(Messages(), kNothingToWrite);
     const std::string log = SettledLogSince(mark);
@@ -499,13 +480,13 @@ TEST_F(UserCfgTest, UpdateWithThePanelClosedReadsNoBox)
     ASSERT_FALSE(HasFatalFailure());
     Click(kDefaultsButton);
     const std::string fileBefore = SettingsText();
-    Type(kAddress, "300");
-    Click(kTv);
+    Type(kAddressEdit, "300");
+    Click(kTvCheck);
 
     Click(kUpdateButton);
 
     EXPECT_EQ(Messages(), std::string(gui_test::kPortClosedMessage) + "\n");
-    EXPECT_EQ(Text(kAddress), "300");
+    EXPECT_EQ(Text(kAddressEdit), "300");
     EXPECT_EQ(SettingsText(), fileBefore);
 }
 
