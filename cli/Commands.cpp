@@ -51,6 +51,10 @@ int Run(const std::vector<std::string>& argv, CStderrPrompter& prompter)
             std::fputs(UsageText(), stdout);
             return kExitDone;
         }
+        if (globals.version) {
+            std::puts("morvenctl " MORVEN_VERSION);
+            return kExitDone;
+        }
         const CommandHandler handler = FindCommand(globals.command);
         if (!handler)
             throw UsageError("unknown command '" + globals.command + "'");

@@ -56,31 +56,50 @@ int ParseStopBits(std::string_view text)
 
 const char* UsageText()
 {
-    return "usage: morvenctl [OPTIONS] COMMAND [ARGS...] [COMMAND OPTIONS]\n"
+    return "Usage: morvenctl [OPTIONS] COMMAND [ARGS...] [COMMAND OPTIONS]\n"
            "\n"
-           "Port: --device PATH | --port COMn (else the port section of MorvenConsole.ini)\n"
-           "Line: --baud N  --data-bits 5|6|7|8  --parity none|even  --stop-bits 1|1.5|2\n"
-           "Output: --json (one JSON object on stdout)\n"
+           "Port (else the port section of MorvenConsole.ini):\n"
+           "  --device PATH         open that device (a USB adapter, a pty, a socat link)\n"
+           "  --port COMn           open a port of the port list (morvenctl ports)\n"
+           "Line (else the settings file's, else 9600 8N1):\n"
+           "  --baud N              baud rate\n"
+           "  --data-bits 5|6|7|8   data bits\n"
+           "  --parity none|even    parity\n"
+           "  --stop-bits 1|1.5|2   stop bits\n"
+           "Output:\n"
+           "  --json                one JSON object on stdout\n"
+           "  --help                this text\n"
+           "  --version             the version\n"
            "\n"
            "Commands:\n"
-           "  params                          read the camera parameter block\n"
-           "  user read | user defaults       the user data block, from the camera or the settings file\n"
-           "  user write [KEY=VALUE...]       read the block, replace fields, write it\n"
-           "  limits                          motor limits\n"
-           "  motor ZOOM FOCUS                move the motors\n"
-           "  curve ZOOM                      the focus curve at a zoom position\n"
-           "  focus-value ZOOM FOCUS          the focus measure at a position\n"
-           "  offset read | offset write NEAR [FAR]\n"
+           "  params                the camera parameter block\n"
+           "  user read             the user data block from the camera\n"
+           "  user defaults         the user data block from the settings file\n"
+           "  user write [KEY=VALUE...]\n"
+           "                        read the block, replace fields, write it\n"
+           "  limits                motor limits\n"
+           "  motor ZOOM FOCUS      move the motors\n"
+           "  curve ZOOM            the focus curve at a zoom position\n"
+           "  focus-value ZOOM FOCUS\n"
+           "                        the focus measure at a position\n"
+           "  offset read           the curve offset word\n"
+           "  offset write NEAR [FAR]\n"
+           "                        write the curve offsets\n"
            "  calibrate-curve --min Z --max Z --step S [--save FILE]\n"
-           "  calibrate-offset [--min LO --max HI] [--near|--no-near] [--far|--no-far]\n"
-           "                   [--write|--no-write] [--near-offset N]\n"
+           "                        the focus curve calibration run\n"
+           "  calibrate-offset [--min LO --max HI] [--near|--no-near] [--far|--no-far] [--write|--no-write] [--near-offset N]\n"
+           "                        the curve offset calibration run\n"
            "  control [--protocol hitachi|pelcod|visca|custom] [--address N] ACTION [ARG] [--hold MS]\n"
-           "  isp-write --sensor ov10633|po3100k ADDR VALUE     (hex)\n"
-           "  isp-read --sensor ov10633|po3100k ADDR [COUNT]    (hex, at most 8)\n"
-           "  download FILE                   load a DSP boot stream\n"
-           "  send [--hex] TEXT               the terminal's send\n"
-           "  monitor [--seconds N]           print what arrives, as hex\n"
-           "  ports                           the port list\n"
+           "                        a control command (zoom-tele, pan-left, preset-call N, ...)\n"
+           "  isp-write --sensor ov10633|po3100k ADDR VALUE\n"
+           "                        write a sensor register (hex)\n"
+           "  isp-read --sensor ov10633|po3100k ADDR [COUNT]\n"
+           "                        read sensor registers (hex, at most 8)\n"
+           "  download FILE         load a DSP boot stream\n"
+           "  send [--hex] TEXT     the terminal's send\n"
+           "  monitor [--seconds N]\n"
+           "                        print what arrives, as hex\n"
+           "  ports                 the port list\n"
            "\n"
            "Exit: 0 done, 1 the camera did not answer as expected, 2 bad usage, 3 port failure.\n";
 }
@@ -103,6 +122,8 @@ GlobalOptions ParseGlobalOptions(const std::vector<std::string>& argv)
             options.json = true;
         } else if (word == "--help" || word == "-h") {
             options.help = true;
+        } else if (word == "--version") {
+            options.version = true;
         } else if (MatchOption(word, "device")) {
             options.port.device = value(word, "device");
             if (options.port.device->empty())
@@ -129,7 +150,7 @@ GlobalOptions ParseGlobalOptions(const std::vector<std::string>& argv)
     // The first source that applies chooses the port: a device path before a listed port.
     if (options.port.device)
         options.port.portNumber.reset();
-    if (options.command.empty() && !options.help)
+    if (options.command.empty() && !options.help && !options.version)
         throw UsageError("no command given");
     return options;
 }

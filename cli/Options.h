@@ -39,6 +39,7 @@ struct GlobalOptions {
     PortOptions port;
     bool json = false;
     bool help = false;
+    bool version = false;
     std::string command;
     std::vector<std::string> words;  // everything after the command
 };

@@ -61,7 +61,8 @@ MotorLimits LimitsFrom(const std::string& option, const std::string& text)
 
 const char* UsageText()
 {
-    return "usage: camsim [OPTIONS]\n"
+    return "Usage: camsim [OPTIONS]\n"
+           "\n"
            "A simulated zoom camera module on a pseudo-terminal, linked as COM<n> in the port folder.\n"
            "\n"
            "Port:\n"
@@ -93,10 +94,13 @@ const char* UsageText()
            "  --wrong-length        framed replies carry LEN + 1\n"
            "  --focus-code HEX      code byte of the focus value reply (default 00)\n"
            "  --offset-status HEX   status byte of the curve offset write reply (default 00)\n"
-           "  --boot ok|wrong|silent|prefixed|short   boot loader handshake answer (default ok)\n";
+           "  --boot ok|wrong|silent|prefixed|short   boot loader handshake answer (default ok)\n"
+           "Also:\n"
+           "  --help                this text\n"
+           "  --version             the version\n";
 }
 
-std::optional<SimOptions> ParseOptions(const std::vector<std::string>& args)
+std::optional<SimOptions> ParseOptions(const std::vector<std::string>& args, InfoRequest* info)
 {
     SimOptions o;
     using Setter = std::function<void(const std::string& option, const std::string& value)>;
@@ -157,8 +161,11 @@ std::optional<SimOptions> ParseOptions(const std::vector<std::string>& args)
 
     for (size_t i = 0; i < args.size(); ++i) {
         const std::string& arg = args[i];
-        if (arg == "--help" || arg == "-h")
+        if (arg == "--help" || arg == "-h" || arg == "--version") {
+            if (info)
+                *info = arg == "--version" ? InfoRequest::Version : InfoRequest::Help;
             return std::nullopt;
+        }
         if (const auto flag = flags.find(arg); flag != flags.end()) {
             flag->second();
             continue;

@@ -59,8 +59,12 @@ struct UsageError : std::runtime_error {
     using std::runtime_error::runtime_error;
 };
 
-// Throws UsageError with a message naming the bad option; returns nullopt for --help.
-std::optional<SimOptions> ParseOptions(const std::vector<std::string>& args);
+// What the command line asks for besides a run.
+enum class InfoRequest { None, Help, Version };
+
+// Throws UsageError with a message naming the bad option; returns nullopt for --help and
+// --version, which `info` then names.
+std::optional<SimOptions> ParseOptions(const std::vector<std::string>& args, InfoRequest* info = nullptr);
 const char* UsageText();
 
 }  // namespace camsim

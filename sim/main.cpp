@@ -12,14 +12,15 @@ int main(int argc, char** argv)
 {
     const std::vector<std::string> args(argv + 1, argv + argc);
     std::optional<camsim::SimOptions> options;
+    camsim::InfoRequest info = camsim::InfoRequest::None;
     try {
-        options = camsim::ParseOptions(args);
+        options = camsim::ParseOptions(args, &info);
     } catch (const camsim::UsageError& error) {
         std::fprintf(stderr, "camsim: %s (camsim --help lists the options)\n", error.what());
         return 2;
     }
     if (!options) {
-        std::fputs(camsim::UsageText(), stdout);
+        std::fputs(info == camsim::InfoRequest::Version ? "camsim " MORVEN_VERSION "\n" : camsim::UsageText(), stdout);
         return 0;
     }
 

@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <string>
+#include <string_view>
 
 #include "app/MorvenConsoleDlg.h"
 #include "platform/MessagePump.h"
@@ -39,6 +40,13 @@ bool CMorvenConsoleApp::HasDisplay()
 
 int CMorvenConsoleApp::Run(int argc, char** argv)
 {
+    // Answered before Qt starts, so that it needs no display.
+    for (int i = 1; i < argc; ++i) {
+        if (std::string_view(argv[i]) == "--version") {
+            std::puts("MorvenConsole " MORVEN_VERSION);
+            return 0;
+        }
+    }
     if (!HasDisplay()) {
         std::fprintf(stderr,
                      "MorvenConsole: no display (DISPLAY and WAYLAND_DISPLAY are not set).\n"
