@@ -57,6 +57,8 @@ int CMorvenConsoleApp::Run(int argc, char** argv)
     }
     QApplication application(argc, argv);
     QApplication::setApplicationName(QStringLiteral("MorvenConsole"));
+    // Lets the desktop match the window to the installed menu entry and icon.
+    QGuiApplication::setDesktopFileName(QStringLiteral("org.morven.MorvenConsole"));
     QApplication::setWindowIcon(toolkit::LoadIcon(resources::kAppIcon));
     QApplication::setFont(toolkit::DialogFont(9));
 
