@@ -15,6 +15,7 @@
 #include "toolkit/Icons.h"
 #include "toolkit/MessagePump.h"
 #include "toolkit/QtPrompter.h"
+#include "toolkit/QtTranslations.h"
 
 namespace {
 
@@ -61,6 +62,7 @@ int CMorvenConsoleApp::Run(int argc, char** argv)
     QGuiApplication::setDesktopFileName(QStringLiteral("org.morven.MorvenConsole"));
     QApplication::setWindowIcon(toolkit::LoadIcon(resources::kAppIcon));
     QApplication::setFont(toolkit::DialogFont(9));
+    toolkit::InstallQtTranslations();
 
     toolkit::QtPrompter prompter{std::string(resources::kProductTitle)};
     platform::InstallPrompter(&prompter);

@@ -10,6 +10,7 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPalette>
 #include <QPlainTextEdit>
 #include <QPointer>
 #include <QProgressBar>
@@ -54,24 +55,39 @@ bool IsTextControl(ControlKind kind)
     return kind == ControlKind::Label || kind == ControlKind::CheckBox || kind == ControlKind::RadioButton;
 }
 
+// A read-only edit sits on the dialog's own colour, as the platform the templates come from
+// paints it; Qt's styles would paint it white, like one that takes typing.
+void LookReadOnly(QWidget* edit)
+{
+    QPalette palette = edit->palette();
+    for (const QPalette::ColorGroup group : {QPalette::Active, QPalette::Inactive, QPalette::Disabled})
+        palette.setColor(group, QPalette::Base, palette.color(group, QPalette::Window));
+    edit->setPalette(palette);
+}
+
 QWidget* MakeEdit(const ControlTemplate& control, QWidget* parent)
 {
+    const bool readOnly = control.style & resources::kReadOnly;
     if (control.style & resources::kMultiLine) {
         auto* edit = new QPlainTextEdit(parent);
-        edit->setReadOnly(control.style & resources::kReadOnly);
+        edit->setReadOnly(readOnly);
         edit->setLineWrapMode((control.style & resources::kAutoHScroll) ? QPlainTextEdit::NoWrap
                                                                        : QPlainTextEdit::WidgetWidth);
         edit->setVerticalScrollBarPolicy((control.style & resources::kVScroll) ? Qt::ScrollBarAlwaysOn
                                                                               : Qt::ScrollBarAlwaysOff);
         edit->setPlainText(FromView(control.text));
+        if (readOnly)
+            LookReadOnly(edit);
         return edit;
     }
     auto* edit = new QLineEdit(parent);
-    edit->setReadOnly(control.style & resources::kReadOnly);
+    edit->setReadOnly(readOnly);
     if (control.style & resources::kCentered)
         edit->setAlignment(Qt::AlignHCenter | Qt::AlignVCenter);
     if (control.style & resources::kUpperCase)
         edit->setValidator(new UpperCaseValidator(edit));
+    if (readOnly)
+        LookReadOnly(edit);
     return edit;
 }
 

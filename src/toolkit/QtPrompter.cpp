@@ -2,8 +2,11 @@
 
 #include <QApplication>
 #include <QFileDialog>
+#include <QFontMetrics>
+#include <QGridLayout>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QSpacerItem>
 #include <QStringList>
 
 #include "toolkit/DialogFont.h"
@@ -28,6 +31,17 @@ QString QtPatterns(const QString& patterns)
     return out.join(QLatin1Char(' '));
 }
 
+// Qt sizes a message box to its text alone, so a short message cut the caption off: the box
+// is made wide enough for the whole caption beside the title bar's icon and buttons.
+void FitCaption(QMessageBox& box)
+{
+    constexpr int kTitleBarExtras = 160;
+    const int width = QFontMetrics(box.font()).horizontalAdvance(box.windowTitle()) * 5 / 4 + kTitleBarExtras;
+    if (auto* grid = qobject_cast<QGridLayout*>(box.layout()))
+        grid->addItem(new QSpacerItem(width, 0, QSizePolicy::Minimum, QSizePolicy::Minimum), grid->rowCount(), 0, 1,
+                      grid->columnCount());
+}
+
 }  // namespace
 
 QtPrompter::QtPrompter(std::string defaultCaption) : m_defaultCaption(std::move(defaultCaption)) {}
@@ -38,6 +52,7 @@ void QtPrompter::ShowMessage(const std::string& text, const std::string& caption
                     QString::fromStdString(text), QMessageBox::Ok, DialogOwner());
     box.setFont(DialogFont(9));
     box.button(QMessageBox::Ok)->setText(QStringLiteral("确定"));
+    FitCaption(box);
     box.exec();
 }
 

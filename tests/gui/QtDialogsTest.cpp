@@ -1,0 +1,157 @@
+// Qt's own dialogs among the console's Chinese texts: their buttons in Chinese, message box
+// captions in full, read-only edits that look read-only.
+#include <QApplication>
+#include <QDialogButtonBox>
+#include <QFileDialog>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QRegularExpression>
+#include <QTest>
+#include <QTimer>
+#include <QTranslator>
+#include <gtest/gtest.h>
+
+#include "resources/Dialog130CameraControlIds.h"
+#include "resources/Dialog135CodeDownloadIds.h"
+#include "resources/ResourceIds.h"
+#include "resources/Strings.h"
+#include "support/CaseName.h"
+#include "toolkit/Dialog.h"
+#include "toolkit/QtPrompter.h"
+#include "toolkit/QtTranslations.h"
+
+namespace {
+
+struct LocaleCase {
+    const char* name;
+    const char* user;
+    const char* texts;
+};
+
+class QtTextsLocaleTest : public testing::TestWithParam<LocaleCase> {};
+
+TEST_P(QtTextsLocaleTest, ChineseVariantOrSimplified)
+{
+    EXPECT_EQ(toolkit::QtTextsLocale(QLocale(QString::fromLatin1(GetParam().user))).name().toStdString(),
+              GetParam().texts);
+}
+
+INSTANTIATE_TEST_SUITE_P(Locales, QtTextsLocaleTest,
+                         testing::Values(LocaleCase{"english_user_gets_simplified", "en_US", "zh_CN"},
+                                         LocaleCase{"c_locale_gets_simplified", "C", "zh_CN"},
+                                         LocaleCase{"taiwan_user_keeps_traditional", "zh_TW", "zh_TW"},
+                                         LocaleCase{"mainland_user", "zh_CN", "zh_CN"}));
+
+// Qt's translations installed for the test, removed again after it.
+class QtTranslationsTest : public testing::Test {
+protected:
+    void SetUp() override
+    {
+        m_translator = toolkit::InstallQtTranslations(QLocale(QLocale::English, QLocale::UnitedStates));
+        ASSERT_NE(m_translator, nullptr) << "Qt's translations are missing (scripts/setup installs qt6-translations-l10n)";
+    }
+    void TearDown() override
+    {
+        if (m_translator) {
+            QCoreApplication::removeTranslator(m_translator);
+            delete m_translator;
+        }
+    }
+
+    QTranslator* m_translator = nullptr;
+};
+
+TEST_F(QtTranslationsTest, MessageBoxButtonsReadChinese)
+{
+    QMessageBox box(QMessageBox::Warning, QStringLiteral("标题"), QStringLiteral("内容"),
+                    QMessageBox::Ok | QMessageBox::Cancel | QMessageBox::Save | QMessageBox::Open);
+    EXPECT_EQ(box.button(QMessageBox::Ok)->text(), QStringLiteral("确定"));
+    EXPECT_EQ(box.button(QMessageBox::Cancel)->text(), QStringLiteral("取消"));
+    EXPECT_EQ(box.button(QMessageBox::Save)->text(), QStringLiteral("保存"));
+    EXPECT_EQ(box.button(QMessageBox::Open)->text(), QStringLiteral("打开"));
+}
+
+struct FileDialogCase {
+    const char* name;
+    QFileDialog::AcceptMode mode;
+    const char* accept;
+};
+
+class FileDialogButtonsTest : public QtTranslationsTest, public testing::WithParamInterface<FileDialogCase> {};
+
+TEST_P(FileDialogButtonsTest, ButtonsReadChinese)
+{
+    QFileDialog dialog(nullptr, QStringLiteral("打开"));
+    dialog.setOption(QFileDialog::DontUseNativeDialog);
+    dialog.setAcceptMode(GetParam().mode);
+    auto* buttons = dialog.findChild<QDialogButtonBox*>();
+    ASSERT_NE(buttons, nullptr);
+    // Without the mnemonic Qt's Chinese texts append, "打开(&O)".
+    QStringList texts;
+    for (QAbstractButton* button : buttons->buttons())
+        texts << button->text().remove(QRegularExpression(QStringLiteral("\\(&.\\)|&")));
+    EXPECT_TRUE(texts.contains(QString::fromUtf8(GetParam().accept))) << texts.join(QLatin1Char(' ')).toStdString();
+    EXPECT_TRUE(texts.contains(QStringLiteral("取消"))) << texts.join(QLatin1Char(' ')).toStdString();
+    EXPECT_EQ(dialog.windowTitle(), QStringLiteral("打开"));
+}
+
+INSTANTIATE_TEST_SUITE_P(Modes, FileDialogButtonsTest,
+                         testing::Values(FileDialogCase{"open", QFileDialog::AcceptOpen, "打开"},
+                                         FileDialogCase{"save", QFileDialog::AcceptSave, "保存"}));
+
+TEST(QtPrompterMessage, WideEnoughForItsWholeCaption)
+{
+    toolkit::QtPrompter prompter{std::string(resources::kProductTitle)};
+    int boxWidth = 0;
+    int captionWidth = 0;
+    QString caption;
+    QTimer closer;
+    QObject::connect(&closer, &QTimer::timeout, [&] {
+        auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+        if (!box)
+            return;
+        caption = box->windowTitle();
+        boxWidth = box->width();
+        captionWidth = box->fontMetrics().horizontalAdvance(caption);
+        box->accept();
+    });
+    closer.start(10);
+    prompter.ShowMessage("短", "");
+    EXPECT_EQ(caption.toStdString(), resources::kProductTitle);
+    // The caption, the title bar's icon and its three buttons.
+    EXPECT_GE(boxWidth, captionWidth + 120);
+}
+
+struct ReadOnlyCase {
+    const char* name;
+    int dialog;
+    int edit;
+    bool readOnly;
+};
+
+class ReadOnlyLookTest : public testing::TestWithParam<ReadOnlyCase> {};
+
+TEST_P(ReadOnlyLookTest, ReadOnlyEditsSitOnTheDialogColour)
+{
+    toolkit::Dialog dialog(GetParam().dialog);
+    dialog.Create();
+    QWidget* edit = dialog.Control(GetParam().edit);
+    ASSERT_NE(edit, nullptr);
+    const QPalette& palette = edit->palette();
+    EXPECT_EQ(palette.color(QPalette::Base) == palette.color(QPalette::Window), GetParam().readOnly);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Edits, ReadOnlyLookTest,
+    testing::Values(
+        ReadOnlyCase{"zoom_minimum", resources::kCameraControlDialog, resources::camera_control::kZoomMinEdit, true},
+        ReadOnlyCase{"zoom_maximum", resources::kCameraControlDialog, resources::camera_control::kZoomMaxEdit, true},
+        ReadOnlyCase{"set_value_takes_typing", resources::kCameraControlDialog,
+                     resources::camera_control::kSetValueEdit, false},
+        ReadOnlyCase{"receive_log", resources::kCodeDownloadDialog, resources::code_download::kReceiveBox, true},
+        ReadOnlyCase{"send_text_takes_typing", resources::kCodeDownloadDialog, resources::code_download::kSendBox,
+                     false}));
+
+}  // namespace
