@@ -49,14 +49,14 @@ protected:
 
     std::string Messages() const;
     std::string SettingsPath() const { return m_workDir + "/MorvenConsole.ini"; }
-    std::string SettingsText() const { return ReadFile(SettingsPath()); }
+    std::string SettingsText() const { return ReadBytes(SettingsPath()); }
     void WriteSettings(const std::string& text) const;
 
     // With MORVEN_SCREENSHOT_DIR set to a folder, the console as it looks now goes to
     // <folder>/<prefix><name>.png, for a person to look at.
     void Snapshot(const std::string& name);
 
-    TempFolder m_temp;
+    TempFolder m_temp{"morven-gui"};
     std::string m_workDir = m_temp.Make("work");
     ScopedCurrentDirectory m_cwd{m_workDir};
     RecordingPrompter m_prompter;

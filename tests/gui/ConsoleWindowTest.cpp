@@ -90,10 +90,10 @@ protected:
         EXPECT_EQ(c.HasTimer(CMorvenConsoleDlg::kPortWatchTimer), open);
     }
 
-    gui_test::TempFolder m_temp;
+    TempFolder m_temp{"morven-gui"};
     std::string m_workDir;
     std::string m_portDir;
-    gui_test::ScopedCurrentDirectory m_cwd;
+    ScopedCurrentDirectory m_cwd;
     gui_test::ScopedEnv m_portFolderEnv;
     gui_test::RecordingPrompter m_prompter;
     std::unique_ptr<CMorvenConsoleDlg> m_console;
@@ -115,7 +115,7 @@ TEST_F(ConsoleWindowTest, FreshDirectoryShowsDefaultsAndOpensAt9600EightNoneOne)
     // Created whole, before any page could repair its own section key by key.
     const std::string fresh = m_temp.Make("fresh") + "/MorvenConsole.ini";
     WriteInitialSettingsFile(fresh);
-    EXPECT_EQ(gui_test::ReadFile(SettingsFile()), gui_test::ReadFile(fresh));
+    EXPECT_EQ(ReadBytes(SettingsFile()), ReadBytes(fresh));
 
     Click(console, kOpenButton);
 
@@ -130,7 +130,7 @@ TEST_F(ConsoleWindowTest, FreshDirectoryShowsDefaultsAndOpensAt9600EightNoneOne)
     EXPECT_EQ(fields.cflag & CSTOPB, 0u);
     EXPECT_EQ(fields.cflag & PARENB, 0u);
     EXPECT_EQ(fields.cflag & CRTSCTS, 0u);
-    const std::string ini = gui_test::ReadFile(SettingsFile());
+    const std::string ini = ReadBytes(SettingsFile());
     EXPECT_NE(ini.find("端口号=COM3"), std::string::npos) << ini;
     EXPECT_NE(ini.find("波特率=9600"), std::string::npos) << ini;
 
@@ -234,7 +234,7 @@ TEST_F(ConsoleWindowTest, OpenFailureShowsTheErrorAndKeepsThePanelClosed)
     ASSERT_EQ(m_prompter.messages.size(), 1u);
     ExpectPanel(false);
     EXPECT_FALSE(console.SharedPort().IsOpen());
-    EXPECT_NE(gui_test::ReadFile(SettingsFile()).find("端口号=COM3"), std::string::npos);
+    EXPECT_NE(ReadBytes(SettingsFile()).find("端口号=COM3"), std::string::npos);
 }
 
 TEST_F(ConsoleWindowTest, StoredPortMissingSelectsTheFirstEntryAndOpensIt)

@@ -5,12 +5,7 @@
 #include <QElapsedTimer>
 #include <QTest>
 #include <cstdlib>
-#include <filesystem>
-#include <fstream>
-#include <sstream>
 #include <stdexcept>
-#include <sys/stat.h>
-#include <unistd.h>
 
 #include "toolkit/Dialog.h"
 
@@ -47,39 +42,6 @@ void Spin(int ms)
     }
 }
 
-TempFolder::TempFolder()
-{
-    char pattern[] = "/tmp/morven-gui-XXXXXX";
-    if (!::mkdtemp(pattern))
-        throw std::runtime_error("mkdtemp failed");
-    m_path = pattern;
-}
-
-TempFolder::~TempFolder()
-{
-    std::error_code ignored;
-    std::filesystem::remove_all(m_path, ignored);
-}
-
-std::string TempFolder::Make(const std::string& name) const
-{
-    const std::string path = m_path + "/" + name;
-    ::mkdir(path.c_str(), 0700);
-    return path;
-}
-
-ScopedCurrentDirectory::ScopedCurrentDirectory(const std::string& path)
-    : m_previous(std::filesystem::current_path().string())
-{
-    std::filesystem::current_path(path);
-}
-
-ScopedCurrentDirectory::~ScopedCurrentDirectory()
-{
-    std::error_code ignored;
-    std::filesystem::current_path(m_previous, ignored);
-}
-
 ScopedEnv::ScopedEnv(std::string name, const std::string& value) : m_name(std::move(name))
 {
     if (const char* old = std::getenv(m_name.c_str())) {
@@ -112,14 +74,6 @@ void Click(toolkit::Dialog& dialog, int id)
     if (!control)
         throw std::logic_error("no control " + std::to_string(id));
     QTest::mouseClick(control, Qt::LeftButton);
-}
-
-std::string ReadFile(const std::string& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream out;
-    out << in.rdbuf();
-    return out.str();
 }
 
 }  // namespace gui_test

@@ -1,5 +1,5 @@
 // Helpers of the GUI tests: a prompter that records instead of showing, bounded waits that
-// keep the event loop running, and scoped folders, directories and variables.
+// keep the event loop running, and scoped variables (folders: support/TempFolder.h).
 #pragma once
 
 #include <functional>
@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "platform/Prompt.h"
+#include "support/TempFolder.h"
 
 namespace toolkit {
 class Dialog;
@@ -32,33 +33,6 @@ bool WaitUntil(const std::function<bool()>& done, int timeoutMs = 5000);
 // Runs the event loop for `ms`.
 void Spin(int ms);
 
-// A fresh folder under /tmp, removed with everything in it.
-class TempFolder {
-public:
-    TempFolder();
-    ~TempFolder();
-    TempFolder(const TempFolder&) = delete;
-    TempFolder& operator=(const TempFolder&) = delete;
-
-    const std::string& Path() const { return m_path; }
-    // Creates a subfolder (mode 0700) and returns its path.
-    std::string Make(const std::string& name) const;
-
-private:
-    std::string m_path;
-};
-
-class ScopedCurrentDirectory {
-public:
-    explicit ScopedCurrentDirectory(const std::string& path);
-    ~ScopedCurrentDirectory();
-    ScopedCurrentDirectory(const ScopedCurrentDirectory&) = delete;
-    ScopedCurrentDirectory& operator=(const ScopedCurrentDirectory&) = delete;
-
-private:
-    std::string m_previous;
-};
-
 class ScopedEnv {
 public:
     ScopedEnv(std::string name, const std::string& value);
@@ -76,7 +50,5 @@ private:
 void Choose(toolkit::Dialog& dialog, int id, int index);
 // The user clicks control `id` with the mouse.
 void Click(toolkit::Dialog& dialog, int id);
-
-std::string ReadFile(const std::string& path);
 
 }  // namespace gui_test

@@ -5,12 +5,9 @@
 #include <csignal>
 #include <cstdlib>
 #include <cstring>
-#include <dirent.h>
 #include <fcntl.h>
-#include <fstream>
 #include <poll.h>
 #include <spawn.h>
-#include <sstream>
 #include <stdexcept>
 #include <sys/wait.h>
 #include <thread>
@@ -26,50 +23,19 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-std::string ReadWholeFile(const std::string& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
-
-void RemoveTree(const std::string& path)
-{
-    if (DIR* dir = ::opendir(path.c_str())) {
-        while (const dirent* entry = ::readdir(dir)) {
-            const std::string name = entry->d_name;
-            if (name == "." || name == "..")
-                continue;
-            const std::string child = path + "/" + name;
-            if (entry->d_type == DT_DIR)
-                RemoveTree(child);
-            else
-                ::unlink(child.c_str());
-        }
-        ::closedir(dir);
-    }
-    ::rmdir(path.c_str());
-}
-
 }  // namespace
 
 CamSimProcess::CamSimProcess(std::vector<std::string> extraArgs, std::string portDir, int startTimeoutMs)
 {
-    const char* tmp = std::getenv("TMPDIR");
-    std::string pattern = std::string(tmp && *tmp ? tmp : "/tmp") + "/camsim-test-XXXXXX";
-    if (!::mkdtemp(pattern.data()))
-        throw std::runtime_error(std::string("mkdtemp failed: ") + std::strerror(errno));
-    m_tempDir = pattern;
     m_ownPortDir = portDir.empty();
-    m_portDir = m_ownPortDir ? m_tempDir + "/ports" : portDir;
-    m_logPath = m_tempDir + "/camsim.log";
-    m_stderrPath = m_tempDir + "/camsim.stderr";
+    m_portDir = m_ownPortDir ? m_temp.File("ports") : portDir;
+    m_logPath = m_temp.File("camsim.log");
+    m_stderrPath = m_temp.File("camsim.stderr");
     try {
         Start(extraArgs, startTimeoutMs);
     } catch (...) {
         Stop();
-        Cleanup();
+        RemoveLink();
         throw;
     }
 }
@@ -77,7 +43,7 @@ CamSimProcess::CamSimProcess(std::vector<std::string> extraArgs, std::string por
 CamSimProcess::~CamSimProcess()
 {
     Stop();
-    Cleanup();
+    RemoveLink();
 }
 
 void CamSimProcess::Start(const std::vector<std::string>& extraArgs, int startTimeoutMs)
@@ -145,12 +111,12 @@ bool CamSimProcess::WaitForLog(const std::string& substring, int timeoutMs) cons
 
 std::string CamSimProcess::LogText() const
 {
-    return ReadWholeFile(m_logPath);
+    return ReadBytes(m_logPath);
 }
 
 std::string CamSimProcess::StderrText() const
 {
-    return ReadWholeFile(m_stderrPath);
+    return ReadBytes(m_stderrPath);
 }
 
 int CamSimProcess::Stop()
@@ -179,15 +145,11 @@ int CamSimProcess::Stop()
     return status;
 }
 
-void CamSimProcess::Cleanup()
+void CamSimProcess::RemoveLink()
 {
-    if (m_tempDir.empty())
-        return;
-    // Our own port folder goes with everything in it; a caller's folder keeps its other entries.
+    // Our own port folder goes with the temporary folder; a caller's folder keeps its other entries.
     char target[4096] = {};
     const ssize_t n = m_linkPath.empty() ? -1 : ::readlink(m_linkPath.c_str(), target, sizeof target - 1);
     if (!m_ownPortDir && n > 0 && m_devicePath == std::string(target, static_cast<size_t>(n)))
         ::unlink(m_linkPath.c_str());
-    RemoveTree(m_tempDir);
-    m_tempDir.clear();
 }

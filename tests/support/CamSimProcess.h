@@ -6,6 +6,8 @@
 #include <sys/types.h>
 #include <vector>
 
+#include "support/TempFolder.h"
+
 class CamSimProcess {
 public:
     // Starts camsim with `extraArgs` and waits (bounded) for its announce line; throws
@@ -35,9 +37,9 @@ public:
 
 private:
     void Start(const std::vector<std::string>& extraArgs, int startTimeoutMs);
-    void Cleanup();
+    void RemoveLink();
 
-    std::string m_tempDir;
+    TempFolder m_temp{"camsim-test"};
     std::string m_portDir;
     bool m_ownPortDir = false;
     std::string m_logPath;

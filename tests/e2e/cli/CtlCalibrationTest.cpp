@@ -74,7 +74,7 @@ TEST_F(CtlTest, CurveSaveAppendsOneRecordPerRunWithTxtAdded)
         const CtlResult r = Ctl({"calibrate-curve", "--min", "0", "--max", "100", "--step", "30", "--save", "result"});
         ASSERT_EQ(r.exitCode, 0) << Describe(r);
     }
-    const std::string bytes = ReadFileText(m_work.File("result.txt"));
+    const std::string bytes = ReadBytes(m_work.File("result.txt"));
     ASSERT_GE(bytes.size(), 2u);
     EXPECT_EQ(bytes.substr(0, 2), "\xFF\xFE");
     EXPECT_EQ(CountByteOrderMarks(bytes), 2u);
@@ -146,7 +146,7 @@ TEST_F(CtlOffsetTest, BothEndsFindTheTrueOffsetsAndWriteTheWord)
     EXPECT_EQ(j["far_measures"].Numbers().size(), 11u);
     EXPECT_TRUE(m_sim->WaitForLog("write-curve-offset word 0xFE03", 5000)) << m_sim->LogText();
     // The window of the run is stored, as the page stores it.
-    const std::string ini = ReadFileText(SettingsPath());
+    const std::string ini = ReadBytes(SettingsPath());
     EXPECT_NE(ini.find("Focus最小值=-5"), std::string::npos) << ini;
     EXPECT_NE(ini.find("Focus最大值=5"), std::string::npos) << ini;
 }
@@ -179,7 +179,7 @@ TEST_F(CtlOffsetTest, NearOffTakesTheTypedNearOffset)
 
 TEST_F(CtlOffsetTest, OmittedOptionsComeFromTheSettingsFile)
 {
-    WriteFileBytes(SettingsPath(), "[端口配置信息]\n端口号=COM0\n[机芯曲线校准配置信息]\nFocus最小值=-4\n"
+    WriteBytes(SettingsPath(), "[端口配置信息]\n端口号=COM0\n[机芯曲线校准配置信息]\nFocus最小值=-4\n"
                                    "Focus最大值=4\n是否写入Flash=否\n近端校准模式=否\n远端校准模式=是\n");
     const CtlResult r = CtlJson({"calibrate-offset"});
     ASSERT_EQ(r.exitCode, 0) << Describe(r);

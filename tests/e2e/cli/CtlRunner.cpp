@@ -105,8 +105,8 @@ CtlResult CtlProcess::Wait(int timeoutMs)
     m_pid = -1;
     if (status != -1 && WIFEXITED(status))
         result.exitCode = WEXITSTATUS(status);
-    result.out = ReadFileText(m_outPath);
-    result.err = ReadFileText(m_errPath);
+    result.out = ReadBytes(m_outPath);
+    result.err = ReadBytes(m_errPath);
     ::unlink(m_outPath.c_str());
     ::unlink(m_errPath.c_str());
     return result;
@@ -132,7 +132,7 @@ bool CtlProcess::WaitUntilOpen(const std::string& path, int timeoutMs) const
 bool CtlProcess::WaitForOutput(const std::string& text, int timeoutMs) const
 {
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
-    while (ReadFileText(m_outPath).find(text) == std::string::npos) {
+    while (ReadBytes(m_outPath).find(text) == std::string::npos) {
         if (std::chrono::steady_clock::now() >= deadline)
             return false;
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
@@ -146,31 +146,3 @@ void CtlProcess::Signal(int signal) const
         ::kill(m_pid, signal);
 }
 
-TempFolder::TempFolder()
-{
-    const char* tmp = std::getenv("TMPDIR");
-    std::string pattern = std::string(tmp && *tmp ? tmp : "/tmp") + "/morvenctl-test-XXXXXX";
-    if (!::mkdtemp(pattern.data()))
-        throw std::runtime_error(std::string("mkdtemp failed: ") + std::strerror(errno));
-    m_path = pattern;
-}
-
-TempFolder::~TempFolder()
-{
-    std::error_code ignored;
-    std::filesystem::remove_all(m_path, ignored);
-}
-
-std::string ReadFileText(const std::string& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
-
-void WriteFileBytes(const std::string& path, const std::string& bytes)
-{
-    std::ofstream out(path, std::ios::binary | std::ios::trunc);
-    out << bytes;
-}

@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "support/TempFolder.h"
+
 struct CtlResult {
     int exitCode = -1;  // -1: did not exit in time (killed) or died of a signal
     std::string out;
@@ -52,20 +54,3 @@ private:
     std::map<std::string, std::string> m_env;
 };
 
-// A fresh folder under $TMPDIR, removed with everything in it.
-class TempFolder {
-public:
-    TempFolder();
-    ~TempFolder();
-    TempFolder(const TempFolder&) = delete;
-    TempFolder& operator=(const TempFolder&) = delete;
-
-    const std::string& Path() const { return m_path; }
-    std::string File(const std::string& name) const { return m_path + "/" + name; }
-
-private:
-    std::string m_path;
-};
-
-std::string ReadFileText(const std::string& path);
-void WriteFileBytes(const std::string& path, const std::string& bytes);

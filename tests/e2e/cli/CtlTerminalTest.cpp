@@ -33,7 +33,7 @@ TEST_P(CtlDownloadTest, TheLoaderFileArrivesWhole)
 {
     const DownloadCase& c = GetParam();
     const std::string file = m_work.File("boot.ldr");
-    WriteFileBytes(file, Pattern(c.length));
+    WriteBytes(file, Pattern(c.length));
     const CtlResult r = CtlJson({"download", file});
     ASSERT_EQ(r.exitCode, 0) << Describe(r);
     const Json j = ParseObject(r);
@@ -52,7 +52,7 @@ INSTANTIATE_TEST_SUITE_P(Cases, CtlDownloadTest,
 TEST_F(CtlTest, DownloadPrintsItsCountsAsText)
 {
     const std::string file = m_work.File("boot.ldr");
-    WriteFileBytes(file, Pattern(4096));
+    WriteBytes(file, Pattern(4096));
     const CtlResult r = Ctl({"download", file});
     ASSERT_EQ(r.exitCode, 0) << Describe(r);
     EXPECT_NE(r.out.find("bytes: 4096"), std::string::npos) << r.out;
@@ -63,7 +63,7 @@ TEST_F(CtlTest, DownloadWithoutTheDspsAnswerSendsOnlyTheDetectionByte)
 {
     StartSim({"--boot", "wrong"});
     const std::string file = m_work.File("boot.ldr");
-    WriteFileBytes(file, Pattern(100));
+    WriteBytes(file, Pattern(100));
     const CtlResult r = CtlJson({"download", file});
     EXPECT_EQ(r.exitCode, 1) << Describe(r);
     EXPECT_NE(r.err.find("DSP 没有响应波特率自适应命令！"), std::string::npos) << r.err;

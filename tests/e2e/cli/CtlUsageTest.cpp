@@ -9,6 +9,7 @@
 #include <filesystem>
 
 #include "CtlFixture.h"
+#include "support/IniSample.h"
 
 namespace {
 
@@ -123,7 +124,7 @@ TEST_F(CtlTest, DeviceOptionLeavesTheSettingsFileAlone)
 
 TEST_F(CtlTest, PortComesFromTheSettingsFile)
 {
-    WriteFileBytes(SettingsPath(), "[端口配置信息]\n端口号=COM" + std::to_string(m_sim->ComNumber()) +
+    WriteBytes(SettingsPath(), "[端口配置信息]\n端口号=COM" + std::to_string(m_sim->ComNumber()) +
                                        "\n波特率=19200\n校验位=无校验\n数据位=8\n停止位=1\n");
     const CtlResult r = CtlBare({"--json", "limits"});
     ASSERT_EQ(r.exitCode, 0) << Describe(r);
@@ -132,10 +133,10 @@ TEST_F(CtlTest, PortComesFromTheSettingsFile)
 
 TEST_F(CtlTest, SettingsFileWithBadValuesIsRepairedAsTheConsoleReadsIt)
 {
-    WriteFileBytes(SettingsPath(), "[端口配置信息]\n端口号=COM" + std::to_string(m_sim->ComNumber()) +
+    WriteBytes(SettingsPath(), "[端口配置信息]\n端口号=COM" + std::to_string(m_sim->ComNumber()) +
                                        "\n波特率=9600\n校验位=奇校验\n数据位=9\n停止位=1\n");
     ASSERT_EQ(CtlBare({"limits"}).exitCode, 0);
-    const std::string text = ReadFileText(SettingsPath());
+    const std::string text = ReadBytes(SettingsPath());
     EXPECT_NE(text.find("校验位=无校验"), std::string::npos) << text;
     EXPECT_NE(text.find("数据位=8"), std::string::npos) << text;
 }
@@ -145,7 +146,7 @@ TEST_F(CtlTest, NoSettingsFileCreatesItAndPortZeroCannotBeOpened)
     const CtlResult r = CtlBare({"params"});
     EXPECT_EQ(r.exitCode, 3) << Describe(r);
     EXPECT_NE(r.err.find("COM0"), std::string::npos) << r.err;
-    const std::string text = ReadFileText(SettingsPath());
+    const std::string text = ReadBytes(SettingsPath());
     EXPECT_NE(text.find("端口号=COM0"), std::string::npos) << text;
     EXPECT_NE(text.find("[机芯曲线校准配置信息]"), std::string::npos) << text;
     EXPECT_NE(text.find("EV值=2"), std::string::npos) << text;
@@ -163,18 +164,18 @@ TEST_F(CtlTest, UserDefaultsFromAFreshFileAreThePagesDefaults)
         {"manual_wb", 0}, {"reserved", 0},  {"flags", 0},     {"daynight", 1},   {"brightness", 2}};
     for (const auto& [key, value] : expected)
         EXPECT_EQ(j[key].number, value) << key;
-    const std::string text = ReadFileText(SettingsPath());
+    const std::string text = ReadBytes(SettingsPath());
     EXPECT_NE(text.find("远近端曲线偏移量校准模式使能=否"), std::string::npos) << text;
     EXPECT_EQ(RequestLines(), std::vector<std::string>{});
 }
 
 TEST_F(CtlTest, UserDefaultsTakeTheStoredValues)
 {
-    WriteFileBytes(SettingsPath(), "[端口配置信息]\n端口号=COM0\n[机芯用户参数]\n波特率=19200\n校验位=偶校验\n"
-                                   "曲线序号=265\n机芯帧率=25帧\n地址码=3\n机芯模式=720P30\n曲线有效性=有效\n"
-                                   "曲线偏移量=-12830\n手动对焦使能=是\n手动白平衡使能=否\n保留字=7\nCVBS使能=是\n"
-                                   "HDMI使能=否\n远距离自动对焦模式使能=是\n远近端曲线偏移量校准模式使能=否\n"
-                                   "日夜模式=夜晚\nEV值=4\n");
+    WriteBytes(SettingsPath(), "[端口配置信息]\n端口号=COM0\n" + ValidUserSection({{"曲线序号", "265"},
+                                                                                 {"地址码", "3"},
+                                                                                 {"曲线偏移量", "-12830"},
+                                                                                 {"手动白平衡使能", "否"},
+                                                                                 {"远近端曲线偏移量校准模式使能", "否"}}));
     const Json j = ParseObject(CtlBare({"--json", "user", "defaults"}));
     EXPECT_EQ(j["baud"].number, 19200);
     EXPECT_EQ(j["parity"].number, 1);
@@ -188,7 +189,7 @@ TEST_F(CtlTest, UserDefaultsTakeTheStoredValues)
     EXPECT_EQ(j["flags"].number, 0x05);
     EXPECT_EQ(j["daynight"].number, 2);
     EXPECT_EQ(j["brightness"].number, 4);
-    const std::string text = ReadFileText(SettingsPath());
+    const std::string text = ReadBytes(SettingsPath());
     EXPECT_NE(text.find("曲线序号=5"), std::string::npos) << text;
     EXPECT_NE(text.find("曲线偏移量=0"), std::string::npos) << text;
 }

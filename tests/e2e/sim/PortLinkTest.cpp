@@ -2,6 +2,7 @@
 // and a line that keeps working while clients open and close it.
 #include "SimLine.h"
 #include "support/CamSimProcess.h"
+#include "support/TempFolder.h"
 
 #include <csignal>
 #include <cstdlib>
@@ -25,28 +26,9 @@ bool Exists(const std::string& path)
     return ::lstat(path.c_str(), &info) == 0;
 }
 
-class TempFolder {
-public:
-    TempFolder()
-    {
-        char pattern[] = "/tmp/camsim-ports-XXXXXX";
-        m_path = ::mkdtemp(pattern);
-    }
-    ~TempFolder()
-    {
-        for (int n = 1; n <= 256; ++n)
-            ::unlink((m_path + "/COM" + std::to_string(n)).c_str());
-        ::rmdir(m_path.c_str());
-    }
-    const std::string& Path() const { return m_path; }
-
-private:
-    std::string m_path;
-};
-
 TEST(CamSimPortLink, DefaultNumbersStartAtTwoHundredAndDoNotCollide)
 {
-    TempFolder folder;
+    TempFolder folder("camsim-ports");
     CamSimProcess first({}, folder.Path());
     CamSimProcess second({}, folder.Path());
     EXPECT_EQ(first.ComNumber(), 200);
@@ -58,7 +40,7 @@ TEST(CamSimPortLink, DefaultNumbersStartAtTwoHundredAndDoNotCollide)
 
 TEST(CamSimPortLink, ChosenNumberTakenByALiveDeviceIsRefusedClearly)
 {
-    TempFolder folder;
+    TempFolder folder("camsim-ports");
     CamSimProcess first({"--com", "7"}, folder.Path());
     EXPECT_EQ(first.LinkPath(), folder.Path() + "/COM7");
     try {
@@ -73,7 +55,7 @@ TEST(CamSimPortLink, ChosenNumberTakenByALiveDeviceIsRefusedClearly)
 
 TEST(CamSimPortLink, StaleLinkIsReplacedAndAFileIsNever)
 {
-    TempFolder folder;
+    TempFolder folder("camsim-ports");
     ASSERT_EQ(::symlink("/dev/pts/does-not-exist", (folder.Path() + "/COM200").c_str()), 0);
     { CamSimProcess sim({}, folder.Path()); EXPECT_EQ(sim.ComNumber(), 200); }
     const std::string file = folder.Path() + "/COM9";
@@ -85,7 +67,7 @@ TEST(CamSimPortLink, StaleLinkIsReplacedAndAFileIsNever)
 
 TEST(CamSimPortLink, MissingFolderIsCreatedPrivate)
 {
-    TempFolder folder;
+    TempFolder folder("camsim-ports");
     const std::string nested = folder.Path() + "/ports";
     {
         CamSimProcess sim({}, nested);

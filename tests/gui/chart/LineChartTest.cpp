@@ -11,6 +11,7 @@
 #include <unistd.h>
 
 #include "platform/Prompt.h"
+#include "support/TempFolder.h"
 #include "widgets/LineChartCtrl.h"
 #include "widgets/MyMemDC.h"
 
@@ -375,17 +376,12 @@ protected:
     void SetUp() override
     {
         Chart::SetUp();
-        char pattern[] = "/tmp/morven-chart-XXXXXX";
-        ASSERT_NE(mkdtemp(pattern), nullptr);
-        m_dir = pattern;
         m_chart.AddLine(kPenSolid, QColor(255, 0, 0));
         SetRange(0, 250);
         m_chart.m_lines[0].AddPoint(0, 10);
         m_chart.m_lines[0].AddPoint(1, 200);
         m_chart.show();
     }
-    void TearDown() override { std::filesystem::remove_all(m_dir); }
-
     // Right-clicks the chart and picks the menu entry named `entry`.
     void PickFromContextMenu(const QString& entry)
     {
@@ -401,7 +397,8 @@ protected:
         QApplication::sendEvent(&m_chart, &event);
     }
 
-    std::string m_dir;
+    TempFolder m_folder{"morven-chart"};
+    const std::string m_dir = m_folder.Path();
     ImagePrompter m_prompter;
 };
 

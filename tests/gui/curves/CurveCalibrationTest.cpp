@@ -47,7 +47,7 @@ protected:
     // The records of a result file, each decoded from UTF-16LE behind its own byte-order mark.
     static std::vector<std::string> Records(const std::string& path)
     {
-        const std::string bytes = gui_test::ReadFile(path);
+        const std::string bytes = ReadBytes(path);
         std::vector<std::string> records;
         EXPECT_EQ(bytes.size() % 2, 0u);
         std::u16string units;

@@ -8,7 +8,6 @@
 #include <QTest>
 #include <array>
 #include <atomic>
-#include <clocale>
 #include <cstdio>
 #include <gtest/gtest.h>
 #include <memory>
@@ -21,6 +20,7 @@
 #include "pages/download/CodeDownload.h"
 #include "platform/MessagePump.h"
 #include "support/CamSimProcess.h"
+#include "support/Utf8Locale.h"
 #include "toolkit/MessagePump.h"
 #include "unit/jobs/download/DownloadLine.h"
 #include "resources/Dialog102ConsoleIds.h"
@@ -68,8 +68,6 @@ class CodeDownloadPage : public testing::Test {
 protected:
     CodeDownloadPage() : m_cwd(m_temp.Make("work"))
     {
-        m_savedLocale = std::setlocale(LC_ALL, nullptr);
-        std::setlocale(LC_ALL, "C.UTF-8");
         platform::InstallPrompter(&m_prompter);
         toolkit::InstallQtMessagePump();
     }
@@ -78,7 +76,6 @@ protected:
         m_console.reset();
         platform::InstallMessagePump({});
         platform::InstallPrompter(nullptr);
-        std::setlocale(LC_ALL, m_savedLocale.c_str());
     }
 
     // The console on the ports of `portDir` alone; the panel opens the first at 19200 and the
@@ -131,9 +128,9 @@ protected:
         EXPECT_EQ(m_console->SharedPort().LineFields().ospeed, kPanelBaud);
     }
 
-    std::string m_savedLocale;
-    gui_test::TempFolder m_temp;
-    gui_test::ScopedCurrentDirectory m_cwd;
+    ScopedLocale m_locale{kUtf8Locale};
+    TempFolder m_temp{"morven-gui"};
+    ScopedCurrentDirectory m_cwd;
     std::optional<gui_test::ScopedEnv> m_portFolderEnv;
     RecordingPrompter m_prompter;
     PtyPair m_pty;

@@ -3,12 +3,12 @@
 #include <cstdlib>
 
 #include "LensCamera.h"
-#include "ScratchDir.h"
 #include "jobs/CurveOffsetJob.h"
 #include "jobs/OffsetWord.h"
 #include "platform/PrivateProfile.h"
 #include "settings/SettingsFile.h"
 #include "settings/SettingsNames.h"
+#include "support/TempFolder.h"
 
 namespace {
 
@@ -176,7 +176,7 @@ protected:
         bool operator==(const Sweep&) const = default;
     };
 
-    ScratchDir m_dir;
+    TempWorkDir m_dir{"morven-curves"};
     LensLine m_line;
     int m_trueNear = 2;
     int m_trueFar = -1;

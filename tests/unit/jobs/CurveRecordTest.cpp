@@ -4,8 +4,8 @@
 #include <filesystem>
 #include <sys/resource.h>
 
-#include "ScratchDir.h"
 #include "jobs/CurveRecord.h"
+#include "support/TempFolder.h"
 
 namespace {
 
@@ -194,7 +194,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 class CurveRecordFile : public testing::Test {
 protected:
-    ScratchDir m_dir;
+    TempWorkDir m_dir{"morven-curves"};
     const CCurveRecord m_record = RecordOf(23);
     const std::string m_bytes = EncodeUtf16LeWithBom(FormatCurveRecord(m_record, SomeTime()));
 };

@@ -9,6 +9,7 @@
 #include "serial/RuntimeException.h"
 #include "serial/SerialPort.h"
 #include "support/PtyPair.h"
+#include "support/TempFolder.h"
 
 namespace fs = std::filesystem;
 
@@ -19,14 +20,11 @@ class PortDirectoryTest : public testing::Test {
 protected:
     void SetUp() override
     {
-        char tmpl[] = "/tmp/morven-ports-test-XXXXXX";
-        m_root = ::mkdtemp(tmpl);
         fs::create_directories(Dev());
         fs::create_directories(Sys());
         fs::create_directories(Folder());
         fs::permissions(Folder(), fs::perms::owner_all);
     }
-    void TearDown() override { fs::remove_all(m_root); }
 
     std::string Dev() const { return m_root + "/dev"; }
     std::string Sys() const { return m_root + "/sys"; }
@@ -40,7 +38,8 @@ protected:
         std::ofstream(Sys() + "/" + name + "/type") << type << "\n";
     }
 
-    std::string m_root;
+    TempFolder m_folder{"morven-ports-test"};
+    const std::string m_root = m_folder.Path();
 };
 
 }  // namespace

@@ -1,9 +1,9 @@
 #include "platform/CodePage.h"
 
 #include "support/CaseName.h"
+#include "support/Utf8Locale.h"
 
 #include <gtest/gtest.h>
-#include <clocale>
 
 using namespace platform;
 using namespace std::string_literals;
@@ -55,18 +55,12 @@ TEST(CodePage, StrictConversionsRefuseWhatTheyCannotRoundTrip)
     EXPECT_EQ(Utf8ToGb18030("\xB6\xCB"), std::nullopt);
 }
 
-// The locale follows setlocale(); each case switches it and puts it back.
-class LocaleCharset : public testing::Test {
-protected:
-    void SetUp() override { m_saved = std::setlocale(LC_ALL, nullptr); }
-    void TearDown() override { std::setlocale(LC_ALL, m_saved.c_str()); }
-    std::string m_saved;
-};
+// The locale follows setlocale(); each case runs in UTF-8 unless it switches further, and the
+// locale is put back after.
+class LocaleCharset : public Utf8LocaleTest {};
 
 TEST_F(LocaleCharset, Utf8LocalePassesTextAndReplacesBadBytes)
 {
-    if (std::setlocale(LC_ALL, "C.UTF-8") == nullptr)
-        GTEST_SKIP() << "C.UTF-8 locale not installed";
     EXPECT_EQ(ToLocaleCharset("中文"), "中文");
     EXPECT_EQ(FromLocaleCharset("中文"), "中文");
     EXPECT_EQ(FromLocaleCharset("a\xFF" "b\xE4\xB8"), "a\xEF\xBF\xBD" "b\xEF\xBF\xBD\xEF\xBF\xBD");
@@ -75,7 +69,8 @@ TEST_F(LocaleCharset, Utf8LocalePassesTextAndReplacesBadBytes)
 
 TEST_F(LocaleCharset, AsciiLocaleReplacesWhatItCannotHold)
 {
-    ASSERT_NE(std::setlocale(LC_ALL, "C"), nullptr);
+    const ScopedLocale ascii("C");
+    ASSERT_TRUE(ascii.Active());
     EXPECT_EQ(ToLocaleCharset("a中b"), "a?b");
     EXPECT_EQ(FromLocaleCharset("a\xE4\xB8\xAD"), "a\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD");
 }

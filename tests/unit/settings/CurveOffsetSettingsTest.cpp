@@ -1,7 +1,7 @@
 #include "settings/CurveOffsetSettings.h"
 
 #include "support/CaseName.h"
-#include "TempWorkDir.h"
+#include "SettingsTestSupport.h"
 #include "settings/PortSettings.h"
 
 #include <gtest/gtest.h>

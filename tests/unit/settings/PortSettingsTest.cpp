@@ -1,7 +1,7 @@
 #include "settings/PortSettings.h"
 
 #include "support/CaseName.h"
-#include "TempWorkDir.h"
+#include "SettingsTestSupport.h"
 #include "settings/SettingsFile.h"
 
 #include <gtest/gtest.h>

@@ -1,7 +1,7 @@
 #include "platform/PrivateProfile.h"
 
 #include "support/CaseName.h"
-#include "TempWorkDir.h"
+#include "SettingsTestSupport.h"
 
 #include <gtest/gtest.h>
 #include <signal.h>

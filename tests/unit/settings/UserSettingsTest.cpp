@@ -1,41 +1,15 @@
 #include "settings/UserSettings.h"
 
 #include "support/CaseName.h"
-#include "TempWorkDir.h"
+#include "support/IniSample.h"
+#include "SettingsTestSupport.h"
 #include "settings/PortSettings.h"
 
 #include <gtest/gtest.h>
 
 namespace {
 
-constexpr const char* kUser = "机芯用户参数";
-
-struct KeyText {
-    const char* key;
-    const char* text;
-};
-
-// A section in which every value is accepted and most differ from the defaults.
-const KeyText kValidSection[] = {
-    {"波特率", "19200"},
-    {"校验位", "偶校验"},
-    {"曲线序号", "3"},
-    {"机芯帧率", "25帧"},
-    {"地址码", "4"},
-    {"机芯模式", "720P30"},
-    {"曲线有效性", "有效"},
-    {"曲线偏移量", "5346"},  // 0x14E2: first offset -30, second 20
-    {"手动对焦使能", "是"},
-    {"手动白平衡使能", "是"},
-    {"保留字", "7"},
-    {"CVBS使能", "是"},
-    {"HDMI使能", "否"},
-    {"远距离自动对焦模式使能", "是"},
-    {"远近端曲线偏移量校准模式使能", "是"},
-    {"日夜模式", "夜晚"},
-    {"EV值", "4"},
-};
-
+// The block the shared valid section reads as.
 UserConfigBlock ValidBlock()
 {
     UserConfigBlock b;
@@ -89,18 +63,6 @@ const char* const kDefaultSetLines =
     "日夜模式=白天\n"
     "EV值=2\n";
 
-std::string Section(const char* changedKey = nullptr, std::optional<std::string> changedText = std::nullopt)
-{
-    std::string file = "[机芯用户参数]\n";
-    for (const KeyText& line : kValidSection) {
-        if (changedKey == nullptr || std::string_view(line.key) != changedKey)
-            file += std::string(line.key) + "=" + line.text + "\n";
-        else if (changedText)
-            file += std::string(line.key) + "=" + *changedText + "\n";
-    }
-    return file;
-}
-
 class UserDefaults : public testing::Test {
 protected:
     std::string Path() const { return m_dir.File("MorvenConsole.ini"); }
@@ -125,31 +87,31 @@ TEST_F(UserDefaults, MissingFileIsCreated)
 
 TEST_F(UserDefaults, ValidSectionIsReadUnchanged)
 {
-    WriteBytes(Path(), Section());
+    WriteBytes(Path(), ValidUserSection());
     EXPECT_EQ(ReadUserDefaults({}), ValidBlock());
-    EXPECT_EQ(ReadBytes(Path()), Section());
+    EXPECT_EQ(ReadBytes(Path()), ValidUserSection());
 }
 
 // 115200 is a port panel rate, not one of this section's: the whole default set replaces the
 // section's values, and reading goes on from the rewritten section.
 TEST_F(UserDefaults, Baud115200RewritesTheWholeSection)
 {
-    WriteBytes(Path(), "[端口配置信息]\n波特率=115200\n" + Section("波特率", "115200") + "备注=手写\n");
+    WriteBytes(Path(), "[端口配置信息]\n波特率=115200\n" + ValidUserSection({{"波特率", "115200"}}) + "备注=手写\n");
     UserConfigBlock expected = DefaultBlock();
     expected.flags = 0x08;  // the far/near key is not part of the set and keeps its "是"
     EXPECT_EQ(ReadUserDefaults({}), expected);
 
     EXPECT_EQ(StoredText("端口配置信息", "波特率"), "115200");
-    EXPECT_EQ(StoredText(kUser, "备注"), "手写");
-    EXPECT_EQ(StoredText(kUser, "远近端曲线偏移量校准模式使能"), "是");
-    EXPECT_EQ(StoredText(kUser, "波特率"), "9600");
-    EXPECT_EQ(StoredText(kUser, "曲线序号"), "5");
-    EXPECT_EQ(StoredText(kUser, "EV值"), "2");
+    EXPECT_EQ(StoredText(kUserSectionName, "备注"), "手写");
+    EXPECT_EQ(StoredText(kUserSectionName, "远近端曲线偏移量校准模式使能"), "是");
+    EXPECT_EQ(StoredText(kUserSectionName, "波特率"), "9600");
+    EXPECT_EQ(StoredText(kUserSectionName, "曲线序号"), "5");
+    EXPECT_EQ(StoredText(kUserSectionName, "EV值"), "2");
 }
 
 TEST_F(UserDefaults, UpperFlagBitsKeepTheirValue)
 {
-    WriteBytes(Path(), Section());
+    WriteBytes(Path(), ValidUserSection());
     UserConfigBlock before;
     before.flags = 0xF2;
     EXPECT_EQ(ReadUserDefaults(before).flags, 0xFD);
@@ -172,14 +134,14 @@ protected:
 TEST_P(UserKey, OneKey)
 {
     const UserCase& c = GetParam();
-    WriteBytes(m_dir.File("MorvenConsole.ini"), Section(c.key, c.text));
+    WriteBytes(m_dir.File("MorvenConsole.ini"), ValidUserSection({{c.key, c.text}}));
     UserConfigBlock expected = ValidBlock();
     c.adjust(expected);
     EXPECT_EQ(ReadUserDefaults({}), expected);
-    EXPECT_EQ(StoredText(kUser, c.key), c.storedAfter);
-    for (const KeyText& line : kValidSection) {
+    EXPECT_EQ(StoredText(kUserSectionName, c.key), c.storedAfter);
+    for (const IniLine& line : kValidUserLines) {
         if (std::string_view(line.key) != c.key) {
-            EXPECT_EQ(StoredText(kUser, line.key), line.text) << line.key;
+            EXPECT_EQ(StoredText(kUserSectionName, line.key), line.text) << line.key;
         }
     }
 }
@@ -237,11 +199,11 @@ TEST_F(UserUpdate, TwiceWithTheSameCheckBoxesWritesOnlyTheFirstTime)
     fields.curveNumber = 1;
     fields.flags = 0x05;
     StoreUserUpdate(fields);
-    EXPECT_EQ(StoredText(kUser, "曲线序号"), "1");
-    EXPECT_EQ(StoredText(kUser, "CVBS使能"), "是");
-    EXPECT_EQ(StoredText(kUser, "HDMI使能"), "否");
-    EXPECT_EQ(StoredText(kUser, "远距离自动对焦模式使能"), "是");
-    EXPECT_EQ(StoredText(kUser, "远近端曲线偏移量校准模式使能"), "否");
+    EXPECT_EQ(StoredText(kUserSectionName, "曲线序号"), "1");
+    EXPECT_EQ(StoredText(kUserSectionName, "CVBS使能"), "是");
+    EXPECT_EQ(StoredText(kUserSectionName, "HDMI使能"), "否");
+    EXPECT_EQ(StoredText(kUserSectionName, "远距离自动对焦模式使能"), "是");
+    EXPECT_EQ(StoredText(kUserSectionName, "远近端曲线偏移量校准模式使能"), "否");
 
     const std::string before = ReadBytes(Path());
     const ReplacementWatch watch(Path());
@@ -252,7 +214,7 @@ TEST_F(UserUpdate, TwiceWithTheSameCheckBoxesWritesOnlyTheFirstTime)
 
 TEST_F(UserUpdate, OnlyCurveNumbersOneAndFiveAreStored)
 {
-    WriteBytes(Path(), Section());  // 曲线序号=3, flags 0x0D
+    WriteBytes(Path(), ValidUserSection());  // 曲线序号=3, flags 0x0D
     UserConfigBlock fields = ValidBlock();
     fields.curveNumber = 4;
     {
@@ -263,17 +225,17 @@ TEST_F(UserUpdate, OnlyCurveNumbersOneAndFiveAreStored)
 
     fields.curveNumber = 5;
     StoreUserUpdate(fields);
-    EXPECT_EQ(StoredText(kUser, "曲线序号"), "5");
+    EXPECT_EQ(StoredText(kUserSectionName, "曲线序号"), "5");
 }
 
 TEST_F(UserUpdate, NoOtherKeyIsWritten)
 {
-    WriteBytes(Path(), Section());
+    WriteBytes(Path(), ValidUserSection());
     UserConfigBlock fields;  // every field differs from the stored texts
     fields.baudRate = 2400;
     fields.curveNumber = 1;
     StoreUserUpdate(fields);
-    std::string expected = Section("曲线序号", "1");
+    std::string expected = ValidUserSection({{"曲线序号", "1"}});
     for (const char* key : {"CVBS使能", "远距离自动对焦模式使能", "远近端曲线偏移量校准模式使能"}) {
         const std::string line = std::string(key) + "=是\n";
         expected.replace(expected.find(line), line.size(), std::string(key) + "=否\n");

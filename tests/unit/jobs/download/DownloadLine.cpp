@@ -91,17 +91,13 @@ void BootLoaderEnd::Run()
 
 LinkedPty::LinkedPty(int portNumber)
 {
-    char folder[] = "/tmp/morven-download-test-XXXXXX";
-    m_portFolder = ::mkdtemp(folder);
-    fs::permissions(m_portFolder, fs::perms::owner_all);
-    fs::create_symlink(m_pty.SlavePath(), m_portFolder + "/COM" + std::to_string(portNumber));
-    ::setenv("MORVEN_PORT_DIR", m_portFolder.c_str(), 1);
+    fs::create_symlink(m_pty.SlavePath(), m_portFolder.File("COM" + std::to_string(portNumber)));
+    ::setenv("MORVEN_PORT_DIR", m_portFolder.Path().c_str(), 1);
 }
 
 LinkedPty::~LinkedPty()
 {
     ::unsetenv("MORVEN_PORT_DIR");
-    fs::remove_all(m_portFolder);
 }
 
 DownloadLine::DownloadLine()

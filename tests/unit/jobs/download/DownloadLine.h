@@ -17,6 +17,7 @@
 #include "platform/Prompt.h"
 #include "serial/AsyncSerialPort.h"
 #include "support/PtyPair.h"
+#include "support/TempFolder.h"
 
 using Bytes = std::vector<uint8_t>;
 
@@ -97,7 +98,7 @@ public:
     PtyPair m_pty;
 
 private:
-    std::string m_portFolder;
+    TempFolder m_portFolder{"morven-download-test"};
 };
 
 // The whole line of the job tests: the linked pty, the shared port with the page's handle,

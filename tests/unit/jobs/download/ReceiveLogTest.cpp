@@ -1,11 +1,11 @@
 #include "jobs/ReceiveLog.h"
 
-#include <clocale>
 #include <gtest/gtest.h>
 #include <string>
 #include <thread>
 #include <vector>
 #include "support/CaseName.h"
+#include "support/Utf8Locale.h"
 
 namespace {
 
@@ -45,17 +45,8 @@ void Feed(CReceiveLog& log, const std::string& bytes)
     log.Append(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size());
 }
 
-class ReceiveLogTest : public testing::Test {
+class ReceiveLogTest : public Utf8LocaleTest {
 protected:
-    void SetUp() override
-    {
-        m_saved = std::setlocale(LC_ALL, nullptr);
-        if (std::setlocale(LC_ALL, "C.UTF-8") == nullptr)
-            GTEST_SKIP() << "C.UTF-8 locale not installed";
-    }
-    void TearDown() override { std::setlocale(LC_ALL, m_saved.c_str()); }
-
-    std::string m_saved;
     CReceiveLog m_log;
 };
 

@@ -1,27 +1,13 @@
 #include "jobs/TerminalSend.h"
 
-#include <clocale>
 #include <gtest/gtest.h>
 
 #include "DownloadLine.h"
 #include "serial/RuntimeException.h"
 #include "support/CaseName.h"
+#include "support/Utf8Locale.h"
 
 namespace {
-
-// The terminal converts to the locale's charset; these cases run in a UTF-8 locale.
-class Utf8Locale : public testing::Test {
-protected:
-    void SetUp() override
-    {
-        m_saved = std::setlocale(LC_ALL, nullptr);
-        if (std::setlocale(LC_ALL, "C.UTF-8") == nullptr)
-            GTEST_SKIP() << "C.UTF-8 locale not installed";
-    }
-    void TearDown() override { std::setlocale(LC_ALL, m_saved.c_str()); }
-
-    std::string m_saved;
-};
 
 struct SendCase {
     const char* name;
@@ -30,7 +16,7 @@ struct SendCase {
     Bytes bytes;
 };
 
-class TerminalSend : public Utf8Locale, public testing::WithParamInterface<SendCase> {};
+class TerminalSend : public Utf8LocaleTest, public testing::WithParamInterface<SendCase> {};
 
 TEST_P(TerminalSend, Bytes)
 {
@@ -64,7 +50,7 @@ TEST(TerminalHex, PerByteUpperCaseWithABlank)
     EXPECT_EQ(out, "> 0A FF 00 C3 ");
 }
 
-class TerminalLine : public Utf8Locale {
+class TerminalLine : public Utf8LocaleTest {
 protected:
     DownloadLine m_line;
 };

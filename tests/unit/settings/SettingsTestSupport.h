@@ -1,5 +1,5 @@
-// A fresh temporary directory that is the current directory for the lifetime of the object,
-// so settings tests never touch the source tree; the old directory is restored afterwards.
+// What the settings tests check a settings file with, beside the shared temporary folders
+// (support/TempFolder.h): whether it was rewritten, what a folder holds, a key's stored text.
 #pragma once
 
 #include <optional>
@@ -7,20 +7,7 @@
 #include <string_view>
 #include <vector>
 
-class TempWorkDir {
-public:
-    TempWorkDir();
-    ~TempWorkDir();
-    TempWorkDir(const TempWorkDir&) = delete;
-    TempWorkDir& operator=(const TempWorkDir&) = delete;
-
-    const std::string& Path() const { return m_path; }
-    std::string File(const std::string& name) const { return m_path + "/" + name; }
-
-private:
-    std::string m_previous;
-    std::string m_path;
-};
+#include "support/TempFolder.h"
 
 // Tells whether a file has been replaced since the watch began. Every profile write replaces the
 // file, so this shows whether anything was written; holding the old file open keeps its inode
@@ -39,8 +26,6 @@ private:
     int m_fd = -1;
 };
 
-std::string ReadBytes(const std::string& path);
-void WriteBytes(const std::string& path, const std::string& bytes);
 std::vector<std::string> DirectoryEntries(const std::string& path);
 
 // The text stored for key in the current directory's settings file, nullopt when absent.

@@ -1,35 +1,15 @@
-#include "TempWorkDir.h"
+#include "SettingsTestSupport.h"
 
 #include "platform/PrivateProfile.h"
 #include "settings/SettingsFile.h"
 
-#include <gtest/gtest.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <filesystem>
-#include <fstream>
-#include <sstream>
 #include <stdexcept>
-#include <cstdlib>
-
-TempWorkDir::TempWorkDir() : m_previous(std::filesystem::current_path().string())
-{
-    std::string pattern = (std::filesystem::temp_directory_path() / "morven-settings-XXXXXX").string();
-    if (mkdtemp(pattern.data()) == nullptr)
-        throw std::runtime_error("mkdtemp failed");
-    m_path = pattern;
-    std::filesystem::current_path(m_path);
-}
-
-TempWorkDir::~TempWorkDir()
-{
-    std::error_code ignored;
-    std::filesystem::current_path(m_previous, ignored);
-    std::filesystem::remove_all(m_path, ignored);
-}
 
 ReplacementWatch::ReplacementWatch(const std::string& path)
     : m_path(path), m_fd(open(path.c_str(), O_RDONLY | O_CLOEXEC))
@@ -50,21 +30,6 @@ bool ReplacementWatch::Replaced() const
     if (fstat(m_fd, &held) != 0 || stat(m_path.c_str(), &current) != 0)
         return true;
     return held.st_ino != current.st_ino || held.st_dev != current.st_dev;
-}
-
-std::string ReadBytes(const std::string& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream bytes;
-    bytes << in.rdbuf();
-    return bytes.str();
-}
-
-void WriteBytes(const std::string& path, const std::string& bytes)
-{
-    std::ofstream out(path, std::ios::binary | std::ios::trunc);
-    out << bytes;
-    ASSERT_TRUE(out.good()) << path;
 }
 
 std::vector<std::string> DirectoryEntries(const std::string& path)
