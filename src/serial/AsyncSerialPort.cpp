@@ -17,6 +17,8 @@ void CAsyncSerialPort::OpenDevice(const std::string& path, const platform::LineS
         throw CRuntimeException(err);
     m_stop = false;
     m_wake.Clear();
+    if (m_tap)
+        m_tap->OnLineOpened(path, settings, LineStamp::Now());
     Start();
     // Raising the worker's priority needs privileges a technician's account lacks; the
     // observers' copies are short enough that the normal priority keeps up.
@@ -34,6 +36,8 @@ void CAsyncSerialPort::Close()
             m_stop = false;
             m_wake.Clear();
         }
+        if (m_tap)
+            m_tap->OnLineClosed(LineStamp::Now());
         for (ISerialPortObserver* o : m_observers)
             o->OnClose(this);
     }
@@ -55,6 +59,10 @@ bool CAsyncSerialPort::Write(const uint8_t* data, size_t length)
     const ssize_t n = m_device.WriteSome(m_sendBuffer.data(), length);
     if (n < 0)
         throw CRuntimeException(static_cast<int>(-n));  // the flag stays set until a reopen
+    // The tap learns of a write with its first byte on the line (or at once when it is empty).
+    m_tapWriteBegins = n == 0 && length > 0;
+    if (!m_tapWriteBegins)
+        Tap(LineDirection::Sent, m_sendBuffer.data(), static_cast<size_t>(n), true, length);
     if (static_cast<size_t>(n) == length) {
         OnSend(m_sendBuffer.data(), length);
         m_sending = false;
@@ -91,6 +99,13 @@ void CAsyncSerialPort::OnError(const std::string& text)
         o->OnError(this, text);
 }
 
+void CAsyncSerialPort::Tap(LineDirection direction, const uint8_t* data, size_t length, bool writeBegins,
+                           size_t writeLength) const
+{
+    if (m_tap && (length > 0 || writeBegins))
+        m_tap->OnLineBytes({direction, data, length, LineStamp::Now(), writeBegins, writeLength});
+}
+
 unsigned CAsyncSerialPort::Run()
 {
     try {
@@ -107,6 +122,11 @@ void CAsyncSerialPort::FinishPendingWrite()
     const ssize_t n = m_device.WriteSome(m_sendBuffer.data() + m_sendOffset, m_sendLength - m_sendOffset);
     if (n < 0)
         throw CRuntimeException(static_cast<int>(-n));
+    if (n > 0) {
+        Tap(LineDirection::Sent, m_sendBuffer.data() + m_sendOffset, static_cast<size_t>(n), m_tapWriteBegins,
+            m_sendLength);
+        m_tapWriteBegins = false;
+    }
     m_sendOffset += static_cast<size_t>(n);
     if (m_sendOffset < m_sendLength)
         return;
@@ -151,6 +171,7 @@ void CAsyncSerialPort::RunLoop()
             if (n < 0 && n != -EAGAIN)
                 gone(static_cast<int>(-n));
             if (n > 0) {
+                Tap(LineDirection::Received, m_receiveBuffer.data() + filled, static_cast<size_t>(n));
                 filled += static_cast<size_t>(n);
                 lastByteAt = platform::MonotonicMs();
             }

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "platform/SerialDevice.h"
+#include "serial/LineTap.h"
 #include "serial/SerialPort.h"
 #include "serial/SerialPortObserver.h"
 #include "serial/Thread.h"
@@ -32,6 +33,8 @@ public:
 
     // Observers are registered before the port is first opened and never removed.
     void AddObserver(ISerialPortObserver* observer) { m_observers.push_back(observer); }
+    // The one listener to the bytes as they move (not owned); set before the port is first opened.
+    void SetLineTap(ILineTap* tap) { m_tap = tap; }
     bool IsSending() const { return m_sending.load(); }
 
 protected:
@@ -43,6 +46,8 @@ protected:
 private:
     void RunLoop();
     void FinishPendingWrite();
+    void Tap(LineDirection direction, const uint8_t* data, size_t length, bool writeBegins = false,
+             size_t writeLength = 0) const;
 
     platform::WakeEvent m_wake;
     std::atomic<bool> m_stop{false};
@@ -50,8 +55,10 @@ private:
     // Set by Write when the driver took only part of a block; the worker sends the rest.
     std::atomic<bool> m_writePending{false};
     size_t m_sendLength = 0;
+    bool m_tapWriteBegins = false;  // a write the driver took nothing of at first
     size_t m_sendOffset = 0;
     std::array<uint8_t, kBlockSize> m_sendBuffer{};
     std::array<uint8_t, kBlockSize> m_receiveBuffer{};
     std::vector<ISerialPortObserver*> m_observers;
+    ILineTap* m_tap = nullptr;
 };

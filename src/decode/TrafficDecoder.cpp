@@ -1,0 +1,269 @@
+#include "decode/TrafficDecoder.h"
+
+#include <algorithm>
+
+#include "decode/FieldText.h"
+
+using decode::Match;
+using decode::MatchKind;
+
+namespace {
+
+constexpr uint8_t kAutoBaudByte = 0x40;
+
+std::string SettingsText(const std::string& device, const platform::LineSettings& s)
+{
+    static constexpr char kParity[] = {'E', 'M', 'N', 'O', 'S'};
+    static constexpr const char* kStop[] = {"1", "1.5", "2"};
+    const char parity = s.parity >= 0 && s.parity < 5 ? kParity[s.parity] : '?';
+    const char* stop = s.stopBits >= 0 && s.stopBits < 3 ? kStop[s.stopBits] : "?";
+    return decode::Format("设备=%s 设置=%u,%d%c%s", device.c_str(), s.baudRate, s.dataBits, parity, stop);
+}
+
+}  // namespace
+
+void CTrafficDecoder::Opened(const std::string& device, const platform::LineSettings& settings, LineStamp stamp)
+{
+    FlushAll();
+    m_openUs = stamp.monotonicUs;
+    EmitEvent("端口打开", SettingsText(device, settings), stamp);
+}
+
+void CTrafficDecoder::Closed(LineStamp stamp)
+{
+    FlushAll();
+    EndBlock();
+    EmitEvent("端口关闭", {}, stamp);
+    m_lastRequest = -1;
+    m_awaitIspValue = m_awaitAutoBaud = m_download = false;
+}
+
+void CTrafficDecoder::Feed(const LineChunk& chunk)
+{
+    if (chunk.direction == LineDirection::Sent && m_download) {
+        FeedDownload(chunk);
+        return;
+    }
+    if (chunk.length == 0)
+        return;
+    Stream& s = chunk.direction == LineDirection::Sent ? m_sent : m_received;
+    Stream& other = chunk.direction == LineDirection::Sent ? m_received : m_sent;
+    // A change of direction ends a run of raw bytes, so that rows keep the order of the line.
+    if (!other.bytes.empty())
+        Cut(other, false, true);
+    if (!s.bytes.empty() && chunk.stamp.monotonicUs - s.last.monotonicUs >= kQuietUs)
+        Cut(s, true);
+    s.marks.push_back({s.bytes.size(), chunk.stamp, chunk.writeBegins, chunk.writeLength});
+    s.bytes.insert(s.bytes.end(), chunk.data, chunk.data + chunk.length);
+    s.last = chunk.stamp;
+    Cut(s, false);
+}
+
+void CTrafficDecoder::FlushQuiet(LineStamp now)
+{
+    for (Stream* s : {&m_sent, &m_received}) {
+        if (!s->bytes.empty() && now.monotonicUs - s->last.monotonicUs >= kQuietUs)
+            Cut(*s, true);
+    }
+}
+
+void CTrafficDecoder::FlushAll()
+{
+    Cut(m_sent, true);
+    Cut(m_received, true);
+}
+
+void CTrafficDecoder::Cut(Stream& s, bool final, bool endRaw)
+{
+    const size_t n = s.bytes.size();
+    size_t i = 0;
+    size_t rawFrom = 0;
+    size_t keep = n;  // bytes from here on wait for more
+    size_t mark = 0;
+    bool waiting = false;
+    while (i < n) {
+        while (mark < s.marks.size() && s.marks[mark].offset < i)
+            ++mark;
+        const Mark* writeStart = mark < s.marks.size() && s.marks[mark].offset == i && s.marks[mark].writeBegins
+                                     ? &s.marks[mark]
+                                     : nullptr;
+        if (writeStart && i > rawFrom) {
+            EmitRaw(s, rawFrom, i);  // a write is a unit of its own
+            rawFrom = i;
+        }
+        TrafficFrame frame;
+        Match m = MatchAt(s, i, writeStart, final, frame);
+        if (m.kind == MatchKind::NeedMore && final)
+            m.kind = MatchKind::None;
+        if (m.kind == MatchKind::Frame) {
+            if (i > rawFrom)
+                EmitRaw(s, rawFrom, i);
+            Emit(s, i, m.length, std::move(frame));
+            i += m.length;
+            rawFrom = i;
+            continue;
+        }
+        if (m.kind == MatchKind::NeedMore) {
+            // The raw bytes before it wait too: if the candidate fails, they run on.
+            keep = rawFrom;
+            waiting = true;
+            break;
+        }
+        ++i;
+        if (i - rawFrom == kRawRowBytes) {
+            EmitRaw(s, rawFrom, i);
+            rawFrom = i;
+        }
+    }
+    if (!waiting) {
+        if ((final || endRaw) && n > rawFrom)
+            EmitRaw(s, rawFrom, n);
+        keep = final || endRaw ? n : rawFrom;
+    }
+    if (keep == 0)
+        return;
+    // Drop what was cut; the mark in force at `keep` moves to its front.
+    auto first = std::upper_bound(s.marks.begin(), s.marks.end(), keep,
+                                  [](size_t k, const Mark& m) { return k < m.offset; });
+    if (first != s.marks.begin())
+        --first;
+    s.marks.erase(s.marks.begin(), first);
+    for (Mark& m : s.marks) {
+        if (m.offset < keep) {
+            m.offset = 0;
+            m.writeBegins = false;  // its write began with bytes already cut
+        } else {
+            m.offset -= keep;
+        }
+    }
+    s.bytes.erase(s.bytes.begin(), s.bytes.begin() + static_cast<std::ptrdiff_t>(keep));
+    if (s.bytes.empty())
+        s.marks.clear();
+}
+
+Match CTrafficDecoder::MatchAt(Stream& s, size_t at, const Mark* writeStart, bool final, TrafficFrame& out)
+{
+    const std::span<const uint8_t> b(s.bytes.data() + at, s.bytes.size() - at);
+    const bool sent = s.direction == LineDirection::Sent;
+    switch (b[0]) {
+    case 0x5A: return decode::MatchFramed(b, s.direction, final, m_lastRequest, out);
+    case 0xFF: return decode::MatchPelco(b, sent && writeStart, out);
+    case ':': return decode::MatchHitachi(b, s.direction, out);
+    default: break;
+    }
+    if ((b[0] & 0x80) && b[0] != 0xBF) {
+        if (const Match m = decode::MatchVisca(b, s.direction, out); m.kind != MatchKind::None)
+            return m;
+    }
+    if (sent && b[0] == kAutoBaudByte && writeStart && writeStart->writeLength == 1) {
+        out.protocol = TrafficProtocol::BootLoader;
+        out.name = "波特率自适应";
+        return decode::FrameOf(1);
+    }
+    if (!sent && b[0] == 0xBF && m_awaitAutoBaud)
+        return decode::MatchAutoBaudAnswer(b, final, out);
+    if (!sent && m_awaitIspValue) {
+        // The sensor register page takes the first byte after its read request as the value.
+        out.protocol = TrafficProtocol::SensorRegister;
+        out.name = "ISP寄存器值";
+        out.fields = decode::Format("值=0x%02X", b[0]);
+        return decode::FrameOf(1);
+    }
+    return {};
+}
+
+void CTrafficDecoder::Place(TrafficFrame& frame, LineStamp stamp) const
+{
+    frame.sinceOpenUs = stamp.monotonicUs - m_openUs;
+    frame.wallUs = stamp.wallUs;
+}
+
+LineStamp CTrafficDecoder::StampAt(const Stream& s, size_t offset)
+{
+    auto it = std::upper_bound(s.marks.begin(), s.marks.end(), offset,
+                               [](size_t k, const Mark& m) { return k < m.offset; });
+    return it == s.marks.begin() ? s.last : std::prev(it)->stamp;
+}
+
+void CTrafficDecoder::Emit(Stream& s, size_t at, size_t length, TrafficFrame&& frame)
+{
+    frame.direction = s.direction;
+    Place(frame, StampAt(s, at));
+    frame.bytes.assign(s.bytes.begin() + static_cast<std::ptrdiff_t>(at),
+                       s.bytes.begin() + static_cast<std::ptrdiff_t>(at + length));
+    frame.byteCount = length;
+    const auto& f = frame.bytes;
+    if (s.direction == LineDirection::Sent) {
+        if (frame.protocol == TrafficProtocol::Framed && f.size() >= 6)
+            m_lastRequest = f[5];
+        m_awaitIspValue = frame.protocol == TrafficProtocol::SensorRegister && f.size() >= 6 && f[5] == 0x01;
+        if (frame.protocol == TrafficProtocol::BootLoader)
+            m_awaitAutoBaud = true;
+    } else {
+        m_awaitIspValue = false;
+        if (frame.protocol == TrafficProtocol::BootLoader) {
+            m_awaitAutoBaud = false;
+            if (frame.problem.empty()) {
+                m_download = true;
+                m_blocks = 0;
+            }
+        }
+    }
+    m_out.push_back(std::move(frame));
+}
+
+void CTrafficDecoder::EmitRaw(Stream& s, size_t from, size_t to)
+{
+    if (s.direction == LineDirection::Received)
+        m_awaitIspValue = false;
+    TrafficFrame frame;
+    frame.direction = s.direction;
+    frame.protocol = TrafficProtocol::Raw;
+    frame.name = "原始数据";
+    Place(frame, StampAt(s, from));
+    frame.bytes.assign(s.bytes.begin() + static_cast<std::ptrdiff_t>(from),
+                       s.bytes.begin() + static_cast<std::ptrdiff_t>(to));
+    frame.byteCount = to - from;
+    m_out.push_back(std::move(frame));
+}
+
+void CTrafficDecoder::EmitEvent(const char* name, std::string fields, LineStamp stamp)
+{
+    TrafficFrame frame;
+    frame.protocol = TrafficProtocol::Port;
+    frame.name = name;
+    frame.fields = std::move(fields);
+    Place(frame, stamp);
+    m_out.push_back(std::move(frame));
+}
+
+void CTrafficDecoder::FeedDownload(const LineChunk& chunk)
+{
+    if (chunk.writeBegins) {
+        EndBlock();
+        m_block = {true, chunk.writeLength, 0, chunk.stamp};
+        ++m_blocks;
+    }
+    if (!m_block.open)
+        return;
+    m_block.sent += chunk.length;
+    if (m_block.sent >= m_block.expected)
+        EndBlock();
+}
+
+void CTrafficDecoder::EndBlock()
+{
+    if (!m_block.open)
+        return;
+    TrafficFrame frame;
+    frame.direction = LineDirection::Sent;
+    frame.protocol = TrafficProtocol::Download;
+    frame.name = "下载数据块";
+    frame.fields = decode::Format("序号=%zu 大小=%zu字节", m_blocks, m_block.expected);
+    if (m_block.sent < m_block.expected)
+        frame.problem = decode::Format("只发出 %zu 字节", m_block.sent);
+    frame.byteCount = m_block.sent;
+    Place(frame, m_block.stamp);
+    m_out.push_back(std::move(frame));
+    m_block = {};
+}

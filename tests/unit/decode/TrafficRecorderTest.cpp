@@ -1,0 +1,94 @@
+// The tap in the port and the recorder behind it, on a real pty.
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <chrono>
+#include <thread>
+
+#include "decode/TrafficFormat.h"
+#include "decode/TrafficRecorder.h"
+#include "serial/AsyncSerialPort.h"
+#include "support/PtyPair.h"
+
+namespace {
+
+using Bytes = std::vector<uint8_t>;
+
+// Notes when the observers got the reply, to compare with the tap's stamp.
+class DeliveryClock : public ISerialPortObserver {
+public:
+    void OnOpen(CAsyncSerialPort*) override {}
+    void OnClose(CAsyncSerialPort*) override {}
+    void OnSend(CAsyncSerialPort*, const uint8_t*, size_t) override {}
+    void OnReceive(CAsyncSerialPort*, const uint8_t*, size_t) override
+    {
+        if (m_firstUs == 0)
+            m_firstUs = LineStamp::Now().monotonicUs;
+    }
+    void OnError(CAsyncSerialPort*, const std::string&) override {}
+
+    std::atomic<int64_t> m_firstUs{0};
+};
+
+std::vector<TrafficFrame> TakeUntil(CTrafficRecorder& recorder, size_t count)
+{
+    std::vector<TrafficFrame> rows;
+    for (int i = 0; i < 300 && rows.size() < count; ++i) {
+        for (auto& f : recorder.Take())
+            rows.push_back(std::move(f));
+        if (rows.size() < count)
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    return rows;
+}
+
+TEST(TrafficRecorder, StampsBytesWhereTheyMoveAndLeavesTheGroupingAlone)
+{
+    PtyPair pty;
+    CTrafficRecorder recorder;
+    std::atomic<int> readyCalls{0};
+    recorder.SetReadyCallback([&] { ++readyCalls; });
+    DeliveryClock delivery;
+    CAsyncSerialPort port;
+    port.AddObserver(&delivery);
+    port.SetLineTap(&recorder);
+    const int64_t beforeOpenUs = LineStamp::Now().monotonicUs;
+    port.OpenDevice(pty.SlavePath(), {});
+
+    const Bytes request = {0x5A, 0xA5, 0x00, 0x02, 0x08, 0x0C, 0xFF};
+    port.Write(request.data(), request.size());
+    ASSERT_EQ(pty.Receive(request.size()), request);
+    // The reply in two pieces, a few ms apart, as a slow line delivers it.
+    const Bytes reply = {0x5A, 0xA5, 0x00, 0x0F, 0x08, 0x0C, 0x25, 0x80, 0x01, 0x02,
+                         0x01, 0x00, 0xFE, 0x02, 0x01, 0x00, 0x10, 0x00, 0x00, 0xFF};
+    pty.Send(Bytes(reply.begin(), reply.begin() + 5));
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    pty.Send(Bytes(reply.begin() + 5, reply.end()));
+
+    const auto rows = TakeUntil(recorder, 3);
+    ASSERT_EQ(rows.size(), 3u);
+    EXPECT_EQ(rows[0].name, "端口打开");
+    EXPECT_NE(rows[0].fields.find(pty.SlavePath()), std::string::npos) << rows[0].fields;
+    EXPECT_EQ(rows[1].name, "读取机芯参数");
+    EXPECT_EQ(rows[1].direction, LineDirection::Sent);
+    EXPECT_EQ(rows[2].name, "机芯参数应答");
+    EXPECT_EQ(rows[2].bytes, reply);
+    EXPECT_LE(rows[0].sinceOpenUs, rows[1].sinceOpenUs);
+    EXPECT_LT(rows[1].sinceOpenUs, rows[2].sinceOpenUs);
+    EXPECT_GE(readyCalls.load(), 1);
+
+    // The observers still get the reply only after the line's quiet time; the row's stamp
+    // is that of the first byte's read, before it.
+    for (int i = 0; i < 200 && delivery.m_firstUs == 0; ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    ASSERT_NE(delivery.m_firstUs.load(), 0);
+    // The port opened after beforeOpenUs, so the read came at beforeOpenUs + since or later.
+    EXPECT_GE(delivery.m_firstUs - (beforeOpenUs + rows[2].sinceOpenUs), CAsyncSerialPort::kIntervalMs * 1000);
+
+    port.Close();
+    const auto closing = TakeUntil(recorder, 1);
+    ASSERT_EQ(closing.size(), 1u);
+    EXPECT_EQ(closing[0].name, "端口关闭");
+}
+
+}  // namespace
