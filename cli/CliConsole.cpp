@@ -13,10 +13,10 @@ void CCliConsole::Resolve()
     if (!m_options.device && !m_options.portNumber) {
         const PortSettings stored = LoadPortSettings();
         m_portNumber = stored.portNumber;
-        m_line.baudRate = static_cast<uint32_t>(stored.baudRate);
-        m_line.dataBits = stored.dataBits;
-        m_line.parity = stored.parity;
-        m_line.stopBits = stored.stopBits;
+        m_line = {.baudRate = static_cast<uint32_t>(stored.baudRate),
+                  .parity = stored.parity,
+                  .dataBits = stored.dataBits,
+                  .stopBits = stored.stopBits};
     } else if (m_options.portNumber) {
         m_portNumber = *m_options.portNumber;
     }
@@ -28,7 +28,6 @@ void CCliConsole::Resolve()
         m_line.parity = *m_options.parity;
     if (m_options.stopBits)
         m_line.stopBits = *m_options.stopBits;
-    m_line.flowControl = FlowNone;
 }
 
 bool CCliConsole::EnsurePortOpen()

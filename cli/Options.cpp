@@ -32,7 +32,7 @@ int ParseDataBits(std::string_view text)
     return static_cast<int>(ParseDecimal(text, "--data-bits", 5, 8));
 }
 
-int ParseParity(std::string_view text)
+SerialParity ParseParity(std::string_view text)
 {
     if (text == "none")
         return ParityNone;
@@ -41,7 +41,7 @@ int ParseParity(std::string_view text)
     throw UsageError("--parity must be none or even, not " + Quote(text));
 }
 
-int ParseStopBits(std::string_view text)
+SerialStopBits ParseStopBits(std::string_view text)
 {
     if (text == "1")
         return StopBitsOne;

@@ -10,6 +10,8 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/LineSettings.h"
+
 namespace cli {
 
 enum ExitCode { kExitDone = 0, kExitCamera = 1, kExitUsage = 2, kExitPort = 3 };
@@ -31,8 +33,8 @@ struct PortOptions {
     std::optional<int> portNumber;
     std::optional<uint32_t> baudRate;
     std::optional<int> dataBits;
-    std::optional<int> parity;    // serial layer code
-    std::optional<int> stopBits;  // serial layer code
+    std::optional<SerialParity> parity;
+    std::optional<SerialStopBits> stopBits;
 };
 
 struct GlobalOptions {

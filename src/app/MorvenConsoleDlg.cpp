@@ -12,7 +12,6 @@
 #include "resources/Dialog102ConsoleIds.h"
 #include "resources/ResourceIds.h"
 #include "resources/Strings.h"
-#include "settings/PortSettings.h"
 #include "toolkit/Icons.h"
 
 namespace {
@@ -23,6 +22,7 @@ constexpr std::array kPanelLists = {kPortList, kBaudList, kDataBitsList, kStopBi
 
 constexpr std::array kBaudRates = {2400, 4800, 9600, 19200, 38400, 57600, 115200};
 constexpr std::array kStopBitCodes = {StopBitsOne, StopBitsOneAndHalf, StopBitsTwo};
+constexpr char kOneAndHalfStopBitsTip[] = "停止位选“1.5”时，只有数据位为5位才发送1.5个停止位；数据位为6～8位时，串口实际发送2个停止位。";
 
 }  // namespace
 
@@ -62,7 +62,7 @@ void CMorvenConsoleDlg::OnInitDialog()
     m_tabSheet.AddPage("ISP调试", &m_ispDebug, resources::kSensorRegistersDialog);
     // The settings come first: the curve offset page repairs its section as it starts, and a
     // missing file must be created whole with every section's defaults, not key by key.
-    LoadSettings();
+    m_portSettings = LoadPortSettings();
     // Every page registers its observers with the port here, before any port is opened.
     m_tabSheet.CreatePages();
 
@@ -98,21 +98,11 @@ int CMorvenConsoleDlg::EnumeratePorts()
     return 0;
 }
 
-void CMorvenConsoleDlg::LoadSettings()
-{
-    const PortSettings settings = LoadPortSettings();
-    m_portNumber = settings.portNumber;
-    m_baudRate = settings.baudRate;
-    m_dataBits = settings.dataBits;
-    m_parity = settings.parity;
-    m_stopBits = settings.stopBits;
-}
-
 void CMorvenConsoleDlg::SaveSettings()
 {
-    if (m_portNumber < 0 || m_portNumber > kMaxPorts)
-        m_portNumber = 0;
-    SavePortSettings({m_portNumber, m_baudRate, m_dataBits, m_parity, m_stopBits});
+    if (m_portSettings.portNumber < 0 || m_portSettings.portNumber > kMaxPorts)
+        m_portSettings.portNumber = 0;
+    SavePortSettings(m_portSettings);
 }
 
 void CMorvenConsoleDlg::FillPortList()
@@ -124,7 +114,7 @@ void CMorvenConsoleDlg::FillPortList()
         ComboAdd(kPortList, "COM" + std::to_string(m_portList[i]));
     }
     const auto end = m_portList.begin() + m_portCount;
-    const auto stored = std::find(m_portList.begin(), end, m_portNumber);
+    const auto stored = std::find(m_portList.begin(), end, m_portSettings.portNumber);
     ComboSelect(kPortList, stored == end ? 0 : static_cast<int>(stored - m_portList.begin()));
     ShowDevicePath();
 }
@@ -136,23 +126,29 @@ void CMorvenConsoleDlg::FillLists()
     ComboReset(kParityList);
     ComboAdd(kParityList, "无校验");
     ComboAdd(kParityList, "偶校验");
-    ComboSelect(kParityList, m_parity == ParityEven ? 1 : 0);
+    ComboSelect(kParityList, m_portSettings.parity == ParityEven ? 1 : 0);
 
     ComboReset(kDataBitsList);
     for (const char* bits : {"5", "6", "7", "8"})
         ComboAdd(kDataBitsList, bits);
-    ComboSelect(kDataBitsList, m_dataBits >= 5 && m_dataBits <= 7 ? m_dataBits - 5 : 3);
+    const int dataBits = m_portSettings.dataBits;
+    ComboSelect(kDataBitsList, dataBits >= 5 && dataBits <= 7 ? dataBits - 5 : 3);
 
     ComboReset(kBaudList);
     for (int rate : kBaudRates)
         ComboAdd(kBaudList, std::to_string(rate));
-    const auto rate = std::find(kBaudRates.begin(), kBaudRates.end(), m_baudRate);
+    const auto rate = std::find(kBaudRates.begin(), kBaudRates.end(), m_portSettings.baudRate);
     ComboSelect(kBaudList, rate == kBaudRates.end() ? 2 : static_cast<int>(rate - kBaudRates.begin()));
 
     ComboReset(kStopBitsList);
     for (const char* stop : {"1", "1.5", "2"})
         ComboAdd(kStopBitsList, stop);
-    ComboSelect(kStopBitsList, m_stopBits == StopBitsTwo ? 2 : m_stopBits == StopBitsOneAndHalf ? 1 : 0);
+    // The driver asks for two stop bits for "1.5" (CSTOPB); a UART sends one and a half of
+    // them with 5 data bits only.
+    if (QWidget* list = Control(kStopBitsList))
+        list->setToolTip(QString::fromUtf8(kOneAndHalfStopBitsTip));
+    const auto stop = std::find(kStopBitCodes.begin(), kStopBitCodes.end(), m_portSettings.stopBits);
+    ComboSelect(kStopBitsList, stop == kStopBitCodes.end() ? 0 : static_cast<int>(stop - kStopBitCodes.begin()));
 }
 
 void CMorvenConsoleDlg::StoreSelection(int listId)
@@ -163,23 +159,23 @@ void CMorvenConsoleDlg::StoreSelection(int listId)
     switch (listId) {
     case kPortList:
         if (index < static_cast<int>(m_listedPorts.size()))
-            m_portNumber = m_listedPorts[index].number;
+            m_portSettings.portNumber = m_listedPorts[index].number;
         ShowDevicePath();
         break;
     case kBaudList:
         if (index < static_cast<int>(kBaudRates.size()))
-            m_baudRate = kBaudRates[index];
+            m_portSettings.baudRate = kBaudRates[index];
         break;
     case kDataBitsList:
         if (index < 4)
-            m_dataBits = 5 + index;
+            m_portSettings.dataBits = 5 + index;
         break;
     case kParityList:
-        m_parity = index == 1 ? ParityEven : ParityNone;
+        m_portSettings.parity = index == 1 ? ParityEven : ParityNone;
         break;
     case kStopBitsList:
         if (index < static_cast<int>(kStopBitCodes.size()))
-            m_stopBits = kStopBitCodes[index];
+            m_portSettings.stopBits = kStopBitCodes[index];
         break;
     default:
         break;
@@ -189,7 +185,8 @@ void CMorvenConsoleDlg::StoreSelection(int listId)
 void CMorvenConsoleDlg::OpenSharedPort()
 {
     try {
-        m_serialPort.Open(m_portNumber, m_baudRate, m_parity, m_dataBits, m_stopBits, FlowNone);
+        const PortSettings& s = m_portSettings;
+        m_serialPort.Open(s.portNumber, s.baudRate, s.parity, s.dataBits, s.stopBits, FlowNone);
     } catch (...) {
         // A device that opened but refused its settings is let go, so that the port is
         // never held while the panel shows it closed.
@@ -233,7 +230,7 @@ void CMorvenConsoleDlg::OnPortWatchTimer()
 {
     EnumeratePorts();
     const auto end = m_portList.begin() + m_portCount;
-    if (m_portCount == 0 || std::find(m_portList.begin(), end, m_portNumber) == end)
+    if (m_portCount == 0 || std::find(m_portList.begin(), end, m_portSettings.portNumber) == end)
         ClosePort();
 }
 

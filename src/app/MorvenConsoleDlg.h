@@ -18,6 +18,7 @@
 #include "pages/userdata/UserCfg.h"
 #include "platform/PortDirectory.h"
 #include "serial/AsyncSerialPort.h"
+#include "settings/PortSettings.h"
 #include "toolkit/Dialog.h"
 
 class QMenu;
@@ -34,7 +35,7 @@ public:
     bool EnsurePortOpen() override;
     CAsyncSerialPort& SharedPort() override { return m_serialPort; }
     bool PortOpen() const override { return m_portOpen != 0; }
-    int PortNumber() const override { return m_portNumber; }
+    int PortNumber() const override { return m_portSettings.portNumber; }
 
     CTabSheet& TabSheet() { return m_tabSheet; }
     // Stands in for the system menu: "关于", opened by a right click on the window or F1.
@@ -50,7 +51,6 @@ protected:
 
 private:
     int EnumeratePorts();
-    void LoadSettings();
     void SaveSettings();
     void FillLists();
     void FillPortList();
@@ -85,9 +85,6 @@ private:
     int m_portCount = 0;
     // The port list as last filled; the watch timer re-reads m_portList without refilling it.
     std::vector<platform::PortEntry> m_listedPorts;
-    int m_baudRate = 9600;
-    int m_dataBits = 8;
-    int m_parity = ParityNone;
-    int m_portNumber = 0;
-    int m_stopBits = StopBitsOne;
+    // The panel's choices, as read from and stored to the settings file.
+    PortSettings m_portSettings;
 };

@@ -68,13 +68,7 @@ void CDownloadJob::OpenForDownload()
 {
     CAsyncSerialPort& port = m_console.SharedPort();
     if (!m_devicePath.empty()) {
-        platform::LineSettings settings;
-        settings.baudRate = static_cast<uint32_t>(m_downloadBaud);
-        settings.parity = m_downloadParity;
-        settings.dataBits = 8;
-        settings.stopBits = StopBitsOne;
-        settings.flowControl = FlowNone;
-        port.OpenDevice(m_devicePath, settings);
+        port.OpenDevice(m_devicePath, {.baudRate = static_cast<uint32_t>(m_downloadBaud), .parity = m_downloadParity});
         return;
     }
     m_downloadPort = m_console.PortNumber();

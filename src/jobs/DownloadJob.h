@@ -65,7 +65,7 @@ public:
 
     void SetCallbacks(Callbacks callbacks) { m_callbacks = std::move(callbacks); }
     void SetDownloadBaud(int baud) { m_downloadBaud = baud; }
-    void SetDownloadParity(int parity) { m_downloadParity = parity; }
+    void SetDownloadParity(SerialParity parity) { m_downloadParity = parity; }
     // morvenctl's --device: the download opens this path instead of the panel's port number.
     void SetDevicePath(std::string path) { m_devicePath = std::move(path); }
 
@@ -98,5 +98,5 @@ private:
     std::string m_devicePath;
     int m_downloadPort = 0;
     int m_downloadBaud = 57600;
-    int m_downloadParity = ParityNone;
+    SerialParity m_downloadParity = ParityNone;
 };

@@ -7,17 +7,9 @@
 #include <string>
 #include <sys/types.h>
 
-namespace platform {
+#include "platform/LineSettings.h"
 
-// Line settings in the serial layer's codes: parity 0 even, 1 mark, 2 none, 3 odd, 4 space;
-// stop bits 0 one, 1 one and a half, 2 two; flow control 0 none .. 5 XON/XOFF.
-struct LineSettings {
-    uint32_t baudRate = 9600;
-    int parity = 2;
-    int dataBits = 8;
-    int stopBits = 0;
-    int flowControl = 0;
-};
+namespace platform {
 
 // The fields of the kernel's termios2 that line settings touch, free of <asm/termbits.h>.
 struct TermiosFields {

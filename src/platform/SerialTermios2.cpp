@@ -33,34 +33,40 @@ int ComposeLineSettings(TermiosFields& t, const LineSettings& s)
 
     constexpr uint32_t kParityBits = PARENB | PARODD | CMSPAR;
     switch (s.parity) {
-    case 0: t.cflag = (t.cflag & ~kParityBits) | PARENB; break;                   // even
-    case 1: t.cflag = (t.cflag & ~kParityBits) | PARENB | PARODD | CMSPAR; break; // mark
-    case 2: t.cflag &= ~kParityBits; break;                                       // none
-    case 3: t.cflag = (t.cflag & ~kParityBits) | PARENB | PARODD; break;          // odd
-    case 4: t.cflag = (t.cflag & ~kParityBits) | PARENB | CMSPAR; break;          // space
+    case ParityEven: t.cflag = (t.cflag & ~kParityBits) | PARENB; break;
+    case ParityMark: t.cflag = (t.cflag & ~kParityBits) | PARENB | PARODD | CMSPAR; break;
+    case ParityNone: t.cflag &= ~kParityBits; break;
+    case ParityOdd: t.cflag = (t.cflag & ~kParityBits) | PARENB | PARODD; break;
+    case ParitySpace: t.cflag = (t.cflag & ~kParityBits) | PARENB | CMSPAR; break;
     default: break;
     }
 
     // A UART sends 1.5 stop bits for CSTOPB with 5 data bits, 2 otherwise.
     switch (s.stopBits) {
-    case 0: t.cflag &= ~CSTOPB; break;
-    case 1:
-    case 2: t.cflag |= CSTOPB; break;
+    case StopBitsOne: t.cflag &= ~CSTOPB; break;
+    case StopBitsOneAndHalf:
+    case StopBitsTwo: t.cflag |= CSTOPB; break;
     default: break;
     }
 
-    // Linux has RTS/CTS and XON/XOFF handshakes only; the DTR and DSR handshakes of codes
-    // 2 to 4 have no equivalent, so those codes leave the driver's settings.
+    // Linux has RTS/CTS and XON/XOFF handshakes only. The DTR and DSR handshakes have no
+    // equivalent and leave the driver's RTS/CTS as it was; like every code but XON/XOFF they
+    // turn XON/XOFF off.
     switch (s.flowControl) {
-    case 0:
+    case FlowNone:
         t.cflag &= ~CRTSCTS;
         t.iflag &= ~(IXON | IXOFF);
         break;
-    case 1:
+    case FlowCtsRts:
         t.cflag |= CRTSCTS;
         t.iflag &= ~(IXON | IXOFF);
         break;
-    case 5:
+    case FlowCtsDtr:
+    case FlowDsrRts:
+    case FlowDsrDtr:
+        t.iflag &= ~(IXON | IXOFF);
+        break;
+    case FlowXonXoff:
         t.cflag &= ~CRTSCTS;
         t.iflag |= IXON | IXOFF;
         t.vstart = 0x11;

@@ -16,13 +16,12 @@ void CSerialPort::Open(int portNumber, int baudRate, int parity, int dataBits, i
     const auto device = platform::PortDirectory().DeviceFor(portNumber);
     if (!device)
         throw CRuntimeException("串口 COM" + std::to_string(portNumber) + " 不存在");
-    platform::LineSettings settings;
-    settings.baudRate = static_cast<uint32_t>(baudRate);
-    settings.parity = parity;
-    settings.dataBits = static_cast<uint8_t>(dataBits);
-    settings.stopBits = stopBits;
-    settings.flowControl = flowControl;
-    OpenDevice(*device, settings);
+    // Codes outside their tables pass through: the device leaves the driver's setting for them.
+    OpenDevice(*device, {.baudRate = static_cast<uint32_t>(baudRate),
+                         .parity = static_cast<SerialParity>(parity),
+                         .dataBits = dataBits,
+                         .stopBits = static_cast<SerialStopBits>(stopBits),
+                         .flowControl = static_cast<SerialFlowControl>(flowControl)});
 }
 
 void CSerialPort::OpenDevice(const std::string& path, const platform::LineSettings& settings)

@@ -8,11 +8,6 @@
 
 #include "platform/SerialDevice.h"
 
-// Codes the callers pass; they follow the alphabetical order of the English names.
-enum SerialParity { ParityEven = 0, ParityMark = 1, ParityNone = 2, ParityOdd = 3, ParitySpace = 4 };
-enum SerialStopBits { StopBitsOne = 0, StopBitsOneAndHalf = 1, StopBitsTwo = 2 };
-enum SerialFlowControl { FlowNone = 0, FlowCtsRts = 1, FlowCtsDtr = 2, FlowDsrRts = 3, FlowDsrDtr = 4, FlowXonXoff = 5 };
-
 class CSerialPort {
 public:
     CSerialPort() = default;

@@ -26,9 +26,9 @@ std::optional<int> PortBaudRateFromText(std::string_view text)
     return std::nullopt;
 }
 
-std::optional<int> PortParityFromText(std::string_view text)
+std::optional<SerialParity> PortParityFromText(std::string_view text)
 {
-    return FindText<int>(text, {{ini::kParityEven, ParityEven}, {ini::kParityNone, ParityNone}});
+    return FindText<SerialParity>(text, {{ini::kParityEven, ParityEven}, {ini::kParityNone, ParityNone}});
 }
 
 std::optional<int> DataBitsFromText(std::string_view text)
@@ -36,11 +36,11 @@ std::optional<int> DataBitsFromText(std::string_view text)
     return FindText<int>(text, {{"5", 5}, {"6", 6}, {"7", 7}, {"8", 8}});
 }
 
-std::optional<int> StopBitsFromText(std::string_view text)
+std::optional<SerialStopBits> StopBitsFromText(std::string_view text)
 {
-    return FindText<int>(text, {{ini::kStopBitsOne, StopBitsOne},
-                                {ini::kStopBitsOneAndHalf, StopBitsOneAndHalf},
-                                {ini::kStopBitsTwo, StopBitsTwo}});
+    return FindText<SerialStopBits>(text, {{ini::kStopBitsOne, StopBitsOne},
+                                           {ini::kStopBitsOneAndHalf, StopBitsOneAndHalf},
+                                           {ini::kStopBitsTwo, StopBitsTwo}});
 }
 
 std::string PortNumberText(int portNumber)
@@ -62,9 +62,9 @@ PortSettings LoadPortSettings()
     const std::string com0 = PortNumberText(0);
     settings.portNumber = port.ReadOr<int>(ini::kPortNumber, com0, PortNumberFromText, 0, com0);
     settings.baudRate = port.ReadOr<int>(ini::kPortBaudRate, {}, PortBaudRateFromText, 9600, "9600");
-    settings.parity = port.ReadOr<int>(ini::kPortParity, {}, PortParityFromText, ParityNone, ini::kParityNone);
+    settings.parity = port.ReadOr<SerialParity>(ini::kPortParity, {}, PortParityFromText, ParityNone, ini::kParityNone);
     settings.dataBits = port.ReadOr<int>(ini::kPortDataBits, {}, DataBitsFromText, 8, "8");
-    settings.stopBits = port.ReadOr<int>(ini::kPortStopBits, {}, StopBitsFromText, StopBitsOne, ini::kStopBitsOne);
+    settings.stopBits = port.ReadOr<SerialStopBits>(ini::kPortStopBits, {}, StopBitsFromText, StopBitsOne, ini::kStopBitsOne);
     return settings;
 }
 

@@ -2,14 +2,14 @@
 // start-up (creating the file when there is none) and stored each time the port is opened.
 #pragma once
 
-#include "serial/SerialPort.h"
+#include "platform/LineSettings.h"
 
 struct PortSettings {
     int portNumber = 0;
     int baudRate = 9600;
     int dataBits = 8;
-    int parity = ParityNone;     // a SerialParity code
-    int stopBits = StopBitsOne;  // a SerialStopBits code
+    SerialParity parity = ParityNone;  // the panel offers none and even
+    SerialStopBits stopBits = StopBitsOne;
 
     friend bool operator==(const PortSettings&, const PortSettings&) = default;
 };

@@ -185,6 +185,23 @@ TEST_F(ConsoleWindowTest, PageActionWhileClosedAsksToOpenThePort)
     EXPECT_FALSE(console.SharedPort().IsOpen());
 }
 
+// "1.5" with 6 to 8 data bits gives two stop bits on a UART: the list says so, and the line
+// gets CSTOPB as for "2".
+TEST_F(ConsoleWindowTest, OneAndAHalfStopBitsAreExplainedAndSentAsTwo)
+{
+    PtyPair pty;
+    Plug(3, pty);
+    CMorvenConsoleDlg& console = StartConsole();
+    ASSERT_NE(console.Control(kStopBitsList), nullptr);
+    EXPECT_EQ(console.Control(kStopBitsList)->toolTip().toStdString(),
+              "停止位选“1.5”时，只有数据位为5位才发送1.5个停止位；数据位为6～8位时，串口实际发送2个停止位。");
+
+    Choose(console, kStopBitsList, 1);
+    Click(console, kOpenButton);
+    ASSERT_TRUE(console.SharedPort().IsOpen());
+    EXPECT_NE(console.SharedPort().LineFields().cflag & CSTOPB, 0u);
+}
+
 TEST_F(ConsoleWindowTest, EnsurePortOpenReopensWithThePanelSettingsAfterADownloadClosedIt)
 {
     PtyPair pty;

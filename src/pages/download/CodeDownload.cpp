@@ -19,7 +19,7 @@ namespace {
 using namespace resources::code_download;
 
 constexpr int kBaudRates[] = {4800, 9600, 19200, 38400, 57600, 115200};
-constexpr int kParities[] = {ParityNone, ParityEven, ParityOdd};
+constexpr SerialParity kParities[] = {ParityNone, ParityEven, ParityOdd};
 
 QString FromUtf8(const std::string& text)
 {

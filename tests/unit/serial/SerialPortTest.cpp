@@ -36,34 +36,34 @@ platform::TermiosFields DriverFields()
 
 platform::LineSettings Line(int parity, int dataBits, int stopBits, int flow)
 {
-    platform::LineSettings s;
-    s.baudRate = 9600;
-    s.parity = parity;
-    s.dataBits = dataBits;
-    s.stopBits = stopBits;
-    s.flowControl = flow;
-    return s;
+    // Plain codes, as CSerialPort::Open passes them on: codes outside the tables included.
+    return {.baudRate = 9600,
+            .parity = static_cast<SerialParity>(parity),
+            .dataBits = dataBits,
+            .stopBits = static_cast<SerialStopBits>(stopBits),
+            .flowControl = static_cast<SerialFlowControl>(flow)};
 }
 
 const LineCase kLineCases[] = {
-    {"EvenParity", Line(0, 8, 0, 0), PARENB, PARODD | CMSPAR, 0, 0},
-    {"MarkParity", Line(1, 8, 0, 0), PARENB | PARODD | CMSPAR, 0, 0, 0},
-    {"NoParity", Line(2, 8, 0, 0), 0, PARENB | PARODD | CMSPAR, 0, 0},
-    {"OddParity", Line(3, 8, 0, 0), PARENB | PARODD, CMSPAR, 0, 0},
-    {"SpaceParity", Line(4, 8, 0, 0), PARENB | CMSPAR, PARODD, 0, 0},
-    {"UnknownParityKeepsDriver", Line(5, 8, 0, 0), PARENB | PARODD | CMSPAR, 0, 0, 0},
-    {"OneStopBit", Line(2, 8, 0, 0), 0, CSTOPB, 0, 0},
-    {"OneAndHalfStopBits", Line(2, 5, 1, 0), CSTOPB | CS5, 0, 0, 0},
-    {"TwoStopBits", Line(2, 8, 2, 0), CSTOPB, 0, 0, 0},
-    {"UnknownStopBitsKeepsDriver", Line(2, 8, 3, 0), CSTOPB, 0, 0, 0},
-    {"FlowNoneClearsBoth", Line(2, 8, 0, 0), 0, CRTSCTS, 0, IXON | IXOFF},
-    {"FlowCtsRts", Line(2, 8, 0, 1), CRTSCTS, 0, 0, IXON | IXOFF},
-    {"FlowDtrHandshakeHasNoEquivalent", Line(2, 8, 0, 2), CRTSCTS, 0, IXON | IXOFF, 0},
-    {"FlowDsrRtsHasNoEquivalent", Line(2, 8, 0, 3), CRTSCTS, 0, IXON | IXOFF, 0},
-    {"FlowDsrDtrHasNoEquivalent", Line(2, 8, 0, 4), CRTSCTS, 0, IXON | IXOFF, 0},
-    {"FlowXonXoff", Line(2, 8, 0, 5), 0, CRTSCTS, IXON | IXOFF, 0},
-    {"FlowUnknownChangesNothing", Line(2, 8, 0, 6), CRTSCTS, 0, IXON | IXOFF, 0},
-    {"SixDataBits", Line(2, 6, 0, 0), CS6, CS8 & ~CS6, 0, 0},
+    {"EvenParity", Line(ParityEven, 8, StopBitsOne, FlowNone), PARENB, PARODD | CMSPAR, 0, 0},
+    {"MarkParity", Line(ParityMark, 8, StopBitsOne, FlowNone), PARENB | PARODD | CMSPAR, 0, 0, 0},
+    {"NoParity", Line(ParityNone, 8, StopBitsOne, FlowNone), 0, PARENB | PARODD | CMSPAR, 0, 0},
+    {"OddParity", Line(ParityOdd, 8, StopBitsOne, FlowNone), PARENB | PARODD, CMSPAR, 0, 0},
+    {"SpaceParity", Line(ParitySpace, 8, StopBitsOne, FlowNone), PARENB | CMSPAR, PARODD, 0, 0},
+    {"UnknownParityKeepsDriver", Line(5, 8, StopBitsOne, FlowNone), PARENB | PARODD | CMSPAR, 0, 0, 0},
+    {"OneStopBit", Line(ParityNone, 8, StopBitsOne, FlowNone), 0, CSTOPB, 0, 0},
+    {"OneAndHalfStopBits", Line(ParityNone, 5, StopBitsOneAndHalf, FlowNone), CSTOPB | CS5, 0, 0, 0},
+    {"TwoStopBits", Line(ParityNone, 8, StopBitsTwo, FlowNone), CSTOPB, 0, 0, 0},
+    {"UnknownStopBitsKeepsDriver", Line(ParityNone, 8, 3, FlowNone), CSTOPB, 0, 0, 0},
+    {"FlowNoneClearsBoth", Line(ParityNone, 8, StopBitsOne, FlowNone), 0, CRTSCTS, 0, IXON | IXOFF},
+    {"FlowCtsRts", Line(ParityNone, 8, StopBitsOne, FlowCtsRts), CRTSCTS, 0, 0, IXON | IXOFF},
+    // The DTR and DSR handshakes have no equivalent: RTS/CTS stays as the driver had it, XON/XOFF goes off.
+    {"FlowCtsDtrClearsXonXoff", Line(ParityNone, 8, StopBitsOne, FlowCtsDtr), CRTSCTS, 0, 0, IXON | IXOFF},
+    {"FlowDsrRtsClearsXonXoff", Line(ParityNone, 8, StopBitsOne, FlowDsrRts), CRTSCTS, 0, 0, IXON | IXOFF},
+    {"FlowDsrDtrClearsXonXoff", Line(ParityNone, 8, StopBitsOne, FlowDsrDtr), CRTSCTS, 0, 0, IXON | IXOFF},
+    {"FlowXonXoff", Line(ParityNone, 8, StopBitsOne, FlowXonXoff), 0, CRTSCTS, IXON | IXOFF, 0},
+    {"FlowUnknownChangesNothing", Line(ParityNone, 8, StopBitsOne, 6), CRTSCTS, 0, IXON | IXOFF, 0},
+    {"SixDataBits", Line(ParityNone, 6, StopBitsOne, FlowNone), CS6, CS8 & ~CS6, 0, 0},
 };
 
 }  // namespace
@@ -93,11 +93,11 @@ INSTANTIATE_TEST_SUITE_P(Codes, LineSettingsTest, testing::ValuesIn(kLineCases),
 TEST(LineSettings, XonXoffCharactersOnlyForCodeFive)
 {
     platform::TermiosFields f = DriverFields();
-    platform::ComposeLineSettings(f, Line(2, 8, 0, 5));
+    platform::ComposeLineSettings(f, Line(ParityNone, 8, StopBitsOne, FlowXonXoff));
     EXPECT_EQ(f.vstart, 0x11);
     EXPECT_EQ(f.vstop, 0x13);
     f = DriverFields();
-    platform::ComposeLineSettings(f, Line(2, 8, 0, 1));
+    platform::ComposeLineSettings(f, Line(ParityNone, 8, StopBitsOne, FlowCtsRts));
     EXPECT_EQ(f.vstart, 0x21);
     EXPECT_EQ(f.vstop, 0x23);
 }
@@ -105,9 +105,9 @@ TEST(LineSettings, XonXoffCharactersOnlyForCodeFive)
 TEST(LineSettings, RefusesImpossibleValues)
 {
     platform::TermiosFields f = DriverFields();
-    EXPECT_NE(platform::ComposeLineSettings(f, Line(2, 9, 0, 0)), 0);
-    EXPECT_NE(platform::ComposeLineSettings(f, Line(2, 4, 0, 0)), 0);
-    platform::LineSettings zeroBaud = Line(2, 8, 0, 0);
+    EXPECT_NE(platform::ComposeLineSettings(f, Line(ParityNone, 9, StopBitsOne, FlowNone)), 0);
+    EXPECT_NE(platform::ComposeLineSettings(f, Line(ParityNone, 4, StopBitsOne, FlowNone)), 0);
+    platform::LineSettings zeroBaud = Line(ParityNone, 8, StopBitsOne, FlowNone);
     zeroBaud.baudRate = 0;  // B0 would hang the line up
     EXPECT_NE(platform::ComposeLineSettings(f, zeroBaud), 0);
 }
@@ -116,7 +116,7 @@ TEST(SerialPort, AnUnusualBaudRateReachesTheDriver)
 {
     PtyPair pty;
     CSerialPort port;
-    platform::LineSettings s = Line(2, 8, 0, 0);
+    platform::LineSettings s = Line(ParityNone, 8, StopBitsOne, FlowNone);
     s.baudRate = 250000;
     port.OpenDevice(pty.SlavePath(), s);
     const platform::TermiosFields f = port.LineFields();
@@ -128,17 +128,17 @@ TEST(SerialPort, SecondOpenOfTheSameDeviceIsRefused)
 {
     PtyPair pty;
     CSerialPort first;
-    first.OpenDevice(pty.SlavePath(), Line(2, 8, 0, 0));
+    first.OpenDevice(pty.SlavePath(), Line(ParityNone, 8, StopBitsOne, FlowNone));
     CSerialPort second;
     try {
-        second.OpenDevice(pty.SlavePath(), Line(2, 8, 0, 0));
+        second.OpenDevice(pty.SlavePath(), Line(ParityNone, 8, StopBitsOne, FlowNone));
         FAIL() << "second open accepted";
     } catch (const CRuntimeException& e) {
         EXPECT_NE(ExceptionText(e).find("已被其他程序占用"), std::string::npos) << ExceptionText(e);
     }
     EXPECT_FALSE(second.IsOpen());
     first.Close();
-    EXPECT_NO_THROW(second.OpenDevice(pty.SlavePath(), Line(2, 8, 0, 0)));
+    EXPECT_NO_THROW(second.OpenDevice(pty.SlavePath(), Line(ParityNone, 8, StopBitsOne, FlowNone)));
 }
 
 TEST(SerialPort, APathThatIsNotATerminalIsRefused)
@@ -149,7 +149,7 @@ TEST(SerialPort, APathThatIsNotATerminalIsRefused)
     ::close(fd);
     CSerialPort port;
     try {
-        port.OpenDevice(path, Line(2, 8, 0, 0));
+        port.OpenDevice(path, Line(ParityNone, 8, StopBitsOne, FlowNone));
         FAIL() << "plain file accepted";
     } catch (const CRuntimeException& e) {
         EXPECT_NE(ExceptionText(e).find("不是串口设备"), std::string::npos);
@@ -162,7 +162,7 @@ TEST(SerialPort, MissingDeviceCarriesTheSystemError)
 {
     CSerialPort port;
     try {
-        port.OpenDevice("/dev/morven-no-such-device", Line(2, 8, 0, 0));
+        port.OpenDevice("/dev/morven-no-such-device", Line(ParityNone, 8, StopBitsOne, FlowNone));
         FAIL();
     } catch (const CRuntimeException& e) {
         EXPECT_EQ(e.ErrorCode(), ENOENT);

@@ -82,7 +82,8 @@ const std::pair<const char*, const char*> kValidPortLines[] = {
 constexpr PortSettings kValidPort{.portNumber = 3, .baudRate = 19200, .dataBits = 7,
                                   .parity = ParityEven, .stopBits = StopBitsTwo};
 
-PortSettings With(PortSettings s, int PortSettings::*field, int value)
+template <class T>
+PortSettings With(PortSettings s, T PortSettings::*field, T value)
 {
     s.*field = value;
     return s;
@@ -173,7 +174,7 @@ const SaveCase kSaveCases[] = {
     {"PortAbove256StoredAsCom0", {.portNumber = 257}, {"COM0", "9600", "无校验", "8", "1"}},
     {"NegativePortStoredAsCom0", {.portNumber = -1}, {"COM0", "9600", "无校验", "8", "1"}},
     {"RateNotInTheList", {.baudRate = 1200}, {"COM0", "9600", "无校验", "8", "1"}},
-    {"OddParityCodeStoredAsNone", {.parity = 3}, {"COM0", "9600", "无校验", "8", "1"}},
+    {"OddParityCodeStoredAsNone", {.parity = ParityOdd}, {"COM0", "9600", "无校验", "8", "1"}},
     {"NineDataBitsStoredAsEight", {.dataBits = 9}, {"COM0", "9600", "无校验", "8", "1"}},
     {"OneAndAHalfStopBits", {.stopBits = StopBitsOneAndHalf}, {"COM0", "9600", "无校验", "8", "1.5"}},
 };

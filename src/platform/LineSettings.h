@@ -1,0 +1,31 @@
+// The line settings of a serial port as one value: kept whole by the port panel and the CLI,
+// handed down whole to the device; only CSerialPort::Open builds one from loose codes.
+#pragma once
+
+#include <cstdint>
+
+// Codes callers pass as plain ints; they follow the alphabetical order of the English names.
+enum SerialParity : int { ParityEven = 0, ParityMark = 1, ParityNone = 2, ParityOdd = 3, ParitySpace = 4 };
+enum SerialStopBits : int { StopBitsOne = 0, StopBitsOneAndHalf = 1, StopBitsTwo = 2 };
+enum SerialFlowControl : int {
+    FlowNone = 0,
+    FlowCtsRts = 1,
+    FlowCtsDtr = 2,
+    FlowDsrRts = 3,
+    FlowDsrDtr = 4,
+    FlowXonXoff = 5,
+};
+
+namespace platform {
+
+struct LineSettings {
+    uint32_t baudRate = 9600;
+    SerialParity parity = ParityNone;
+    int dataBits = 8;  // 5 to 8
+    // With 6 to 8 data bits a UART sends one and a half as two.
+    SerialStopBits stopBits = StopBitsOne;
+    // The camera has no handshake lines: nothing the console opens uses one.
+    SerialFlowControl flowControl = FlowNone;
+};
+
+}  // namespace platform
