@@ -1,4 +1,4 @@
-// A page's window onto the camera: a ring that collects every block the shared port
+// A page's window onto the camera: the reply ring that collects every block the shared port
 // receives, the waits that find a reply in it, and every command the camera understands.
 #pragma once
 
@@ -7,10 +7,10 @@
 #include <cstdint>
 #include <functional>
 #include <initializer_list>
-#include <mutex>
 #include <string>
 
 #include "camera/ConfigBlocks.h"
+#include "camera/ReplyRing.h"
 #include "serial/SerialPortObserver.h"
 
 class IConsole;
@@ -19,8 +19,7 @@ enum ControlProtocol { Hitachi = 0, PelcoD = 1, Visca = 2, Custom = 3 };
 
 class CMorvenMsgHandle : public ISerialPortObserver {
 public:
-    static constexpr int kRingSize = 4096;
-    static constexpr int kReplySize = 64;
+    static constexpr int kReplySize = CReplyRing::kCopySize;
 
     CMorvenMsgHandle() = default;
 
@@ -110,12 +109,6 @@ private:
     // Length the wait needs, given the bytes stored from the header on.
     using RequiredLength = std::function<int(int stored)>;
 
-    int StoredLocked() const;
-    void DiscardLocked();
-    // CopyOut that tells how many bytes it wrote.
-    int CopyOutCounted(uint8_t* buffer);
-    // Bytes of the stored run from `offset` on, without consuming them.
-    int PeekStored(int offset, int length, uint8_t* out);
     int AwaitReply(uint8_t byte0, uint8_t byte1, int maxPolls, uint8_t* reply, const RequiredLength& required);
 
     void Send(const uint8_t* data, size_t length);
@@ -133,13 +126,7 @@ private:
 
     IConsole* m_pConsole = nullptr;
     CAsyncSerialPort* m_pPort = nullptr;
-
-    // Worker thread appends, the UI thread reads: every ring operation holds it.
-    std::mutex m_ringMutex;
-    std::array<uint8_t, kRingSize> m_ring{};
-    bool m_wrapped = false;
-    int m_readPos = 0;
-    int m_writePos = 0;
+    CReplyRing m_ring;
 };
 
 // Sum of address .. data 2 of a Pelco-D frame, modulo 256.

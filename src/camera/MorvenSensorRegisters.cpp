@@ -53,7 +53,7 @@ int CMorvenMsgHandle::IspRead(const uint8_t* frame, size_t size, int& value)
     }
     uint8_t reply[kReplySize];
     // Without an answer there is no value to report, not even a stale one.
-    if (CopyOutCounted(reply) == 0)
+    if (m_ring.CopyOut(reply) == 0)
         return 0;
     value = reply[0];
     return 1;

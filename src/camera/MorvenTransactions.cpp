@@ -133,7 +133,7 @@ int CMorvenMsgHandle::ReadFocusCurve(int zoom, int16_t* values, int& count)
     Reply reply;
     reply.length = AwaitReply(kHead0, kHead1, kPolls, reply.bytes.data(), [this](int stored) {
         uint8_t announced[2];
-        if (stored < 8 || PeekStored(6, 2, announced) < 2)
+        if (stored < 8 || m_ring.Peek(6, 2, announced) < 2)
             return kFocusCurveWait;
         return FocusCurveLength((announced[0] << 8) | announced[1]);
     });

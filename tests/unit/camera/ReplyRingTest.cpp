@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "camera/MorvenMsgHandle.h"
+#include "camera/ReplyRing.h"
 #include "platform/MessagePump.h"
 
 namespace {
@@ -88,33 +89,51 @@ class ReplyRing : public testing::TestWithParam<RingCase> {};
 TEST_P(ReplyRing, SearchesAndCopiesOut)
 {
     const RingCase& c = GetParam();
-    CMorvenMsgHandle handle;
+    CReplyRing ring;
     if (c.startPos > 0) {
         const Bytes filler = Filled(static_cast<size_t>(c.startPos), 0x00);
-        handle.AppendReceived(filler.data(), filler.size());
-        uint8_t discard[CMorvenMsgHandle::kReplySize];
-        handle.CopyOut(discard);
+        ring.Append(filler.data(), filler.size());
+        uint8_t discard[CReplyRing::kCopySize];
+        ring.CopyOut(discard);
     }
     for (size_t i = 0; i < c.blocks.size(); ++i) {
-        handle.AppendReceived(c.blocks[i].data(), c.blocks[i].size());
+        ring.Append(c.blocks[i].data(), c.blocks[i].size());
         if (c.searches[i] == kNoSearch)
             continue;
-        const int found = c.syncSearch ? handle.FindSyncByte() : handle.FindFrameHeader(0x5A, 0xA5);
+        const int found = c.syncSearch ? ring.FindSync(0xBF) : ring.FindFrameHeader(0x5A, 0xA5);
         EXPECT_EQ(found, c.searches[i]) << "after block " << i;
     }
-    uint8_t buffer[CMorvenMsgHandle::kReplySize + 8];
+    uint8_t buffer[CReplyRing::kCopySize + 8];
     std::fill(std::begin(buffer), std::end(buffer), 0xEE);
-    handle.CopyOut(buffer);
+    EXPECT_EQ(ring.CopyOut(buffer), static_cast<int>(c.copied.size()));
     EXPECT_EQ(Bytes(buffer, buffer + c.copied.size()), c.copied);
     // CopyOut never writes past 64 bytes, nor past what was stored.
     for (size_t i = c.copied.size(); i < sizeof buffer; ++i)
         ASSERT_EQ(buffer[i], 0xEE) << "byte " << i;
-    EXPECT_TRUE(handle.RingEmpty());
-    EXPECT_EQ(handle.FindFrameHeader(0x5A, 0xA5), 0);
+    EXPECT_TRUE(ring.Empty());
+    EXPECT_EQ(ring.FindFrameHeader(0x5A, 0xA5), 0);
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, ReplyRing, testing::ValuesIn(kRingCases),
                          [](const auto& info) { return std::string(info.param.name); });
+
+// The handle's own ring operations: the boot loader's sync byte 0xBF and the framed header.
+TEST(HandleRing, NamedOperationsWorkOnTheHandlesRing)
+{
+    CMorvenMsgHandle handle;
+    const Bytes received = {0x11, 0xBF, 0x5A, 0xA5, 0x01};
+    handle.AppendReceived(received.data(), received.size());
+    EXPECT_FALSE(handle.RingEmpty());
+    EXPECT_EQ(handle.FindSyncByte(), 4);
+    EXPECT_EQ(handle.FindFrameHeader(0x5A, 0xA5), 3);
+    uint8_t reply[CMorvenMsgHandle::kReplySize] = {};
+    handle.CopyOut(reply);
+    EXPECT_EQ(First(Bytes(reply, reply + sizeof reply), 3), (Bytes{0x5A, 0xA5, 0x01}));
+    EXPECT_TRUE(handle.RingEmpty());
+    handle.AppendReceived(received.data(), received.size());
+    handle.ResetRing();
+    EXPECT_TRUE(handle.RingEmpty());
+}
 
 // The wait itself, driven by a pump that stands in for the worker thread.
 class WaitForReplyTest : public testing::Test {
