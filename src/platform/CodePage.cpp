@@ -138,6 +138,18 @@ std::optional<std::string> Utf8ToGb18030(std::string_view utf8)
     return Convert({"UTF-8", "GB18030", OnInvalid::Fail, {}, true}, utf8);
 }
 
+std::optional<std::string> Utf16LeToUtf8(std::string_view bytes)
+{
+    return Convert({"UTF-16LE", "UTF-8", OnInvalid::Fail, {}, false}, bytes);
+}
+
+std::optional<std::string> Utf8ToUtf16Le(std::string_view utf8)
+{
+    if (!IsValidUtf8(utf8))
+        return std::nullopt;
+    return Convert({"UTF-8", "UTF-16LE", OnInvalid::Fail, {}, true}, utf8);
+}
+
 std::string ToLocaleCharset(std::string_view utf8)
 {
     const std::string charset = LocaleCharset();

@@ -1,15 +1,9 @@
 #include "platform/PrivateProfile.h"
 
 #include "platform/CodePage.h"
+#include "platform/FileAccess.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
-#include <atomic>
-#include <cerrno>
-#include <cstdlib>
-#include <memory>
+#include <deque>
 #include <optional>
 #include <vector>
 
@@ -18,87 +12,190 @@ namespace platform {
 namespace {
 
 constexpr std::string_view kUtf8Bom = "\xEF\xBB\xBF";
+constexpr std::string_view kUtf16LeBom = "\xFF\xFE";
 
-enum class Encoding { Utf8, Gb18030 };
+enum class Encoding { Utf8, Gb18030, Utf16Le };
 
 struct Line {
-    std::string raw;                  // as stored, in the file's encoding, without the line end
-    std::string ending;               // "\n", "\r\n", or empty for a last line without one
-    std::optional<std::string> text;  // raw as UTF-8; empty when raw does not decode
-};
-
-struct Profile {
-    Encoding encoding = Encoding::Utf8;
-    bool bom = false;
+    std::string_view raw;     // as stored, in the file's encoding, without the line end
+    std::string_view text;    // raw as UTF-8; empty when raw does not decode
+    std::string_view ending;  // "\n", "\r\n", a bare "\r" ending the last line, or empty
     bool decodable = true;
-    std::vector<Line> lines;
 };
 
-enum class ReadResult { Read, Missing, Failed };
+struct Piece {
+    std::string_view content;
+    std::string_view ending;
+};
 
-// Only regular files are read: a FIFO or device under the settings name must not block or
-// flood us. O_NONBLOCK keeps the open itself from waiting on a FIFO.
-ReadResult ReadFileBytes(const std::string& path, std::string& bytes)
+// 0x0A and 0x0D never occur inside a GB18030 character, so the raw bytes split as the text does.
+std::vector<Piece> SplitLines(std::string_view bytes)
 {
-    const int fd = open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-    if (fd < 0)
-        return errno == ENOENT ? ReadResult::Missing : ReadResult::Failed;
-    struct stat st {};
-    if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
-        close(fd);
-        return ReadResult::Failed;
-    }
-    char buffer[4096];
-    for (;;) {
-        const ssize_t n = read(fd, buffer, sizeof buffer);
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n < 0) {
-            close(fd);
-            return ReadResult::Failed;
+    std::vector<Piece> pieces;
+    while (!bytes.empty()) {
+        const size_t newline = bytes.find('\n');
+        Piece piece{bytes.substr(0, newline), {}};
+        size_t endingSize = newline == std::string_view::npos ? 0 : 1;
+        // A CR before the LF belongs to the line end; so does one closing the file's last line.
+        if (piece.content.ends_with('\r')) {
+            piece.content.remove_suffix(1);
+            ++endingSize;
         }
-        if (n == 0)
-            break;
-        bytes.append(buffer, static_cast<size_t>(n));
+        piece.ending = bytes.substr(piece.content.size(), endingSize);
+        bytes.remove_prefix(piece.content.size() + endingSize);
+        pieces.push_back(piece);
     }
-    close(fd);
-    return ReadResult::Read;
+    return pieces;
 }
 
-Profile Parse(std::string_view bytes)
+// The file's lines as views into its own buffers, decoded once for the whole file. Edits keep
+// their new lines in owned storage, so a large file is never copied line by line.
+class Profile {
+public:
+    explicit Profile(std::string bytes);
+    Profile(const Profile&) = delete;
+    Profile& operator=(const Profile&) = delete;
+
+    bool Decodable() const { return m_decodable; }
+    const std::vector<Line>& Lines() const { return m_lines; }
+    // The ending new lines take: the first line's, else LF.
+    std::string_view Ending() const;
+
+    // Replaces line `at`, or inserts before it when insert is set; false when text cannot be
+    // stored in the file's encoding.
+    bool SetLine(size_t at, std::string text, bool insert);
+    std::optional<std::string> Serialise() const;
+
+private:
+    std::string_view Keep(std::string s) { return m_owned.emplace_back(std::move(s)); }
+    void SetLines(std::string_view raw, std::string_view text);
+    void SetLinesEachOnItsOwn(std::string_view raw);
+
+    Encoding m_encoding = Encoding::Utf8;
+    bool m_bom = false;
+    bool m_decodable = true;
+    std::string m_bytes;
+    std::string m_text;             // the whole file as UTF-8, where that is not m_bytes itself
+    std::deque<std::string> m_owned;  // lines edited or decoded one by one; a deque never moves them
+    std::vector<Line> m_lines;
+};
+
+Profile::Profile(std::string bytes) : m_bytes(std::move(bytes))
 {
-    Profile profile;
-    if (bytes.starts_with(kUtf8Bom)) {
-        profile.bom = true;
-        bytes.remove_prefix(kUtf8Bom.size());
-    } else if (!IsValidUtf8(bytes)) {
-        // What a Chinese Windows PC writes through the ANSI profile functions.
-        profile.encoding = Encoding::Gb18030;
+    std::string_view content = m_bytes;
+    if (content.starts_with(kUtf8Bom)) {
+        m_bom = true;
+        content.remove_prefix(kUtf8Bom.size());
+    } else if (content.starts_with(kUtf16LeBom)) {
+        // Line ends cannot be found in UTF-16 bytes: the lines are kept as UTF-8 and the whole
+        // file is encoded again when written.
+        m_encoding = Encoding::Utf16Le;
+        m_bom = true;
+        std::optional<std::string> text = Utf16LeToUtf8(content.substr(kUtf16LeBom.size()));
+        m_decodable = text.has_value();
+        m_text = std::move(text).value_or(std::string());
+        SetLines(m_text, m_text);
+        return;
     }
-    // 0x0A never occurs inside a GB18030 character, so splitting the raw bytes is safe.
-    while (!bytes.empty()) {
-        Line line;
-        const size_t newline = bytes.find('\n');
-        std::string_view raw = bytes.substr(0, newline);
-        if (newline == std::string_view::npos) {
-            bytes = {};
+    if (IsValidUtf8(content)) {
+        SetLines(content, content);
+        return;
+    }
+    if (m_bom) {
+        SetLinesEachOnItsOwn(content);
+        return;
+    }
+    // What a Chinese Windows PC writes through the ANSI profile functions.
+    m_encoding = Encoding::Gb18030;
+    if (std::optional<std::string> text = Gb18030ToUtf8(content)) {
+        m_text = std::move(*text);
+        SetLines(content, m_text);
+    } else {
+        SetLinesEachOnItsOwn(content);  // some lines do not convert; the others are still read
+    }
+}
+
+void Profile::SetLines(std::string_view raw, std::string_view text)
+{
+    const std::vector<Piece> rawPieces = SplitLines(raw);
+    const std::vector<Piece> textPieces = SplitLines(text);
+    if (textPieces.size() != rawPieces.size()) {
+        SetLinesEachOnItsOwn(raw);  // a converter that changed line ends: trust no pairing
+        return;
+    }
+    m_lines.reserve(rawPieces.size());
+    for (size_t i = 0; i < rawPieces.size(); ++i)
+        m_lines.push_back({rawPieces[i].content, textPieces[i].content, rawPieces[i].ending});
+}
+
+void Profile::SetLinesEachOnItsOwn(std::string_view raw)
+{
+    for (const Piece& piece : SplitLines(raw)) {
+        Line line{piece.content, {}, piece.ending};
+        if (m_encoding == Encoding::Utf8) {
+            line.decodable = IsValidUtf8(piece.content);
+            line.text = line.decodable ? piece.content : std::string_view();
+        } else if (std::optional<std::string> text = Gb18030ToUtf8(piece.content)) {
+            line.text = Keep(std::move(*text));
         } else {
-            bytes.remove_prefix(newline + 1);
-            line.ending = "\n";
-            if (raw.ends_with('\r')) {
-                raw.remove_suffix(1);
-                line.ending = "\r\n";
-            }
+            line.decodable = false;
         }
-        line.raw = raw;
-        if (profile.encoding == Encoding::Gb18030)
-            line.text = Gb18030ToUtf8(raw);
-        else if (IsValidUtf8(raw))
-            line.text = line.raw;
-        profile.decodable = profile.decodable && line.text.has_value();
-        profile.lines.push_back(std::move(line));
+        m_decodable = m_decodable && line.decodable;
+        m_lines.push_back(line);
     }
-    return profile;
+}
+
+std::string_view Profile::Ending() const
+{
+    if (m_lines.empty() || m_lines.front().ending.empty())
+        return "\n";
+    return m_lines.front().ending == "\r" ? "\r\n" : m_lines.front().ending;
+}
+
+bool Profile::SetLine(size_t at, std::string text, bool insert)
+{
+    std::string_view raw;
+    if (m_encoding == Encoding::Gb18030) {
+        std::optional<std::string> encoded = Utf8ToGb18030(text);
+        if (!encoded)
+            return false;
+        raw = Keep(std::move(*encoded));
+    }
+    const std::string_view kept = Keep(std::move(text));
+    if (raw.empty())
+        raw = kept;
+    if (!insert) {
+        m_lines[at].raw = raw;
+        m_lines[at].text = kept;
+        return true;
+    }
+    const std::string_view ending = Ending();
+    if (at > 0) {
+        // A last line without its line end gets one; a bare CR left by a cut CRLF is completed.
+        std::string_view& previous = m_lines[at - 1].ending;
+        if (previous.empty())
+            previous = ending;
+        else if (previous == "\r")
+            previous = "\r\n";
+    }
+    m_lines.insert(m_lines.begin() + static_cast<std::ptrdiff_t>(at), Line{raw, kept, ending});
+    return true;
+}
+
+std::optional<std::string> Profile::Serialise() const
+{
+    std::string bytes;
+    for (const Line& line : m_lines) {
+        bytes += line.raw;
+        bytes += line.ending;
+    }
+    if (m_encoding == Encoding::Utf16Le) {
+        std::optional<std::string> utf16 = Utf8ToUtf16Le(bytes);
+        if (!utf16)
+            return std::nullopt;
+        return std::string(kUtf16LeBom) + *utf16;
+    }
+    return m_bom ? std::string(kUtf8Bom) + bytes : bytes;
 }
 
 std::string_view Trim(std::string_view s)
@@ -156,10 +253,11 @@ struct Location {
 Location Locate(const Profile& profile, std::string_view section, std::string_view key)
 {
     Location location;
-    for (size_t i = 0; i < profile.lines.size(); ++i) {
-        if (!profile.lines[i].text)
+    const std::vector<Line>& lines = profile.Lines();
+    for (size_t i = 0; i < lines.size(); ++i) {
+        if (!lines[i].decodable)
             continue;
-        const Entry entry = Classify(*profile.lines[i].text);
+        const Entry entry = Classify(lines[i].text);
         if (entry.kind == Entry::Kind::Section) {
             if (location.section)
                 break;
@@ -213,91 +311,49 @@ bool WritableEntry(std::string_view section, std::string_view key, std::string_v
            key.find('=') == std::string_view::npos;
 }
 
-std::optional<std::string> Encode(Encoding encoding, const std::string& text)
+// Applies one entry to the profile in memory.
+bool Set(Profile& profile, const ProfileEntry& entry)
 {
-    if (encoding == Encoding::Gb18030)
-        return Utf8ToGb18030(text);
-    return text;
+    const Location location = Locate(profile, entry.section, entry.key);
+    const std::string line = std::string(entry.key) + "=" + std::string(entry.value);
+    if (location.key) {
+        const std::string_view storedName = Classify(profile.Lines()[*location.key].text).name;
+        return profile.SetLine(*location.key, std::string(storedName) + "=" + std::string(entry.value), false);
+    }
+    if (location.section)
+        return profile.SetLine(location.lastEntry + 1, line, true);
+    const size_t end = profile.Lines().size();
+    return profile.SetLine(end, "[" + std::string(entry.section) + "]", true) &&
+           profile.SetLine(end + 1, line, true);
 }
 
-bool AppendLine(Profile& profile, size_t at, std::string text, const std::string& ending)
+enum class UpdateMode { Always, OnlyWhenMissing };
+
+enum class UpdateResult { Written, AlreadyThere, Failed };
+
+// One locked read-modify-replace cycle.
+UpdateResult Update(const std::string& path, std::span<const ProfileEntry> entries, UpdateMode mode)
 {
-    std::optional<std::string> raw = Encode(profile.encoding, text);
-    if (!raw)
-        return false;
-    if (at > 0 && profile.lines[at - 1].ending.empty())
-        profile.lines[at - 1].ending = ending;
-    profile.lines.insert(profile.lines.begin() + static_cast<std::ptrdiff_t>(at),
-                         Line{std::move(*raw), ending, std::move(text)});
-    return true;
-}
-
-std::string Serialise(const Profile& profile)
-{
-    std::string bytes = profile.bom ? std::string(kUtf8Bom) : std::string();
-    for (const Line& line : profile.lines)
-        bytes += line.raw + line.ending;
-    return bytes;
-}
-
-bool WriteAll(int fd, std::string_view bytes)
-{
-    while (!bytes.empty()) {
-        const ssize_t n = write(fd, bytes.data(), bytes.size());
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0)
-            return false;
-        bytes.remove_prefix(static_cast<size_t>(n));
+    for (const ProfileEntry& entry : entries) {
+        if (!WritableEntry(entry.section, entry.key, entry.value))
+            return UpdateResult::Failed;
     }
-    return true;
-}
-
-// Temporary file in the target's directory, flushed, then renamed over the target: a crash or
-// a full disk leaves either the old file or the new one, never half of one.
-bool ReplaceFile(const std::string& path, std::string_view bytes)
-{
-    std::string target = path;
-    struct stat st {};
-    if (lstat(path.c_str(), &st) == 0 && S_ISLNK(st.st_mode)) {
-        // Replace the file the link leads to, not the link.
-        std::unique_ptr<char, decltype(&free)> real(realpath(path.c_str(), nullptr), &free);
-        if (!real)
-            return false;
-        target = real.get();
+    const CFileLock lock(path, CFileLock::Mode::Exclusive);
+    std::string bytes;
+    const ReadResult read = ReadFileBytes(path, bytes);
+    if (read == ReadResult::Failed)
+        return UpdateResult::Failed;  // an unreadable file must not be replaced by one holding a single key
+    if (read == ReadResult::Read && mode == UpdateMode::OnlyWhenMissing)
+        return UpdateResult::AlreadyThere;
+    Profile profile(std::move(bytes));
+    if (!profile.Decodable())
+        return UpdateResult::Failed;  // in no encoding we know: we could not write it back as it was
+    for (const ProfileEntry& entry : entries) {
+        if (!Set(profile, entry))
+            return UpdateResult::Failed;
     }
-    const bool exists = stat(target.c_str(), &st) == 0;
-
-    const size_t slash = target.rfind('/');
-    const std::string prefix = slash == std::string::npos ? std::string() : target.substr(0, slash + 1);
-    const std::string base = target.substr(prefix.size());
-
-    static std::atomic<unsigned> counter{0};
-    std::string temp;
-    int fd = -1;
-    for (int attempt = 0; attempt < 100 && fd < 0; ++attempt) {
-        temp = prefix + "." + base + ".tmp-" + std::to_string(getpid()) + "-" + std::to_string(counter++);
-        fd = open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-        if (fd < 0 && errno != EEXIST)
-            return false;
-    }
-    if (fd < 0)
-        return false;
-
-    bool ok = (!exists || fchmod(fd, st.st_mode & 07777) == 0) && WriteAll(fd, bytes) && fsync(fd) == 0;
-    ok = close(fd) == 0 && ok;
-    ok = ok && rename(temp.c_str(), target.c_str()) == 0;
-    if (!ok) {
-        unlink(temp.c_str());
-        return false;
-    }
-    // Make the rename itself durable; the new file is in place whatever this answers.
-    const int dirFd = open(prefix.empty() ? "." : prefix.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (dirFd >= 0) {
-        fsync(dirFd);
-        close(dirFd);
-    }
-    return true;
+    const std::optional<std::string> serialised = profile.Serialise();
+    return serialised && ReplaceFileContents(path, *serialised) ? UpdateResult::Written : UpdateResult::Failed;
 }
 
 }  // namespace
@@ -306,55 +362,42 @@ std::string GetProfileString(const std::string& path, std::string_view section, 
                              std::string_view defaultValue, int bufferChars)
 {
     std::string bytes;
-    if (ReadFileBytes(path, bytes) != ReadResult::Read)
-        return CutToBuffer(defaultValue, bufferChars);
-    const Profile profile = Parse(bytes);
+    {
+        const CFileLock lock(path, CFileLock::Mode::Shared);
+        if (ReadFileBytes(path, bytes) != ReadResult::Read)
+            return CutToBuffer(defaultValue, bufferChars);
+    }
+    const Profile profile(std::move(bytes));
     const Location location = Locate(profile, section, key);
     if (!location.key)
         return CutToBuffer(defaultValue, bufferChars);
-    const Entry entry = Classify(*profile.lines[*location.key].text);
+    const Entry entry = Classify(profile.Lines()[*location.key].text);
     return CutToBuffer(StripQuotes(entry.value), bufferChars);
 }
 
 bool WriteProfileString(const std::string& path, std::string_view section, std::string_view key,
                         std::string_view value)
 {
-    if (!WritableEntry(section, key, value))
-        return false;
-    std::string bytes;
-    const ReadResult read = ReadFileBytes(path, bytes);
-    if (read == ReadResult::Failed)
-        return false;  // an unreadable file must not be replaced by one holding a single key
-    Profile profile = Parse(bytes);
-    if (!profile.decodable)
-        return false;  // neither UTF-8 nor GB18030: we could not write it back as it was
-
-    const std::string ending =
-        !profile.lines.empty() && !profile.lines.front().ending.empty() ? profile.lines.front().ending : "\n";
-    const Location location = Locate(profile, section, key);
-    bool ok = false;
-    if (location.key) {
-        Line& line = profile.lines[*location.key];
-        std::string text = std::string(Classify(*line.text).name) + "=" + std::string(value);
-        std::optional<std::string> raw = Encode(profile.encoding, text);
-        if (raw) {
-            line.raw = std::move(*raw);
-            line.text = std::move(text);
-            ok = true;
-        }
-    } else if (location.section) {
-        ok = AppendLine(profile, location.lastEntry + 1, std::string(key) + "=" + std::string(value), ending);
-    } else {
-        ok = AppendLine(profile, profile.lines.size(), "[" + std::string(section) + "]", ending) &&
-             AppendLine(profile, profile.lines.size(), std::string(key) + "=" + std::string(value), ending);
-    }
-    return ok && ReplaceFile(path, Serialise(profile));
+    const ProfileEntry entry{section, key, value};
+    return WriteProfileStrings(path, std::span(&entry, 1));
 }
 
-bool FileExists(const std::string& path)
+bool WriteProfileStrings(const std::string& path, std::span<const ProfileEntry> entries)
 {
-    struct stat st {};
-    return stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
+    return Update(path, entries, UpdateMode::Always) == UpdateResult::Written;
+}
+
+ProfileCreation CreateProfile(const std::string& path, std::span<const ProfileEntry> entries)
+{
+    switch (Update(path, entries, UpdateMode::OnlyWhenMissing)) {
+    case UpdateResult::Written:
+        return ProfileCreation::Created;
+    case UpdateResult::AlreadyThere:
+        return ProfileCreation::AlreadyThere;
+    case UpdateResult::Failed:
+        break;
+    }
+    return ProfileCreation::Failed;
 }
 
 }  // namespace platform

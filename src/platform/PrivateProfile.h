@@ -2,6 +2,7 @@
 // case-blind names, values cut to the caller's buffer, writes that keep every other line.
 #pragma once
 
+#include <span>
 #include <string>
 #include <string_view>
 
@@ -14,14 +15,26 @@ std::string GetProfileString(const std::string& path, std::string_view section, 
                              std::string_view defaultValue, int bufferChars);
 
 // Sets key=value, creating the file, the section and the key as needed; every other line
-// stays as it was, byte for byte, in the file's own encoding (UTF-8, with or without BOM, or
-// GB18030). The file is replaced atomically. False, with the file untouched, when the write
-// fails, when a name or the value would break the file's syntax, or when the file is in an
-// encoding we cannot write back faithfully.
+// stays as it was, byte for byte, in the file's own encoding (UTF-8, with or without BOM,
+// GB18030, or UTF-16LE with BOM). The update holds the file's lock from the read to the
+// replacement, so writers in other processes lose nothing. False, with the file untouched, when
+// the write fails, when a name or the value would break the file's syntax, when the file is in
+// an encoding we cannot write back faithfully, or when the file is read-only.
 bool WriteProfileString(const std::string& path, std::string_view section, std::string_view key,
                         std::string_view value);
 
-// True for an existing regular file (symbolic links followed).
-bool FileExists(const std::string& path);
+struct ProfileEntry {
+    std::string_view section;
+    std::string_view key;
+    std::string_view value;
+};
+
+// Several keys as one update, in order: one lock, one replacement, all or nothing.
+bool WriteProfileStrings(const std::string& path, std::span<const ProfileEntry> entries);
+
+// Creates the file holding entries unless a file is already there; the check and the creation
+// are one locked step, so concurrent starters create it once and whole.
+enum class ProfileCreation { Created, AlreadyThere, Failed };
+ProfileCreation CreateProfile(const std::string& path, std::span<const ProfileEntry> entries);
 
 }  // namespace platform

@@ -1,6 +1,5 @@
 #include "settings/PortSettings.h"
 
-#include "platform/PrivateProfile.h"
 #include "settings/SettingsFile.h"
 #include "settings/SettingsNames.h"
 #include "settings/SettingsRules.h"
@@ -54,10 +53,9 @@ PortSettings LoadPortSettings()
 {
     const std::string path = SettingsFilePath();
     PortSettings settings;
-    if (!platform::FileExists(path)) {
-        WriteInitialSettingsFile(path);
+    // A file that cannot be made leaves the defaults, as a fresh one would.
+    if (CreateSettingsFile(path) != platform::ProfileCreation::AlreadyThere)
         return settings;
-    }
     const CSettingsSection port(path, ini::kPortSection);
     const std::string com0 = PortNumberText(0);
     settings.portNumber = port.ReadOr<int>(ini::kPortNumber, com0, PortNumberFromText, 0, com0);

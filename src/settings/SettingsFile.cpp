@@ -4,6 +4,7 @@
 #include "settings/SettingsNames.h"
 
 #include <filesystem>
+#include <vector>
 
 std::string SettingsFilePath()
 {
@@ -31,15 +32,19 @@ void CSettingsSection::Write(std::string_view key, std::string_view text) const
     platform::WriteProfileString(m_path, m_section, key, text);
 }
 
-void WriteInitialSettingsFile(const std::string& path)
+void CSettingsSection::Write(std::span<const KeyText> keys) const
 {
-    struct InitialKey {
-        std::string_view section;
-        std::string_view key;
-        std::string_view text;
-    };
+    std::vector<platform::ProfileEntry> entries;
+    entries.reserve(keys.size());
+    for (const KeyText& k : keys)
+        entries.push_back({m_section, k.key, k.text});
+    platform::WriteProfileStrings(m_path, entries);
+}
+
+platform::ProfileCreation CreateSettingsFile(const std::string& path)
+{
     using namespace ini;
-    static constexpr InitialKey kInitialKeys[] = {
+    static constexpr platform::ProfileEntry kInitialKeys[] = {
         {kPortSection, kPortNumber, "COM0"},
         {kPortSection, kPortBaudRate, "9600"},
         {kPortSection, kPortParity, kParityNone},
@@ -66,6 +71,5 @@ void WriteInitialSettingsFile(const std::string& path)
         {kUserSection, kDayNightMode, kDay},
         {kUserSection, kBrightness, "2"},
     };
-    for (const InitialKey& entry : kInitialKeys)
-        platform::WriteProfileString(path, entry.section, entry.key, entry.text);
+    return platform::CreateProfile(path, kInitialKeys);
 }

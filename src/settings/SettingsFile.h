@@ -2,7 +2,10 @@
 // reader does: 10-character values, fallbacks written back at once, write failures ignored.
 #pragma once
 
+#include "platform/PrivateProfile.h"
+
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 
@@ -19,6 +22,13 @@ public:
     // A file that cannot be written is not an error to the console: it goes on with the values
     // it holds and takes the same fallbacks again at the next read.
     void Write(std::string_view key, std::string_view text) const;
+
+    struct KeyText {
+        std::string_view key;
+        std::string_view text;
+    };
+    // Several keys as one update of the file, so no other writer sees the section half written.
+    void Write(std::span<const KeyText> keys) const;
 
     // What accept makes of the key's text; for a text it refuses, fallback, with fallbackText
     // written back so the file repairs itself.
@@ -37,5 +47,6 @@ private:
     std::string m_section;
 };
 
-// The 25 keys of all three sections, in order, as a fresh file holds them.
-void WriteInitialSettingsFile(const std::string& path);
+// Creates the file with the 25 keys of all three sections, in order, unless a file is there
+// already; one locked step, so the file is never seen half made.
+platform::ProfileCreation CreateSettingsFile(const std::string& path);

@@ -22,13 +22,8 @@ constexpr FlagKey kFlagKeys[] = {
 
 constexpr uint16_t kDefaultBaudRate = 9600;
 
-struct DefaultKey {
-    std::string_view key;
-    std::string_view text;
-};
-
 // The far/near offset calibration key is not part of it: its own check writes it.
-constexpr DefaultKey kUserDefaultSet[] = {
+constexpr CSettingsSection::KeyText kUserDefaultSet[] = {
     {ini::kUserBaudRate, "9600"},
     {ini::kUserParity, ini::kParityNone},
     {ini::kCurveNumber, "5"},
@@ -79,8 +74,7 @@ UserConfigBlock ReadUserDefaults(const UserConfigBlock& fields)
         f.baudRate = *rate;
     } else {
         f.baudRate = kDefaultBaudRate;
-        for (const DefaultKey& entry : kUserDefaultSet)
-            user.Write(entry.key, entry.text);
+        user.Write(kUserDefaultSet);
     }
 
     const auto parity = [](std::string_view t) { return FindText<uint8_t>(t, {{kParityNone, 0}, {kParityEven, 1}}); };

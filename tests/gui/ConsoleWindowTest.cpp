@@ -114,7 +114,7 @@ TEST_F(ConsoleWindowTest, FreshDirectoryShowsDefaultsAndOpensAt9600EightNoneOne)
     ExpectPanel(false);
     // Created whole, before any page could repair its own section key by key.
     const std::string fresh = m_temp.Make("fresh") + "/MorvenConsole.ini";
-    WriteInitialSettingsFile(fresh);
+    ASSERT_EQ(CreateSettingsFile(fresh), platform::ProfileCreation::Created);
     EXPECT_EQ(ReadBytes(SettingsFile()), ReadBytes(fresh));
 
     Click(console, kOpenButton);

@@ -55,6 +55,21 @@ TEST(CodePage, StrictConversionsRefuseWhatTheyCannotRoundTrip)
     EXPECT_EQ(Utf8ToGb18030("\xB6\xCB"), std::nullopt);
 }
 
+TEST(CodePage, Utf16LeRoundTripIncludingSurrogatePairs)
+{
+    const std::string utf8 = "中A 😀\r\n";
+    const std::string utf16 = "\x2D\x4E" "A\0" " \0" "\x3D\xD8\x00\xDE" "\r\0\n\0"s;
+    EXPECT_EQ(Utf8ToUtf16Le(utf8), utf16);
+    EXPECT_EQ(Utf16LeToUtf8(utf16), utf8);
+}
+
+TEST(CodePage, StrictUtf16ConversionsRefuseWhatTheyCannotRoundTrip)
+{
+    EXPECT_EQ(Utf16LeToUtf8("\x3D\xD8" "A\0"s), std::nullopt);  // a high surrogate alone
+    EXPECT_EQ(Utf16LeToUtf8("A\0B"s), std::nullopt);             // an odd byte count
+    EXPECT_EQ(Utf8ToUtf16Le("\xED\xA0\x80"), std::nullopt);       // a surrogate in UTF-8
+}
+
 // The locale follows setlocale(); each case runs in UTF-8 unless it switches further, and the
 // locale is put back after.
 class LocaleCharset : public Utf8LocaleTest {};

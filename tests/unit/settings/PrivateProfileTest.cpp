@@ -1,5 +1,6 @@
 #include "platform/PrivateProfile.h"
 
+#include "platform/CodePage.h"
 #include "support/CaseName.h"
 #include "SettingsTestSupport.h"
 
@@ -11,9 +12,12 @@
 
 #include <filesystem>
 
-using platform::FileExists;
+using platform::CreateProfile;
 using platform::GetProfileString;
+using platform::ProfileCreation;
+using platform::ProfileEntry;
 using platform::WriteProfileString;
+using platform::WriteProfileStrings;
 
 using namespace std::string_literals;
 
@@ -66,6 +70,7 @@ const ReadCase kReadCases[] = {
     {"CrLfLineEnds", "[s]\r\nk=v\r\n", "s", "k", "", 10, "v"},
     {"Utf8BomSkipped", "\xEF\xBB\xBF[s]\nk=v\n", "s", "k", "", 10, "v"},
     {"LastLineWithoutNewline", "[s]\nk=v", "s", "k", "", 10, "v"},
+    {"BareCrEndingTheFileIsALineEnd", "[s]\r\nk=v\r", "s", "k", "", 10, "v"},
     {"EqualsInsideValueKept", "[s]\nk=a=b\n", "s", "k", "", 10, "a=b"},
 };
 
@@ -108,6 +113,10 @@ const WriteCase kWriteCases[] = {
     {"NewSectionAfterLastLineWithoutNewline", "[s]\na=1", "t", "b", "2", "[s]\na=1\n[t]\nb=2\n"},
     {"NewKeyAfterLastLineWithoutNewline", "[s]\na=1", "s", "b", "2", "[s]\na=1\nb=2\n"},
     {"KeepsCrLfLineEnds", "[s]\r\na=1\r\n", "s", "b", "2", "[s]\r\na=1\r\nb=2\r\n"},
+    // A CRLF cut after its CR: the CR stays the line's end instead of becoming part of its value.
+    {"BareCrEndingTheLastLineKeptAsLineEnd", "[s]\r\na=1\r", "s", "b", "2", "[s]\r\na=1\r\nb=2\r\n"},
+    {"BareCrEndingTheLastLineOfAnLfFile", "[s]\na=1\r", "t", "b", "2", "[s]\na=1\r\n[t]\nb=2\n"},
+    {"BareCrEndingALineThatIsReplaced", "[s]\na=1\r", "s", "a", "2", "[s]\na=2\r"},
     {"KeepsUtf8Bom", "\xEF\xBB\xBF[s]\na=1\n", "s", "a", "是", "\xEF\xBB\xBF[s]\na=是\n"},
     {"OnlyFirstOfDuplicateSectionsWritten", "[s]\na=1\n[s]\na=2\n", "s", "a", "3", "[s]\na=3\n[s]\na=2\n"},
     {"EmptyValue", "[s]\na=1\n", "s", "a", "", "[s]\na=\n"},
@@ -163,7 +172,7 @@ protected:
 TEST_F(ProfileFile, MissingFileGivesDefault)
 {
     EXPECT_EQ(GetProfileString(Path(), "s", "k", "9600", 10), "9600");
-    EXPECT_FALSE(FileExists(Path()));
+    EXPECT_FALSE(std::filesystem::exists(Path()));
 }
 
 // The bytes a Chinese Windows PC writes: "[端口配置信息]", a comment "; 注释", "波特率=9600",
@@ -196,15 +205,57 @@ TEST_F(ProfileFile, Gb18030FileWrittenBackInGb18030ByteForByte)
     EXPECT_EQ(GetProfileString(Path(), "端口配置信息", "校验位", "", 10), "偶校验");
 }
 
-// A UTF-16 file (as Notepad may save it) is neither UTF-8 nor GB18030: adding GB18030 lines to
-// it would ruin it for every reader, so it is left alone.
+std::string Utf16LeFile(const std::string& utf8)
+{
+    return "\xFF\xFE" + platform::Utf8ToUtf16Le(utf8).value();
+}
+
+// The form Windows' wide profile functions read and write natively (Notepad's "Unicode").
+TEST_F(ProfileFile, Utf16LeFileReadAndWrittenBackInUtf16Le)
+{
+    WriteBytes(Path(), Utf16LeFile("[端口配置信息]\r\n; 注释\r\n波特率=9600\r\n校验位=无校验\r\n"));
+    EXPECT_EQ(GetProfileString(Path(), "端口配置信息", "波特率", "", 10), "9600");
+    ASSERT_TRUE(WriteProfileString(Path(), "端口配置信息", "校验位", "偶校验"));
+    ASSERT_TRUE(WriteProfileString(Path(), "端口配置信息", "数据位", "8"));
+    EXPECT_EQ(ReadBytes(Path()),
+              Utf16LeFile("[端口配置信息]\r\n; 注释\r\n波特率=9600\r\n校验位=偶校验\r\n数据位=8\r\n"));
+}
+
+// The byte 0x0A inside a UTF-16 character (上 is 0A 4E) is no line end.
+TEST_F(ProfileFile, Utf16LeLinesAreFoundInTheTextNotTheBytes)
+{
+    WriteBytes(Path(), Utf16LeFile("[s]\nk=上\nj=1\n"));
+    EXPECT_EQ(GetProfileString(Path(), "s", "k", "", 10), "上");
+    EXPECT_EQ(GetProfileString(Path(), "s", "j", "", 10), "1");
+}
+
+// A UTF-16BE file, or a UTF-16LE one with a lone surrogate, cannot be written back as it was:
+// adding lines to it would ruin it for every reader, so it is left alone.
 TEST_F(ProfileFile, FileInNoKnownEncodingIsNeverWritten)
 {
-    const std::string utf16 = "\xFF\xFE[\0s\0]\0\r\0\n\0k\0=\0\x31\0"s;
-    WriteBytes(Path(), utf16);
-    EXPECT_EQ(GetProfileString(Path(), "s", "k", "d", 10), "d");
-    EXPECT_FALSE(WriteProfileString(Path(), "s", "k", "2"));
-    EXPECT_EQ(ReadBytes(Path()), utf16);
+    for (const std::string& bytes : {"\xFE\xFF\0[\0s\0]\0\r\0\nk\0=\0\x31"s, "\xFF\xFE[\0s\0]\0\n\0\x3D\xD8"s}) {
+        WriteBytes(Path(), bytes);
+        EXPECT_EQ(GetProfileString(Path(), "s", "k", "d", 10), "d");
+        EXPECT_FALSE(WriteProfileString(Path(), "s", "k", "2"));
+        EXPECT_EQ(ReadBytes(Path()), bytes);
+    }
+}
+
+TEST_F(ProfileFile, SeveralKeysWrittenAsOneUpdate)
+{
+    WriteBytes(Path(), "[s]\na=1\n");
+    const ProfileEntry entries[] = {{"s", "a", "2"}, {"t", "b", "3"}, {"s", "c", "4"}};
+    ASSERT_TRUE(WriteProfileStrings(Path(), entries));
+    EXPECT_EQ(ReadBytes(Path()), "[s]\na=2\nc=4\n[t]\nb=3\n");
+}
+
+TEST_F(ProfileFile, OneRefusedKeyLeavesTheWholeUpdateUnwritten)
+{
+    const std::string before = "[s]\na=1\n";
+    WriteBytes(Path(), before);
+    const ProfileEntry entries[] = {{"s", "a", "2"}, {"s", "b", "3\n[x]"}};
+    EXPECT_FALSE(WriteProfileStrings(Path(), entries));
+    EXPECT_EQ(ReadBytes(Path()), before);
 }
 
 TEST_F(ProfileFile, ReplacementLeavesNoTemporaryFile)
@@ -265,18 +316,23 @@ TEST_F(ProfileFile, WriteThroughSymbolicLinkKeepsTheLink)
 TEST_F(ProfileFile, FifoIsNotAProfile)
 {
     ASSERT_EQ(mkfifo(Path().c_str(), 0600), 0);
-    EXPECT_FALSE(FileExists(Path()));
+    const ProfileEntry entry{"s", "k", "1"};
+    EXPECT_EQ(CreateProfile(Path(), std::span(&entry, 1)), ProfileCreation::Failed);
     EXPECT_EQ(GetProfileString(Path(), "s", "k", "d", 10), "d");
     EXPECT_FALSE(WriteProfileString(Path(), "s", "k", "1"));
     EXPECT_TRUE(std::filesystem::is_fifo(Path()));
 }
 
-TEST_F(ProfileFile, FileExistsOnlyForRegularFiles)
+TEST_F(ProfileFile, CreatedOnlyWhereNoFileIs)
 {
+    const ProfileEntry entries[] = {{"s", "a", "1"}, {"s", "b", "2"}};
     std::filesystem::create_directory(m_dir.File("dir.ini"));
-    EXPECT_FALSE(FileExists(m_dir.File("dir.ini")));
+    EXPECT_EQ(CreateProfile(m_dir.File("dir.ini"), entries), ProfileCreation::Failed);
+    EXPECT_EQ(CreateProfile(Path(), entries), ProfileCreation::Created);
+    EXPECT_EQ(ReadBytes(Path()), "[s]\na=1\nb=2\n");
     WriteBytes(Path(), "");
-    EXPECT_TRUE(FileExists(Path()));
+    EXPECT_EQ(CreateProfile(Path(), entries), ProfileCreation::AlreadyThere);
+    EXPECT_EQ(ReadBytes(Path()), "");
 }
 
 }  // namespace

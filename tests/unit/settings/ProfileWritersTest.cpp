@@ -1,0 +1,195 @@
+// What other processes and other users see of a profile write: concurrent writers lose nothing,
+// a read-only file is never rewritten, a writable file in a read-only folder is written in place.
+#include "platform/PrivateProfile.h"
+
+#include "settings/SettingsFile.h"
+#include "settings/SettingsNames.h"
+#include "settings/UserSettings.h"
+#include "support/CaseName.h"
+#include "support/ChildProcess.h"
+#include "SettingsTestSupport.h"
+
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <memory>
+#include <vector>
+
+using platform::GetProfileString;
+using platform::WriteProfileString;
+
+namespace {
+
+constexpr int kRounds = 300;
+
+std::string KeyOf(char writer, int round)
+{
+    return std::string(1, writer) + std::to_string(round);
+}
+
+// Each writer stores keys of its own; a write that read the file before another writer's
+// replacement and renamed after it would drop that writer's key.
+int WriteOwnKeys(const StartGate& gate, const std::string& path, char writer, std::string_view section)
+{
+    gate.WaitInChild();
+    for (int round = 0; round < kRounds; ++round) {
+        if (!WriteProfileString(path, section, KeyOf(writer, round), std::to_string(round)))
+            return 1;
+    }
+    return 0;
+}
+
+// The user data page's "缺省值" on a refused rate rewrites its whole section as one update.
+int RepairUserSection(const StartGate& gate, const std::string& path, char writer)
+{
+    gate.WaitInChild();
+    for (int round = 0; round < kRounds; ++round) {
+        if (!WriteProfileString(path, ini::kUserSection, KeyOf(writer, round), std::to_string(round)) ||
+            !WriteProfileString(path, ini::kUserSection, ini::kUserBaudRate, "1"))
+            return 1;
+        ReadUserDefaults({});
+    }
+    return 0;
+}
+
+class ConcurrentWriters : public testing::Test {
+protected:
+    std::vector<std::string> MissingKeys(std::string_view section, char writer) const
+    {
+        std::vector<std::string> missing;
+        for (int round = 0; round < kRounds; ++round) {
+            if (GetProfileString(m_path, section, KeyOf(writer, round), "", 10) != std::to_string(round))
+                missing.push_back(KeyOf(writer, round));
+        }
+        return missing;
+    }
+
+    TempWorkDir m_dir;
+    std::string m_path = SettingsFilePath();
+    StartGate m_gate;
+};
+
+TEST_F(ConcurrentWriters, TwoProcessesWritingTheirOwnKeysLoseNothing)
+{
+    ChildProcess a([&] { return WriteOwnKeys(m_gate, m_path, 'a', "s"); });
+    ChildProcess b([&] { return WriteOwnKeys(m_gate, m_path, 'b', "s"); });
+    m_gate.Open();
+    EXPECT_EQ(a.Wait(), 0);
+    EXPECT_EQ(b.Wait(), 0);
+    EXPECT_EQ(MissingKeys("s", 'a'), std::vector<std::string>{});
+    EXPECT_EQ(MissingKeys("s", 'b'), std::vector<std::string>{});
+}
+
+TEST_F(ConcurrentWriters, SectionRepairBesideAnotherSectionsWritesLosesNothing)
+{
+    ChildProcess user([&] { return RepairUserSection(m_gate, m_path, 'u'); });
+    ChildProcess curve([&] { return WriteOwnKeys(m_gate, m_path, 'c', ini::kCurveSection); });
+    m_gate.Open();
+    EXPECT_EQ(user.Wait(), 0);
+    EXPECT_EQ(curve.Wait(), 0);
+    EXPECT_EQ(MissingKeys(ini::kUserSection, 'u'), std::vector<std::string>{});
+    EXPECT_EQ(MissingKeys(ini::kCurveSection, 'c'), std::vector<std::string>{});
+    EXPECT_EQ(GetProfileString(m_path, ini::kUserSection, ini::kUserBaudRate, "", 10), "9600");
+    EXPECT_EQ(GetProfileString(m_path, ini::kUserSection, ini::kBrightness, "", 10), "2");
+}
+
+TEST_F(ConcurrentWriters, StartersOnAMissingFileCreateItOnceAndWhole)
+{
+    for (int round = 0; round < 20; ++round) {
+        std::filesystem::remove(m_path);
+        StartGate gate;
+        std::vector<std::unique_ptr<ChildProcess>> starters;
+        for (int i = 0; i < 3; ++i) {
+            starters.push_back(std::make_unique<ChildProcess>([&] {
+                gate.WaitInChild();
+                return CreateSettingsFile(m_path) == platform::ProfileCreation::Failed ? 1 : 0;
+            }));
+        }
+        gate.Open();
+        for (auto& starter : starters)
+            ASSERT_EQ(starter->Wait(), 0);
+        const std::string fresh = m_dir.File("fresh.ini");
+        std::filesystem::remove(fresh);
+        ASSERT_EQ(CreateSettingsFile(fresh), platform::ProfileCreation::Created);
+        ASSERT_EQ(ReadBytes(m_path), ReadBytes(fresh)) << "round " << round;
+    }
+}
+
+struct PermissionCase {
+    const char* name;
+    mode_t folderMode;
+    mode_t fileMode;
+    bool nobodyOwnsFile;   // else root owns it (the writer is nobody, or we are)
+    rlim_t fileSizeLimit;  // RLIM_INFINITY: none
+    bool written;
+    bool inPlace;  // the file keeps its identity
+};
+
+// The writer is an ordinary user: root would pass every permission check.
+class ProfilePermissions : public testing::TestWithParam<PermissionCase> {
+protected:
+    TempWorkDir m_dir;
+};
+
+TEST_P(ProfilePermissions, WrittenOnlyWhereTheFileMayBe)
+{
+    const PermissionCase& c = GetParam();
+    const bool root = geteuid() == 0;
+    if (!root && !c.nobodyOwnsFile) {
+        GTEST_SKIP() << "only root can make a file that belongs to another user";
+    }
+    ASSERT_EQ(chmod(m_dir.Path().c_str(), 0755), 0);
+    const std::string folder = m_dir.File("folder");
+    const std::string path = folder + "/test.ini";
+    const std::string before = "[s]\nEV值=9\n";
+    std::filesystem::create_directory(folder);
+    WriteBytes(path, before);
+    ASSERT_EQ(chmod(path.c_str(), c.fileMode), 0);
+    if (root && c.nobodyOwnsFile) {
+        ASSERT_EQ(chown(path.c_str(), kNobodyUid, kNobodyGid), 0);
+    }
+    ASSERT_EQ(chmod(folder.c_str(), c.folderMode), 0);
+    const std::string value(c.fileSizeLimit == RLIM_INFINITY ? 1 : 2000, '2');
+    ReplacementWatch watch(path);
+
+    ChildProcess writer(
+        [&] {
+            if (c.fileSizeLimit != RLIM_INFINITY) {
+                signal(SIGXFSZ, SIG_IGN);
+                const struct rlimit limit{c.fileSizeLimit, c.fileSizeLimit};
+                setrlimit(RLIMIT_FSIZE, &limit);
+            }
+            return WriteProfileString(path, "s", "EV值", value) ? 0 : 1;
+        },
+        root ? ChildProcess::As::Nobody : ChildProcess::As::Self);
+    const std::optional<int> status = writer.Wait();
+    chmod(folder.c_str(), 0755);
+    if (status == ChildProcess::kCannotDropPrivileges) {
+        GTEST_SKIP() << "cannot become an unprivileged user to test permissions";
+    }
+
+    EXPECT_EQ(status, c.written ? 0 : 1);
+    EXPECT_EQ(ReadBytes(path), c.written ? "[s]\nEV值=" + value + "\n" : before);
+    EXPECT_EQ(watch.Replaced(), c.written && !c.inPlace);
+    EXPECT_EQ(DirectoryEntries(folder), std::vector<std::string>{"test.ini"});
+}
+
+const PermissionCase kPermissionCases[] = {
+    {"WritableFileInWritableFolderIsReplaced", 0777, 0644, true, RLIM_INFINITY, true, false},
+    {"ReadOnlyFileIsNotRewritten", 0777, 0444, true, RLIM_INFINITY, false, false},
+    {"ReadOnlyFileInReadOnlyFolder", 0555, 0444, true, RLIM_INFINITY, false, false},
+    {"WritableFileInReadOnlyFolderIsWrittenInPlace", 0555, 0644, true, RLIM_INFINITY, true, true},
+    // /tmp's rule: anyone may create, only the owner may replace.
+    {"OthersWritableFileInStickyFolderIsWrittenInPlace", 01777, 0666, false, RLIM_INFINITY, true, true},
+    // Room is reserved before the first byte changes, as a full disk would refuse it.
+    {"InPlaceWriteThatDoesNotFitLeavesTheOldFile", 0555, 0644, true, 1024, false, true},
+};
+
+INSTANTIATE_TEST_SUITE_P(PrivateProfile, ProfilePermissions, testing::ValuesIn(kPermissionCases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+}  // namespace
