@@ -49,8 +49,9 @@ public:
     int WriteUserConfig(const UserConfigBlock& block);
     int ReadMotorLimits();
     int SetMotorPosition(int zoom, int focus);
-    // Writes up to 16 values; `count` receives how many.
+    // Writes up to 16 values; `count` receives how many (the camera may announce none).
     int ReadFocusCurve(int zoom, int16_t* values, int& count);
+    static constexpr const char* kFocusCurveFailedText = "读取Focus曲线失败!";
     int ReadFocusValue(int zoom, int focus, int32_t& value);
     int WriteCurveOffset(int offset);
     int ReadCurveOffset(int16_t& offset);

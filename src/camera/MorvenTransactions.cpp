@@ -139,7 +139,7 @@ int CMorvenMsgHandle::ReadFocusCurve(int zoom, int16_t* values, int& count)
     });
     const int announced = (reply.bytes[6] << 8) | reply.bytes[7];
     if (!reply.Begins({kHead0, kHead1, 0x00, 0x18, kCommand, 0x09}, FocusCurveLength(announced))) {
-        platform::ShowMessage("读取Focus曲线失败!");
+        platform::ShowMessage(kFocusCurveFailedText);
         return 0;
     }
     count = std::min(announced, kFocusCurveMaxValues);

@@ -77,13 +77,18 @@ int CCurveOffsetJob::BestOffset(int lo, std::span<const int32_t> measures)
     return lo + bestIndex;
 }
 
-bool CCurveOffsetJob::ReadCurve(int zoom)
+bool CCurveOffsetJob::ReadCurve(int zoom, int index)
 {
     std::array<int16_t, 16> curve{};
     int count = 0;
     if (!m_handle.ReadFocusCurve(zoom, curve.data(), count))
         return false;
     m_refCurve = curve;
+    // Sweeping around a value the camera did not send would calibrate against focus 0.
+    if (count <= index) {
+        platform::ShowMessage(CMorvenMsgHandle::kFocusCurveFailedText);
+        return false;
+    }
     return true;
 }
 
@@ -128,11 +133,11 @@ CCurveOffsetJob::Result CCurveOffsetJob::Run(std::string_view loText, std::strin
     }
     result.limits = *limits;
     const int nearZoom = limits->zoomMax - kNearZoomBelowMax;
-    if (!ReadCurve(nearZoom)) {
+    if (!ReadCurve(nearZoom, kNearCurveIndex)) {
         result.outcome = Outcome::CurveReadFailed;
         return result;
     }
-    const int nearBase = m_refCurve[4];
+    const int nearBase = m_refCurve[kNearCurveIndex];
 
     BusyScope busy(hooks.onBusy);
     if (Ask(hooks.nearMode)) {
@@ -151,11 +156,11 @@ CCurveOffsetJob::Result CCurveOffsetJob::Run(std::string_view loText, std::strin
 
     if (Ask(hooks.farMode)) {
         const int farZoom = limits->zoomMin + kFarZoomAboveMin;
-        if (!ReadCurve(farZoom)) {
+        if (!ReadCurve(farZoom, kFarCurveIndex)) {
             result.outcome = Outcome::CurveReadFailed;
             return result;
         }
-        const auto offset = SearchOffset(farZoom, m_refCurve[0], window.lo, window.hi, result.farMeasures, hooks.onMeasure);
+        const auto offset = SearchOffset(farZoom, m_refCurve[kFarCurveIndex], window.lo, window.hi, result.farMeasures, hooks.onMeasure);
         if (!offset) {
             result.outcome = Outcome::MeasureFailed;
             return result;

@@ -113,7 +113,12 @@ public:
     const std::array<int16_t, 16>& RefCurve() const { return m_refCurve; }
 
 private:
-    bool ReadCurve(int zoom);
+    // The near end takes the curve's fifth value, the far end its first.
+    static constexpr int kNearCurveIndex = 4;
+    static constexpr int kFarCurveIndex = 0;
+
+    // The curve at zoom, which must hold value `index`: a shorter one fails as a failed read.
+    bool ReadCurve(int zoom, int index);
 
     CMorvenMsgHandle& m_handle;
     std::array<int16_t, 16> m_refCurve{};

@@ -200,6 +200,18 @@ TEST_F(CtlOffsetTest, AFailedMeasureEndsTheRunAndSaysSo)
     EXPECT_EQ(m_sim->LogText().find("write-curve-offset"), std::string::npos) << m_sim->LogText();
 }
 
+// Sweeping around a curve value the camera never sent would write an offset found near focus 0.
+TEST_F(CtlOffsetTest, AnEmptyCurveReplyEndsTheRunAndWritesNothing)
+{
+    StartSim({"--curve-count", "0"});
+    const CtlResult r = CtlJson({"calibrate-offset", "--min", "-2", "--max", "2", "--write"});
+    EXPECT_EQ(r.exitCode, 1) << Describe(r);
+    EXPECT_TRUE(r.out.empty()) << r.out;
+    EXPECT_NE(r.err.find("读取Focus曲线失败!"), std::string::npos) << r.err;
+    EXPECT_EQ(m_sim->LogText().find("write-curve-offset"), std::string::npos) << m_sim->LogText();
+    EXPECT_EQ(m_sim->LogText().find("read-focus-value"), std::string::npos) << m_sim->LogText();
+}
+
 struct OffsetRefusal {
     const char* name;
     std::vector<std::string> args;

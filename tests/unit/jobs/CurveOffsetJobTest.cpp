@@ -367,6 +367,41 @@ INSTANTIATE_TEST_SUITE_P(
                     FailureCase{"FarMeasureLost", kMeasure, 0, 9, Outcome::MeasureFailed, true}),
     [](const auto& info) { return std::string(info.param.name); });
 
+struct ShortCurveCase {
+    const char* name;
+    int nearCount;
+    int farCount;
+    Outcome outcome;
+    bool busy;  // the sweeps had begun
+};
+
+class OffsetRunShortCurve : public OffsetRun, public testing::WithParamInterface<ShortCurveCase> {};
+
+// The near end sweeps around the curve's fifth value, the far end around its first.
+TEST_P(OffsetRunShortCurve, FailsAsAFailedCurveReadWithNothingWritten)
+{
+    const ShortCurveCase& c = GetParam();
+    m_line.m_camera.m_model.curveCount = [c](int zoom) { return zoom == kNearZoom ? c.nearCount : c.farCount; };
+    const auto result = Run();
+    EXPECT_EQ(result.outcome, c.outcome);
+    EXPECT_EQ(m_busy, c.busy ? (std::vector<bool>{true, false}) : std::vector<bool>());
+    if (c.outcome == Outcome::Done) {
+        EXPECT_TRUE(m_line.m_prompter.m_messages.empty());
+        return;
+    }
+    EXPECT_EQ(m_line.m_prompter.m_messages, std::vector<std::string>{"读取Focus曲线失败!"});
+    EXPECT_TRUE(m_words.empty());
+    EXPECT_TRUE(m_line.m_camera.Requests(kWriteOffset).empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Counts, OffsetRunShortCurve,
+    testing::Values(ShortCurveCase{"EmptyNearCurve", 0, 16, Outcome::CurveReadFailed, false},
+                    ShortCurveCase{"NearCurveWithoutItsFifthValue", 4, 16, Outcome::CurveReadFailed, false},
+                    ShortCurveCase{"EmptyFarCurve", 16, 0, Outcome::CurveReadFailed, true},
+                    ShortCurveCase{"FiveNearValuesAndOneFarValueAreEnough", 5, 1, Outcome::Done, true}),
+    [](const auto& info) { return std::string(info.param.name); });
+
 TEST_F(OffsetRun, NearSweepPlotStaysWhenTheFarSweepFails)
 {
     auto seen = std::make_shared<int>(0);

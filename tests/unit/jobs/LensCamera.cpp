@@ -121,10 +121,12 @@ Bytes LensCamera::Answer(const LensRequest& request)
         m_focus = request.Word(2);
         return Frame(0x03, 0x01, {0x00});
     case 0x09: {
+        const int count = m_model.curveCount(request.Word(0));
         Bytes payload;
-        PutWord(payload, 16);
-        for (int k = 0; k < 16; ++k)
+        PutWord(payload, count);
+        for (int k = 0; k < count; ++k)
             PutWord(payload, m_model.curve(request.Word(0), k));
+        payload.resize(std::max<size_t>(payload.size(), 0x18 - 2), 0x00);
         return Frame(0x18, 0x09, payload);
     }
     case 0x02: {

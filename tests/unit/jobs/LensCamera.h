@@ -35,6 +35,9 @@ public:
         int16_t focusMin = -300;
         // Value k (0..15) of the stored curve at a zoom position.
         std::function<int16_t(int zoom, int k)> curve = [](int zoom, int k) { return int16_t(zoom / 10 + k); };
+        // How many values the curve reply at a zoom position announces (0..16); the reply is
+        // padded with zeros to its declared length, as the camera pads it.
+        std::function<int(int zoom)> curveCount = [](int) { return 16; };
         // The focus a calibration finds at a zoom position.
         std::function<int16_t(int zoom)> calibrate = [](int zoom) { return int16_t(zoom / 4 - 100); };
         // The focus measure at the lens position last set.
