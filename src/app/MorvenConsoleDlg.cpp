@@ -13,6 +13,7 @@
 #include "resources/ResourceIds.h"
 #include "resources/Strings.h"
 #include "toolkit/Icons.h"
+#include "toolkit/RememberedValues.h"
 
 namespace {
 
@@ -41,7 +42,11 @@ CMorvenConsoleDlg::CMorvenConsoleDlg(platform::PortDirectory ports)
     OnSelectionChanged(kTabSheet, [this] { OnTabChanged(); });
 }
 
-CMorvenConsoleDlg::~CMorvenConsoleDlg() = default;
+CMorvenConsoleDlg::~CMorvenConsoleDlg()
+{
+    if (IsCreated())
+        toolkit::UiStateStore().setValue(QStringLiteral("console/geometry"), saveGeometry());
+}
 
 void CMorvenConsoleDlg::OnInitDialog()
 {
@@ -70,6 +75,8 @@ void CMorvenConsoleDlg::OnInitDialog()
     EnumeratePorts();
     FillLists();
     ShowPanelState();
+    // Where the technician last left the window; Qt keeps it on a screen that is still there.
+    restoreGeometry(toolkit::UiStateStore().value(QStringLiteral("console/geometry")).toByteArray());
 }
 
 bool CMorvenConsoleDlg::PreTranslateKey(int qtKey, Qt::KeyboardModifiers)

@@ -2,14 +2,17 @@
 
 #include <QApplication>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QFontMetrics>
 #include <QGridLayout>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QSpacerItem>
 #include <QStringList>
+#include <QUrl>
 
 #include "toolkit/DialogFont.h"
+#include "toolkit/RememberedValues.h"
 
 namespace toolkit {
 namespace {
@@ -60,12 +63,18 @@ std::string QtPrompter::ChooseFile(const std::string& filter)
 {
     // An open-style dialog that also takes a name not yet on disk: the curve record is
     // appended to a file the user may be naming for the first time.
-    QFileDialog dialog(DialogOwner(), QStringLiteral("打开"), QString(), QtFileFilter(filter));
+    // Each kind of file (the dialog's filter) opens in the folder it was last taken from.
+    const QString folderKey = QStringLiteral("file_dialogs/")
+                              + QString::fromLatin1(QUrl::toPercentEncoding(QString::fromStdString(filter)));
+    QFileDialog dialog(DialogOwner(), QStringLiteral("打开"), UiStateStore().value(folderKey).toString(),
+                       QtFileFilter(filter));
     dialog.setAcceptMode(QFileDialog::AcceptOpen);
     dialog.setFileMode(QFileDialog::AnyFile);
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
         return {};
-    return dialog.selectedFiles().first().toStdString();
+    const QString chosen = dialog.selectedFiles().first();
+    UiStateStore().setValue(folderKey, QFileInfo(chosen).absolutePath());
+    return chosen.toStdString();
 }
 
 QString QtFileFilter(const std::string& filter)

@@ -38,6 +38,18 @@ void ConsoleOnCamsim::Launch(int tab, std::vector<std::string> simArgs)
 {
     m_sim = std::make_unique<CamSimProcess>(std::move(simArgs));
     m_portFolderEnv.emplace("MORVEN_PORT_DIR", m_sim->PortDir());
+    ShowConsole(tab);
+}
+
+void ConsoleOnCamsim::Restart(int tab)
+{
+    m_page = nullptr;
+    m_console.reset();
+    ShowConsole(tab);
+}
+
+void ConsoleOnCamsim::ShowConsole(int tab)
+{
     const std::string empty = m_temp.Make("empty");
     m_console = std::make_unique<CMorvenConsoleDlg>(platform::PortDirectory(empty, empty, m_sim->PortDir()));
     m_console->Create();

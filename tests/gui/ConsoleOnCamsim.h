@@ -30,6 +30,8 @@ protected:
     void Start(int tab, std::vector<std::string> simArgs = {});
     // The same without opening the port.
     void StartClosed(int tab, std::vector<std::string> simArgs = {});
+    // Closes the console and starts it anew on the same camsim, the port closed, tab `tab` shown.
+    void Restart(int tab);
 
     toolkit::Dialog& Page() const { return *m_page; }
     CMorvenConsoleDlg& Console() const { return *m_console; }
@@ -63,6 +65,7 @@ protected:
 
 private:
     void Launch(int tab, std::vector<std::string> simArgs);
+    void ShowConsole(int tab);
 
     std::string m_snapshotPrefix;
     std::unique_ptr<CamSimProcess> m_sim;

@@ -1,13 +1,36 @@
-// The GUI tests' entry point: one QApplication on the offscreen platform for every test.
+// The GUI tests' entry point: one QApplication on the offscreen platform for every test, and
+// a remembered-values store of this process's own that every test starts empty.
 #include <QApplication>
 #include <cstdlib>
+#include <filesystem>
 #include <gtest/gtest.h>
+#include <string>
+
+#include "toolkit/RememberedValues.h"
+
+namespace {
+
+class FreshUiState : public testing::EmptyTestEventListener {
+    void OnTestStart(const testing::TestInfo&) override { toolkit::UiStateStore().clear(); }
+};
+
+}  // namespace
 
 int main(int argc, char** argv)
 {
     // Test discovery runs the binary without the test environment: stay offscreen there too.
     setenv("QT_QPA_PLATFORM", "offscreen", 0);
+    // Tests run side by side and must never touch the user's own configuration.
+    std::string config = (std::filesystem::temp_directory_path() / "morven-gui-config-XXXXXX").string();
+    if (!mkdtemp(config.data()))
+        return 1;
+    setenv("XDG_CONFIG_HOME", config.c_str(), 1);
+
     QApplication application(argc, argv);
     testing::InitGoogleTest(&argc, argv);
-    return RUN_ALL_TESTS();
+    testing::UnitTest::GetInstance()->listeners().Append(new FreshUiState);
+    const int result = RUN_ALL_TESTS();
+    std::error_code ignored;
+    std::filesystem::remove_all(config, ignored);
+    return result;
 }

@@ -17,6 +17,7 @@
 #include "resources/Dialog135CodeDownloadIds.h"
 #include "resources/ResourceIds.h"
 #include "resources/Strings.h"
+#include "gui/GuiSupport.h"
 #include "support/CaseName.h"
 #include "toolkit/Dialog.h"
 #include "toolkit/QtPrompter.h"
@@ -122,6 +123,39 @@ TEST(QtPrompterMessage, WideEnoughForItsWholeCaption)
     EXPECT_EQ(caption.toStdString(), resources::kProductTitle);
     // The caption, the title bar's icon and its three buttons.
     EXPECT_GE(boxWidth, captionWidth + 120);
+}
+
+// Answers the next file dialog with `path`, after noting the folder it opened in.
+QString AnswerFileDialog(toolkit::QtPrompter& prompter, const std::string& filter, const QString& path)
+{
+    QString openedIn;
+    QTimer answer;
+    QObject::connect(&answer, &QTimer::timeout, [&] {
+        auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+        if (!dialog)
+            return;
+        openedIn = dialog->directory().absolutePath();
+        dialog->selectFile(path);
+        QMetaObject::invokeMethod(dialog, "accept");
+    });
+    answer.start(10);
+    EXPECT_EQ(prompter.ChooseFile(filter), path.toStdString());
+    return openedIn;
+}
+
+TEST(QtPrompterFiles, EachKindOfFileOpensWhereItWasLastTaken)
+{
+    gui_test::TempFolder temp;
+    const QString loaders = QString::fromStdString(temp.Make("loaders"));
+    const QString records = QString::fromStdString(temp.Make("records"));
+    const std::string loaderFilter = "Loader Files (*.ldr)|*.ldr|All Files (*.*)|*.*||";
+    const std::string recordFilter = "Text Files (*.txt)|*.txt||";
+    toolkit::QtPrompter prompter{std::string(resources::kProductTitle)};
+
+    AnswerFileDialog(prompter, loaderFilter, loaders + QStringLiteral("/boot.ldr"));
+    AnswerFileDialog(prompter, recordFilter, records + QStringLiteral("/curve.txt"));
+    EXPECT_EQ(AnswerFileDialog(prompter, loaderFilter, loaders + QStringLiteral("/other.ldr")), loaders);
+    EXPECT_EQ(AnswerFileDialog(prompter, recordFilter, records + QStringLiteral("/curve.txt")), records);
 }
 
 struct ReadOnlyCase {

@@ -2,6 +2,7 @@
 
 #include <array>
 #include <functional>
+#include <optional>
 #include <span>
 #include <string>
 
@@ -20,6 +21,9 @@ using namespace resources::camera_control;
 enum PresetKeyMode { kKeyCalls = 0, kKeySets = 1, kKeyClears = 2 };
 
 constexpr int kTourLength = 3;
+
+// By ControlProtocol.
+constexpr int kProtocolRadios[] = {kRadioHitachi, kRadioPelcoD, kRadioVisca, kRadioCustom};
 
 constexpr int kDirectionButtons[] = {kUp, kDown, kLeft, kRight};
 constexpr int kMenuSetKey[] = {kMenuSet};
@@ -82,10 +86,8 @@ constexpr std::array<ProtocolColumn, 4> kColumns = {{
 
 CSerialConsole::CSerialConsole() : Dialog(resources::kCameraControlDialog)
 {
-    OnClicked(kRadioHitachi, [this] { ApplyProtocol(Hitachi); });
-    OnClicked(kRadioPelcoD, [this] { ApplyProtocol(PelcoD); });
-    OnClicked(kRadioVisca, [this] { ApplyProtocol(Visca); });
-    OnClicked(kRadioCustom, [this] { ApplyProtocol(Custom); });
+    for (int protocol = Hitachi; protocol <= Custom; ++protocol)
+        OnClicked(kProtocolRadios[protocol], [this, protocol] { OnProtocolChosen(protocol); });
 
     OnClicked(kDay, [this] { OnDayMode(); });
     OnClicked(kNight, [this] { OnNightMode(); });
@@ -130,6 +132,22 @@ void CSerialConsole::OnInitDialog()
     for (int id : kMenuKeys)
         Enable(id, false);
     SetText(kAddressEdit, "1");
+
+    // The technician's last choices, as if picked again now: nothing is sent.
+    if (const std::optional<int> protocol = m_remembered.Int("protocol"); protocol && *protocol >= Hitachi && *protocol <= Custom) {
+        CheckRadio(kProtocolRadios[*protocol]);
+        ApplyProtocol(*protocol);
+    }
+    m_remembered.Edit(kAddressEdit, "address");
+    m_remembered.Edit(kSetValueEdit, "zoom_value");
+    m_remembered.Combo(kBaudList, "camera_baud");
+    m_remembered.Combo(kParityList, "camera_parity");
+}
+
+void CSerialConsole::OnProtocolChosen(int protocol)
+{
+    ApplyProtocol(protocol);
+    m_remembered.SetInt("protocol", protocol);
 }
 
 bool CSerialConsole::Prologue()

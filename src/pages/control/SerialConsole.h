@@ -7,6 +7,7 @@
 
 #include "camera/MorvenMsgHandle.h"
 #include "toolkit/Dialog.h"
+#include "toolkit/RememberedValues.h"
 
 class IConsole;
 
@@ -32,6 +33,7 @@ private:
     bool Prologue();
     uint8_t ReadCameraAddress() const;
     void ApplyProtocol(int protocol);
+    void OnProtocolChosen(int protocol);
     void HoldLens(bool press, LensCommand start, LensCommand stop);
     void HoldPanTilt(bool press, PanTiltCommand start);
 
@@ -66,4 +68,5 @@ private:
     int m_presetKeyMode = 0;
     bool m_tourRunning = false;
     IConsole* m_pConsole = nullptr;
+    toolkit::RememberedValues m_remembered{*this, "control"};
 };

@@ -52,6 +52,11 @@ void CCurveCalibration::OnInitDialog()
 
     m_pConsole = &ConsoleOf(*this);
     m_pMsgHandle->Attach(m_pConsole, &m_pConsole->SharedPort());
+
+    // The range and step last typed; limits read from the camera are shown, never stored.
+    m_remembered.Edit(kZoomMinEdit, "zoom_min");
+    m_remembered.Edit(kZoomMaxEdit, "zoom_max");
+    m_remembered.Edit(kStepEdit, "step");
 }
 
 CCurveRecord CCurveCalibration::RecordToSave() const

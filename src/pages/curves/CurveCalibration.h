@@ -12,6 +12,7 @@
 #include "jobs/CurveCalibrationJob.h"
 #include "jobs/CurveRecord.h"
 #include "toolkit/Dialog.h"
+#include "toolkit/RememberedValues.h"
 #include "widgets/LineChartCtrl.h"
 
 class IConsole;
@@ -50,4 +51,5 @@ private:
     // The results of the last completed run, with the range and step they were made with.
     std::optional<CCurveRecord> m_lastRun;
     IConsole* m_pConsole = nullptr;
+    toolkit::RememberedValues m_remembered{*this, "curve_calibration"};
 };

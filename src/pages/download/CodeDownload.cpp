@@ -58,6 +58,11 @@ void CCodeDownload::OnInitDialog()
         m_pUpperCase = send->findChild<QValidator*>();
     if (auto* box = ControlAs<QPlainTextEdit>(kReceiveBox))
         box->document()->setUndoRedoEnabled(false);  // a log has nothing to undo, and it would keep every byte
+    // The HEX choice first: it decides whether the send text is upper-cased.
+    m_remembered.Check(kSendHexCheck, "send_hex");
+    m_remembered.Check(kReceiveHexCheck, "receive_hex");
+    OnSendHexToggled();
+    m_remembered.Edit(kSendBox, "send_text");
 
     m_pConsole = &ConsoleOf(*this);
     m_pConsole->SharedPort().AddObserver(this);

@@ -10,6 +10,7 @@
 #include "jobs/ReceiveLog.h"
 #include "serial/SerialPortObserver.h"
 #include "toolkit/Dialog.h"
+#include "toolkit/RememberedValues.h"
 
 class IConsole;
 class QValidator;
@@ -57,4 +58,5 @@ private:
     // Set by the worker when it has asked the user-interface thread to show new text; one
     // request covers every block that arrives until the view has read the log.
     std::atomic<bool> m_showPending{false};
+    toolkit::RememberedValues m_remembered{*this, "terminal"};
 };

@@ -37,8 +37,9 @@ CIspDebug::CIspDebug() : Dialog(resources::kSensorRegistersDialog)
 {
     OnClicked(kWriteButton, [this] { OnWriteRegister(); });
     OnClicked(kReadButton, [this] { OnReadRegisters(); });
-    OnClicked(kRadioOv10633, [this] { m_sensorType = kSensorOv10633; });
-    OnClicked(kRadioPo3100k, [this] { m_sensorType = kSensorPo3100k; });
+    OnClicked(kRadioOv10633, [this] { OnSensorChosen(kRadioOv10633, kSensorOv10633); });
+    OnClicked(kRadioOv5642, [this] { OnSensorChosen(kRadioOv5642, m_sensorType); });
+    OnClicked(kRadioPo3100k, [this] { OnSensorChosen(kRadioPo3100k, kSensorPo3100k); });
 }
 
 void CIspDebug::OnInitDialog()
@@ -46,6 +47,25 @@ void CIspDebug::OnInitDialog()
     CheckRadio(kRadioOv10633);
     IConsole& console = ConsoleOf(*this);
     m_pMsgHandle->Attach(&console, &console.SharedPort());
+
+    // The sensor last chosen, with the form it left (OV5642 keeps the one before it).
+    const std::optional<int> radio = m_remembered.Int("sensor");
+    const std::optional<int> form = m_remembered.Int("form");
+    if (radio && form && (*radio == kRadioOv10633 || *radio == kRadioOv5642 || *radio == kRadioPo3100k)
+        && (*form == kSensorOv10633 || *form == kSensorPo3100k)) {
+        CheckRadio(*radio);
+        m_sensorType = *form;
+    }
+    m_remembered.Edit(kWriteAddressEdit, "write_address");
+    m_remembered.Edit(kReadAddressEdit, "read_address");
+    m_remembered.Edit(kReadCountEdit, "read_count");
+}
+
+void CIspDebug::OnSensorChosen(int radio, int form)
+{
+    m_sensorType = form;
+    m_remembered.SetInt("sensor", radio);
+    m_remembered.SetInt("form", form);
 }
 
 std::optional<int> CIspDebug::ParseHexField(int editId, int labelId) const

@@ -7,6 +7,7 @@
 
 #include "camera/MorvenMsgHandle.h"
 #include "toolkit/Dialog.h"
+#include "toolkit/RememberedValues.h"
 
 class CIspDebug : public toolkit::Dialog {
 public:
@@ -24,9 +25,12 @@ private:
     // "0x" and the box's text scanned as one hexadecimal number. An empty box or one that is
     // not bare hexadecimal digits is refused with a message naming the field (`labelId`'s text).
     std::optional<int> ParseHexField(int editId, int labelId) const;
+    // The sensor radio `radio` was clicked; it gives command form `form`.
+    void OnSensorChosen(int radio, int form);
     void OnWriteRegister();
     void OnReadRegisters();
 
     std::unique_ptr<CMorvenMsgHandle> m_pMsgHandle = std::make_unique<CMorvenMsgHandle>();
     int m_sensorType = kSensorOv10633;
+    toolkit::RememberedValues m_remembered{*this, "sensor_registers"};
 };
