@@ -17,7 +17,7 @@
 #include "resources/Dialog135CodeDownloadIds.h"
 #include "resources/ResourceIds.h"
 #include "resources/Strings.h"
-#include "gui/GuiSupport.h"
+#include "support/TempFolder.h"
 #include "support/CaseName.h"
 #include "toolkit/Dialog.h"
 #include "toolkit/QtPrompter.h"
@@ -145,7 +145,7 @@ QString AnswerFileDialog(toolkit::QtPrompter& prompter, const std::string& filte
 
 TEST(QtPrompterFiles, EachKindOfFileOpensWhereItWasLastTaken)
 {
-    gui_test::TempFolder temp;
+    TempFolder temp;
     const QString loaders = QString::fromStdString(temp.Make("loaders"));
     const QString records = QString::fromStdString(temp.Make("records"));
     const std::string loaderFilter = "Loader Files (*.ldr)|*.ldr|All Files (*.*)|*.*||";
