@@ -21,6 +21,6 @@ void PumpMessages(unsigned milliseconds)
         pump(milliseconds);
         return;
     }
-    // "More than" the given time, as the event-driven wait guarantees.
+    // At least a millisecond more than asked, as the event-driven wait.
     std::this_thread::sleep_for(std::chrono::milliseconds(milliseconds + 1));
 }

@@ -13,5 +13,5 @@ void InstallMessagePump(MessagePump pump);
 
 }  // namespace platform
 
-// Dispatches user-interface events until more than `milliseconds` have passed.
+// Dispatches user-interface events for at least `milliseconds` + 1 ms.
 void PumpMessages(unsigned milliseconds);

@@ -10,7 +10,9 @@ namespace toolkit {
 
 void WaitWithEvents(unsigned milliseconds)
 {
-    const qint64 wanted = static_cast<qint64>(milliseconds) * 1'000'000;
+    // At least a millisecond more than asked, as the sleeping default: the waits' poll counts
+    // are sized on that, so a faster pump would give up on a camera sooner.
+    const qint64 wanted = (static_cast<qint64>(milliseconds) + 1) * 1'000'000;
     QElapsedTimer clock;
     clock.start();
     QEventLoop loop;
@@ -20,7 +22,7 @@ void WaitWithEvents(unsigned milliseconds)
     timer.setTimerType(Qt::PreciseTimer);
     timer.setSingleShot(true);
     QObject::connect(&timer, &QTimer::timeout, &loop, &QEventLoop::quit);
-    for (qint64 elapsed = clock.nsecsElapsed(); elapsed <= wanted; elapsed = clock.nsecsElapsed()) {
+    for (qint64 elapsed = clock.nsecsElapsed(); elapsed < wanted; elapsed = clock.nsecsElapsed()) {
         timer.start(static_cast<int>((wanted - elapsed) / 1'000'000 + 1));
         loop.exec();
     }

@@ -4,7 +4,7 @@
 
 namespace toolkit {
 
-// Runs the Qt event loop until more than `milliseconds` have passed.
+// Runs the Qt event loop for at least `milliseconds` + 1 ms.
 void WaitWithEvents(unsigned milliseconds);
 
 // Makes PumpMessages use WaitWithEvents; platform::InstallMessagePump({}) undoes it.

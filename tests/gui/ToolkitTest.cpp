@@ -463,7 +463,11 @@ TEST(Timers, TickByIdUntilKilled)
     EXPECT_EQ(std::count(dialog->ticks.begin(), dialog->ticks.end(), 7), static_cast<long>(seen));
 }
 
-TEST(MessagePump, WaitRunsCallsQueuedFromAWorkerAndLastsAtLeastItsTime)
+class QtPumpLength : public testing::TestWithParam<unsigned> {};
+
+// PumpMessages(ms) lasts at least ms + 1 under either pump: the waits' poll counts are sized on
+// it. The worker's queued call runs meanwhile.
+TEST_P(QtPumpLength, WaitRunsCallsQueuedFromAWorkerAndLastsAtLeastItsTimePlusOne)
 {
     std::atomic<bool> ran{false};
     std::thread worker([&] { QMetaObject::invokeMethod(qApp, [&] { ran = true; }, Qt::QueuedConnection); });
@@ -471,11 +475,16 @@ TEST(MessagePump, WaitRunsCallsQueuedFromAWorkerAndLastsAtLeastItsTime)
     QElapsedTimer clock;
     clock.start();
 
-    toolkit::WaitWithEvents(30);
+    toolkit::WaitWithEvents(GetParam());
 
-    EXPECT_GT(clock.nsecsElapsed(), 30'000'000);
+    EXPECT_GE(clock.nsecsElapsed(), (static_cast<qint64>(GetParam()) + 1) * 1'000'000);
     EXPECT_TRUE(ran);
 }
+
+INSTANTIATE_TEST_SUITE_P(Waits, QtPumpLength, testing::Values(0u, 10u, 30u),
+                         [](const testing::TestParamInfo<unsigned>& info) {
+                             return "Ms" + std::to_string(info.param);
+                         });
 
 TEST(MessagePump, PumpMessagesUsesTheInstalledQtPump)
 {

@@ -9,6 +9,7 @@
 
 #include "CtlFixture.h"
 #include "support/PtyPair.h"
+#include "support/Utf8Locale.h"
 
 namespace {
 
@@ -79,6 +80,32 @@ TEST_F(CtlTest, SendTextWritesItsTerminatingZero)
     EXPECT_EQ(ParseObject(r)["bytes"].number, 3);
     EXPECT_TRUE(m_sim->WaitForLog("unknown 41 42 00", 5000)) << m_sim->LogText();
 }
+
+struct LocaleCase {
+    const char* name;
+    const char* locale;
+    const char* logged;
+    friend void PrintTo(const LocaleCase& c, std::ostream* os) { *os << c.name; }
+};
+
+class CtlSendLocaleTest : public CtlTest, public ::testing::WithParamInterface<LocaleCase> {};
+
+// Text goes out in the character set of the user's locale, as the terminal page sends it.
+TEST_P(CtlSendLocaleTest, TextIsSentInTheLocalesCharacterSet)
+{
+    const LocaleCase& c = GetParam();
+    if (!ScopedLocale(c.locale).Active())
+        GTEST_SKIP() << c.locale << " locale not installed";
+    const CtlRunner runner(m_work.Path(), {{"MORVEN_PORT_DIR", m_sim->PortDir()}, {"LC_ALL", c.locale}});
+    const CtlResult r = runner.Run({"--device", m_sim->DevicePath(), "send", "中A"});
+    ASSERT_EQ(r.exitCode, 0) << Describe(r);
+    EXPECT_TRUE(m_sim->WaitForLog(c.logged, 5000)) << m_sim->LogText();
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, CtlSendLocaleTest,
+                         ::testing::Values(LocaleCase{"Utf8", kUtf8Locale, "unknown E4 B8 AD 41 00"},
+                                           LocaleCase{"AsciiReplacesWhatItCannotHold", "C", "unknown 3F 41 00"}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(CtlTest, SendHexTakesTwoCharacterTokens)
 {
