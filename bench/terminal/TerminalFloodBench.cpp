@@ -1,17 +1,25 @@
-// Floods the code download page's terminal through a pty as fast as the pty takes bytes and
-// reports the intake rate, the user-interface thread's longest stall and the peak memory.
-// Run without arguments it measures 1 MB and 20 MB, each in a fresh process, in both views
-// and with receiving off; `bench_terminal_flood BYTES hex|text|off` runs one case.
+// Feeds the code download page's terminal through a pty, either as fast as the pty takes
+// bytes or paced at a line's rate, and reports the intake rate, the CPU seconds per MB, the
+// user-interface thread's longest stall and the peak memory. Beside each case the same bytes
+// go to a minimal pty reader (a thread that reads and discards) in the same process, so the
+// CPU figure also comes as a ratio on this machine.
+//
+// Without arguments every case runs five times, each in a fresh process, and the medians are
+// printed. `bench_terminal_flood BYTES hex|text|off [RATE]` runs one case, paced at RATE
+// bytes a second when given.
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTimer>
+#include <algorithm>
 #include <atomic>
 #include <clocale>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
+#include <map>
 #include <pty.h>
 #include <string>
 #include <sys/resource.h>
@@ -23,8 +31,8 @@
 
 #include "camera/Console.h"
 #include "pages/download/CodeDownload.h"
-#include "serial/AsyncSerialPort.h"
 #include "resources/Dialog135CodeDownloadIds.h"
+#include "serial/AsyncSerialPort.h"
 
 namespace {
 
@@ -65,30 +73,127 @@ long PeakRssKb()
     return usage.ru_maxrss;
 }
 
-enum class View { Hex, Text, Off };
+double Seconds(const timeval& t) { return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_usec) / 1e6; }
 
-int RunOne(int argc, char** argv, size_t total, View view)
+double ProcessCpuSeconds()
 {
-    std::setlocale(LC_ALL, "C.UTF-8");
-    QApplication app(argc, argv);
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    return Seconds(usage.ru_utime) + Seconds(usage.ru_stime);
+}
 
+double ThreadCpuSeconds()
+{
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) / 1e9;
+}
+
+struct PtyPair {
     int master = -1;
     int slave = -1;
     char name[128] = {};
-    termios raw{};
-    cfmakeraw(&raw);
-    if (openpty(&master, &slave, name, &raw, nullptr) != 0) {
-        std::perror("openpty");
-        return 1;
+
+    PtyPair()
+    {
+        termios raw{};
+        cfmakeraw(&raw);
+        if (openpty(&master, &slave, name, &raw, nullptr) != 0)
+            std::perror("openpty");
+    }
+    ~PtyPair()
+    {
+        if (slave >= 0)
+            ::close(slave);
+        if (master >= 0)
+            ::close(master);
+    }
+};
+
+// Writes `total` bytes of `pattern` to `fd`, all at once or `rate` bytes a second in 10 ms
+// steps, on a thread of its own; its CPU time is kept apart, as the peer's is no part of the
+// figure.
+class Writer {
+public:
+    Writer(int fd, const std::vector<uint8_t>& pattern, size_t total, size_t rate)
+        : m_thread([this, fd, &pattern, total, rate] { Run(fd, pattern, total, rate); })
+    {
+    }
+    double Join()
+    {
+        m_thread.join();
+        return m_cpuSeconds;
     }
 
-    Host host;
-    host.show();
-    if (view == View::Text)
-        host.m_page.SetCheck(resources::code_download::kReceiveHexCheck, false);
-    host.m_port.OpenDevice(name, platform::LineSettings{});
-    app.processEvents();
-    const long baselineKb = PeakRssKb();
+private:
+    void Run(int fd, const std::vector<uint8_t>& pattern, size_t total, size_t rate)
+    {
+        const double start = ThreadCpuSeconds();
+        timespec next{};
+        clock_gettime(CLOCK_MONOTONIC, &next);
+        const size_t step = rate > 0 ? std::max<size_t>(rate / 100, 1) : pattern.size();
+        size_t sent = 0;
+        while (sent < total) {
+            const size_t offset = sent % pattern.size();
+            const size_t chunk = std::min({step, pattern.size() - offset, total - sent});
+            const ssize_t n = ::write(fd, pattern.data() + offset, chunk);
+            if (n <= 0)
+                break;
+            sent += static_cast<size_t>(n);
+            if (rate > 0) {
+                next.tv_nsec += 10'000'000;
+                if (next.tv_nsec >= 1'000'000'000) {
+                    next.tv_nsec -= 1'000'000'000;
+                    ++next.tv_sec;
+                }
+                clock_nanosleep(CLOCK_MONOTONIC, TIMER_ABSTIME, &next, nullptr);
+            }
+        }
+        m_cpuSeconds = ThreadCpuSeconds() - start;
+    }
+
+    double m_cpuSeconds = 0;
+    std::thread m_thread;
+};
+
+struct ReaderFigures {
+    double cpuPerMb = 0;
+    double mbPerSecond = 0;
+};
+
+// The floor: a thread that reads the pty and throws the bytes away.
+ReaderFigures RunMinimalReader(const std::vector<uint8_t>& pattern, size_t total, size_t rate)
+{
+    PtyPair pty;
+    const double cpuBefore = ProcessCpuSeconds();
+    QElapsedTimer clock;
+    clock.start();
+    std::thread reader([&] {
+        std::vector<uint8_t> buffer(CAsyncSerialPort::kBlockSize);
+        size_t got = 0;
+        while (got < total) {
+            const ssize_t n = ::read(pty.slave, buffer.data(), buffer.size());
+            if (n <= 0)
+                break;
+            got += static_cast<size_t>(n);
+        }
+    });
+    Writer writer(pty.master, pattern, total, rate);
+    const double writerCpu = writer.Join();
+    reader.join();
+    const double elapsed = static_cast<double>(clock.nsecsElapsed()) / 1e9;
+    const double mb = static_cast<double>(total) / 1e6;
+    return {(ProcessCpuSeconds() - cpuBefore - writerCpu) / mb, mb / elapsed};
+}
+
+enum class View { Hex, Text, Off };
+
+const char* ViewName(View view) { return view == View::Hex ? "hex" : view == View::Text ? "text" : "off"; }
+
+int RunOne(int argc, char** argv, size_t total, View view, size_t rate)
+{
+    std::setlocale(LC_ALL, "C.UTF-8");
+    QApplication app(argc, argv);
 
     // Bytes of every value in a 64 KB cycle: about one in 128 is a CR or LF, so the text view
     // gets lines, and most blocks hold bytes the charset conversion has to replace.
@@ -99,26 +204,24 @@ int RunOne(int argc, char** argv, size_t total, View view)
         b = static_cast<uint8_t>(seed >> 24);
     }
 
-    // One cycle shown and cleared first: random bytes decode to characters of many scripts,
-    // and the first of each drawn loads a fallback font, a one-off cost of the window that
-    // is no part of the flood.
-    QElapsedTimer warmUp;
-    warmUp.start();
-    if (::write(master, pattern.data(), pattern.size()) != static_cast<ssize_t>(pattern.size()))
-        return 1;
-    while (host.m_counter.m_bytes < pattern.size())
-        app.processEvents(QEventLoop::AllEvents, 5);
-    app.processEvents();
-    const qint64 warmUpNs = warmUp.nsecsElapsed();
-    if (auto* clear = host.m_page.ControlAs<QPushButton>(resources::code_download::kClearButton))
-        clear->click();
-    if (view == View::Off)
-        host.m_page.SetCheck(resources::code_download::kReceiveCheck, false);
-    host.m_counter.m_bytes = 0;
+    const ReaderFigures floor = RunMinimalReader(pattern, total, rate);
 
+    PtyPair pty;
+    Host host;
+    host.show();
+    if (view == View::Text)
+        host.m_page.SetCheck(resources::code_download::kReceiveHexCheck, false);
+    host.m_port.OpenDevice(pty.name, platform::LineSettings{});
+    app.processEvents();
+    const long baselineKb = PeakRssKb();
+
+    auto* box = host.m_page.ControlAs<QPlainTextEdit>(resources::code_download::kReceiveBox);
     QElapsedTimer clock;
     qint64 lastBeat = 0;
     qint64 longestStall = 0;
+    qint64 lastChange = 0;
+    int updates = 0;
+    // Also what wakes the waits below: they sleep until an event comes, as a real event loop does.
     QTimer heartbeat;
     heartbeat.setTimerType(Qt::PreciseTimer);
     QObject::connect(&heartbeat, &QTimer::timeout, [&] {
@@ -126,48 +229,131 @@ int RunOne(int argc, char** argv, size_t total, View view)
         longestStall = std::max(longestStall, now - lastBeat);
         lastBeat = now;
     });
-
+    if (box) {
+        QObject::connect(box->document(), &QTextDocument::contentsChanged, [&] {
+            lastChange = clock.nsecsElapsed();
+            ++updates;
+        });
+    }
     clock.start();
     heartbeat.start(1);
-    std::thread flood([&] {
-        size_t sent = 0;
-        while (sent < total) {
-            const size_t chunk = std::min(pattern.size(), total - sent);
-            const ssize_t n = ::write(master, pattern.data(), chunk);
-            if (n <= 0)
-                break;
-            sent += static_cast<size_t>(n);
-        }
-    });
+    const auto spin = [&](qint64 ms) {
+        const qint64 until = clock.nsecsElapsed() + ms * 1'000'000;
+        while (clock.nsecsElapsed() < until)
+            app.processEvents(QEventLoop::WaitForMoreEvents);
+    };
+
+    // One cycle shown and cleared first: random bytes decode to characters of many scripts,
+    // and the first of each drawn loads a fallback font, a one-off cost of the window that
+    // is no part of the flood.
+    if (::write(pty.master, pattern.data(), pattern.size()) != static_cast<ssize_t>(pattern.size()))
+        return 1;
+    while (host.m_counter.m_bytes < pattern.size())
+        app.processEvents(QEventLoop::WaitForMoreEvents);
+    spin(300);
+    if (auto* clear = host.m_page.ControlAs<QPushButton>(resources::code_download::kClearButton))
+        clear->click();
+    if (view == View::Off)
+        host.m_page.SetCheck(resources::code_download::kReceiveCheck, false);
+    host.m_counter.m_bytes = 0;
+    spin(50);
+    updates = 0;
+
+    const double cpuBefore = ProcessCpuSeconds();
+    clock.restart();
+    lastBeat = 0;
+    longestStall = 0;
+    Writer writer(pty.master, pattern, total, rate);
     // The rate runs to the last full block: the final short one waits for the line's 100 ms
     // of quiet, as every reply does.
     const size_t fullBlocks = total - total % CAsyncSerialPort::kBlockSize - CAsyncSerialPort::kBlockSize;
     qint64 takenInNs = 0;
     while (host.m_counter.m_bytes < total) {
-        app.processEvents(QEventLoop::AllEvents, 5);
+        app.processEvents(QEventLoop::WaitForMoreEvents);
         if (takenInNs == 0 && host.m_counter.m_bytes >= fullBlocks)
             takenInNs = clock.nsecsElapsed();
     }
-    // The view's last batch.
-    for (int i = 0; i < 3; ++i)
-        app.processEvents();
-    const qint64 shownNs = clock.nsecsElapsed();
+    // The view's last update, whenever it comes.
+    spin(300);
     heartbeat.stop();
-    flood.join();
+    const double writerCpu = writer.Join();
+    const double mb = static_cast<double>(total) / 1e6;
+    // The idle tail after the last update costs next to nothing, and is in the floor too.
+    const double cpuPerMb = (ProcessCpuSeconds() - cpuBefore - writerCpu) / mb;
 
-    auto* box = host.m_page.ControlAs<QPlainTextEdit>(resources::code_download::kReceiveBox);
-    std::printf("%6.1f MB  %-4s view  %8.2f MB/s taken in  %7.1f ms longest stall  %7.1f MB peak (%5.1f before)  "
-                "%6.2f s  %7d lines shown  (warm-up cycle shown in %.1f ms)\n",
-                static_cast<double>(total) / 1e6, view == View::Hex ? "hex" : view == View::Text ? "text" : "off",
-                static_cast<double>(fullBlocks) / 1e6 / (static_cast<double>(takenInNs) / 1e9),
+    // One record a run: the human line, then the figures for the medians.
+    std::printf("%6.1f MB  %-4s  %-9s  %8.2f MB/s taken in (reader %8.2f)  %6.3f s/MB CPU (reader %6.3f, x%5.1f)  "
+                "%6.1f ms longest stall  %6.1f MB peak (%5.1f before)  %5d updates  %6.2f s to last  %7d lines\n",
+                mb, ViewName(view), rate > 0 ? (std::to_string(rate / 1000) + " kB/s").c_str() : "unpaced",
+                static_cast<double>(fullBlocks) / 1e6 / (static_cast<double>(takenInNs) / 1e9), floor.mbPerSecond,
+                cpuPerMb, floor.cpuPerMb, floor.cpuPerMb > 0 ? cpuPerMb / floor.cpuPerMb : 0.0,
                 static_cast<double>(longestStall) / 1e6, static_cast<double>(PeakRssKb()) / 1024.0,
-                static_cast<double>(baselineKb) / 1024.0, static_cast<double>(shownNs) / 1e9,
-                box ? box->document()->blockCount() : 0, static_cast<double>(warmUpNs) / 1e6);
+                static_cast<double>(baselineKb) / 1024.0, updates, static_cast<double>(lastChange) / 1e9,
+                box ? box->document()->blockCount() : 0);
+    std::printf("#figures intake=%f reader_intake=%f cpu=%f reader_cpu=%f stall=%f peak=%f\n",
+                static_cast<double>(fullBlocks) / 1e6 / (static_cast<double>(takenInNs) / 1e9), floor.mbPerSecond,
+                cpuPerMb, floor.cpuPerMb, static_cast<double>(longestStall) / 1e6,
+                static_cast<double>(PeakRssKb()) / 1024.0);
     std::fflush(stdout);
     host.m_port.Close();
-    ::close(slave);
-    ::close(master);
     return 0;
+}
+
+double Median(std::vector<double> values)
+{
+    if (values.empty())
+        return 0;
+    std::sort(values.begin(), values.end());
+    const size_t mid = values.size() / 2;
+    return values.size() % 2 ? values[mid] : (values[mid - 1] + values[mid]) / 2;
+}
+
+// Runs one case in a child process and returns its figures by name.
+std::map<std::string, double> RunChild(const char* self, const char* size, const char* view, const char* rate)
+{
+    int fds[2];
+    if (pipe(fds) != 0)
+        return {};
+    const pid_t child = fork();
+    if (child == 0) {
+        dup2(fds[1], STDOUT_FILENO);
+        ::close(fds[0]);
+        ::close(fds[1]);
+        execl("/proc/self/exe", self, size, view, rate, static_cast<char*>(nullptr));
+        _exit(127);
+    }
+    ::close(fds[1]);
+    std::string output;
+    char buffer[4096];
+    ssize_t n;
+    while ((n = ::read(fds[0], buffer, sizeof buffer)) > 0)
+        output.append(buffer, static_cast<size_t>(n));
+    ::close(fds[0]);
+    int status = 0;
+    waitpid(child, &status, 0);
+
+    std::map<std::string, double> figures;
+    size_t line = 0;
+    while (line < output.size()) {
+        const size_t end = std::min(output.find('\n', line), output.size());
+        const std::string text = output.substr(line, end - line);
+        if (text.rfind("#figures ", 0) == 0) {
+            size_t pos = 9;
+            while (pos < text.size()) {
+                const size_t eq = text.find('=', pos);
+                const size_t space = std::min(text.find(' ', pos), text.size());
+                if (eq == std::string::npos || eq > space)
+                    break;
+                figures[text.substr(pos, eq - pos)] = std::strtod(text.c_str() + eq + 1, nullptr);
+                pos = space + 1;
+            }
+        } else {
+            std::printf("%s\n", text.c_str());
+        }
+        line = end + 1;
+    }
+    std::fflush(stdout);
+    return figures;
 }
 
 }  // namespace
@@ -179,20 +365,41 @@ int main(int argc, char** argv)
         const View view = std::strcmp(argv[2], "text") == 0 ? View::Text
                           : std::strcmp(argv[2], "off") == 0  ? View::Off
                                                               : View::Hex;
-        return RunOne(argc, argv, total, view);
+        const size_t rate = argc >= 4 ? std::strtoull(argv[3], nullptr, 10) : 0;
+        return RunOne(argc, argv, total, view, rate);
     }
-    // Each size in a process of its own, so the peak memory is that run's.
-    // "off": "串口接收" unchecked, the port and its other observers alone, for comparison.
-    for (const char* view : {"hex", "text", "off"}) {
-        for (const char* size : {"1000000", "20000000"}) {
-            const pid_t child = fork();
-            if (child == 0) {
-                execl("/proc/self/exe", argv[0], size, view, static_cast<char*>(nullptr));
-                _exit(127);
-            }
-            int status = 0;
-            waitpid(child, &status, 0);
-        }
+    // A real line's rate, then floods; "off" ("串口接收" unchecked) is the port and its other
+    // observers alone, for comparison.
+    struct Case {
+        const char* size;
+        const char* view;
+        const char* rate;
+    };
+    const Case cases[] = {
+        {"1000000", "hex", "300000"},  {"1000000", "text", "300000"}, {"1000000", "off", "300000"},
+        {"20000000", "hex", "0"},      {"20000000", "text", "0"},     {"20000000", "off", "0"},
+    };
+    constexpr int kRuns = 5;
+    std::vector<std::string> summary;
+    for (const Case& c : cases) {
+        std::map<std::string, std::vector<double>> runs;
+        for (int run = 0; run < kRuns; ++run)
+            for (const auto& [name, value] : RunChild(argv[0], c.size, c.view, c.rate))
+                runs[name].push_back(value);
+        std::vector<double> ratios;
+        for (size_t i = 0; i < runs["cpu"].size() && i < runs["reader_cpu"].size(); ++i)
+            ratios.push_back(runs["reader_cpu"][i] > 0 ? runs["cpu"][i] / runs["reader_cpu"][i] : 0);
+        char line[256];
+        std::snprintf(line, sizeof line, "%5.1f MB %-4s %-7s  %10.2f  %11.2f  %8.3f  %11.3f  %5.1f  %8.1f  %7.1f",
+                      std::strtod(c.size, nullptr) / 1e6, c.view,
+                      std::strcmp(c.rate, "0") == 0 ? "unpaced" : (std::to_string(std::atoi(c.rate) / 1000) + "k").c_str(),
+                      Median(runs["intake"]), Median(runs["reader_intake"]), Median(runs["cpu"]),
+                      Median(runs["reader_cpu"]), Median(ratios), Median(runs["stall"]), Median(runs["peak"]));
+        summary.push_back(line);
     }
+    std::printf("\nmedian of %d runs        intake MB/s  reader MB/s  CPU s/MB  reader s/MB  ratio  stall ms  peak MB\n",
+                kRuns);
+    for (const std::string& line : summary)
+        std::printf("%s\n", line.c_str());
     return 0;
 }
