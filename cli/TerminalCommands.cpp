@@ -140,13 +140,14 @@ int RunSend(CommandContext& ctx)
     const bool hex = ctx.args.TakeFlag("hex");
     const std::string text = ctx.args.Next("TEXT");
     ctx.args.ExpectEnd();
-    if (TerminalSendBytes(text, hex).size() > CAsyncSerialPort::kBlockSize)
+    platform::LocaleTextConverter encoder(platform::LocaleTextConverter::Direction::ToLocale);
+    if (TerminalSendBytes(text, hex, encoder).size() > CAsyncSerialPort::kBlockSize)
         throw UsageError("send: the text is more than " + std::to_string(CAsyncSerialPort::kBlockSize) +
                          " bytes on the line");
 
     CCliConsole console(ctx.globals.port);
     console.Open();
-    const std::optional<size_t> written = SendTerminalText(console, text, hex);
+    const std::optional<size_t> written = SendTerminalText(console, text, hex, encoder);
     if (!written)
         return kExitPort;
     CReport r;

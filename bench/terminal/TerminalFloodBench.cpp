@@ -245,11 +245,16 @@ int RunOne(int argc, char** argv, size_t total, View view, size_t rate)
 
     // One cycle shown and cleared first: random bytes decode to characters of many scripts,
     // and the first of each drawn loads a fallback font, a one-off cost of the window that
-    // is no part of the flood.
-    if (::write(pty.master, pattern.data(), pattern.size()) != static_cast<ssize_t>(pattern.size()))
-        return 1;
-    while (host.m_counter.m_bytes < pattern.size())
-        app.processEvents(QEventLoop::WaitForMoreEvents);
+    // is no part of the flood. It goes in small pieces, each shown before the next, so that
+    // every line of it is drawn once whichever way the view batches what it shows.
+    constexpr size_t kWarmUpPiece = 2048;
+    for (size_t offset = 0; offset < pattern.size(); offset += kWarmUpPiece) {
+        if (::write(pty.master, pattern.data() + offset, kWarmUpPiece) != static_cast<ssize_t>(kWarmUpPiece))
+            return 1;
+        const int shown = updates;
+        while (host.m_counter.m_bytes < offset + kWarmUpPiece || updates == shown)
+            app.processEvents(QEventLoop::WaitForMoreEvents);
+    }
     spin(300);
     if (auto* clear = host.m_page.ControlAs<QPushButton>(resources::code_download::kClearButton))
         clear->click();

@@ -235,9 +235,9 @@ void CMorvenConsoleDlg::OnTimer(int id)
 
 void CMorvenConsoleDlg::OnPortWatchTimer()
 {
-    EnumeratePorts();
-    const auto end = m_portList.begin() + m_portCount;
-    if (m_portCount == 0 || std::find(m_portList.begin(), end, m_portSettings.portNumber) == end)
+    // Only the open port's own device is looked at: listing every port each second costs
+    // dozens of system calls for an answer about one.
+    if (!m_portDirectory.IsPresent(m_portSettings.portNumber))
         ClosePort();
 }
 

@@ -1,30 +1,40 @@
 #include "jobs/ReceiveLog.h"
 
 #include <algorithm>
+#include <string_view>
 
 #include "jobs/TerminalSend.h"
 
 CReceiveLog::CReceiveLog(size_t limit) : m_limit(std::max(limit, kMinimumLimit)) {}
 
-void CReceiveLog::Store::Add(const std::string& more, size_t limit)
+namespace {
+
+uint64_t LineBreaks(std::string_view text) { return static_cast<uint64_t>(std::count(text.begin(), text.end(), '\n')); }
+
+}  // namespace
+
+void CReceiveLog::Store::Add(const std::string& more, uint64_t breaks, size_t limit)
 {
     text += more;
+    lines += breaks;
     if (text.size() <= limit)
         return;
     // Lines are far shorter than a quarter of the limit, so a break follows the cut.
     const size_t cut = text.find('\n', text.size() - limit * 3 / 4);
     const size_t drop = cut == std::string::npos ? text.size() : cut + 1;
-    droppedLines += static_cast<uint64_t>(std::count(text.begin(), text.begin() + static_cast<ptrdiff_t>(drop), '\n'));
+    const uint64_t dropped = LineBreaks(std::string_view(text).substr(0, drop));
+    droppedLines += dropped;
+    lines -= dropped;
     base += drop;
     text.erase(0, drop);
 }
 
 std::string CReceiveLog::Store::Shown() const { return droppedLines > 0 ? kDroppedMarker + text : text; }
 
-std::string CReceiveLog::HexLines(const uint8_t* data, size_t length)
+uint64_t CReceiveLog::HexLines(const uint8_t* data, size_t length, std::string& out)
 {
-    std::string out;
-    out.reserve(length * 3 + length / kHexBytesPerLine + 1);
+    out.clear();
+    uint64_t breaks = 0;
     while (length > 0) {
         const size_t run = std::min(length, kHexBytesPerLine - m_hexColumn);
         AppendHexText(out, data, run);
@@ -33,47 +43,69 @@ std::string CReceiveLog::HexLines(const uint8_t* data, size_t length)
         m_hexColumn += run;
         if (m_hexColumn == kHexBytesPerLine) {
             out += '\n';
+            ++breaks;
             m_hexColumn = 0;
         }
     }
-    return out;
+    return breaks;
 }
 
-std::string CReceiveLog::TextLines(const std::string& utf8)
+uint64_t CReceiveLog::TextLines(const std::string& utf8, std::string& out)
 {
-    std::string out;
-    out.reserve(utf8.size() + utf8.size() / kMaxTextLine + 1);
-    for (const char c : utf8) {
-        // CR LF, a lone CR and a lone LF each end one line, however the blocks split them.
-        if (c == '\n' && m_afterCr) {
-            m_afterCr = false;
+    out.clear();
+    uint64_t breaks = 0;
+    const char* p = utf8.data();
+    const char* const end = p + utf8.size();
+    while (p < end) {
+        if (*p == '\r' || *p == '\n') {
+            // CR LF, a lone CR and a lone LF each end one line, however the blocks split them.
+            if (*p == '\r' || !m_afterCr) {
+                out += '\n';
+                ++breaks;
+                m_textColumn = 0;
+            }
+            m_afterCr = *p == '\r';
+            ++p;
             continue;
         }
-        m_afterCr = c == '\r';
-        if (c == '\r' || c == '\n') {
-            out += '\n';
-            m_textColumn = 0;
-            continue;
+        m_afterCr = false;
+        const char* runEnd = p;
+        while (runEnd < end && *runEnd != '\r' && *runEnd != '\n')
+            ++runEnd;
+        // The run up to the line end, broken between characters after kMaxTextLine bytes.
+        while (p < runEnd) {
+            if (m_textColumn >= kMaxTextLine) {
+                const char* next = p;
+                while (next < runEnd && (static_cast<unsigned char>(*next) & 0xC0) == 0x80)
+                    ++next;
+                out.append(p, next);
+                m_textColumn += static_cast<size_t>(next - p);
+                p = next;
+                if (p == runEnd)
+                    break;
+                out += '\n';
+                ++breaks;
+                m_textColumn = 0;
+            }
+            const size_t take = std::min(static_cast<size_t>(runEnd - p), kMaxTextLine - m_textColumn);
+            out.append(p, take);
+            m_textColumn += take;
+            p += take;
         }
-        const bool startsCharacter = (static_cast<unsigned char>(c) & 0xC0) != 0x80;
-        if (startsCharacter && m_textColumn >= kMaxTextLine) {
-            out += '\n';
-            m_textColumn = 0;
-        }
-        out += c;
-        ++m_textColumn;
     }
-    return out;
+    return breaks;
 }
 
 void CReceiveLog::Append(const uint8_t* data, size_t length)
 {
     std::lock_guard format(m_formatMutex);
-    const std::string hex = HexLines(data, length);
-    const std::string text = TextLines(m_decoder.Decode(data, length));
+    const uint64_t hexBreaks = HexLines(data, length, m_hexBlock);
+    m_decoded.clear();
+    m_decoder.Decode(data, length, m_decoded);
+    const uint64_t textBreaks = TextLines(m_decoded, m_textBlock);
     std::lock_guard lock(m_mutex);
-    m_hex.Add(hex, m_limit);
-    m_text.Add(text, m_limit);
+    m_hex.Add(m_hexBlock, hexBreaks, m_limit);
+    m_text.Add(m_textBlock, textBreaks, m_limit);
 }
 
 void CReceiveLog::Clear()
@@ -106,10 +138,12 @@ CReceiveLog::Change CReceiveLog::Read(Form form, Cursor& cursor, size_t catchUpL
         size_t start = store.text.size() > catchUpLimit ? store.text.size() - catchUpLimit : 0;
         if (start > 0)
             start = store.text.find('\n', start - 1) + 1;  // lines are far shorter than the limit
-        const auto skipped = std::count(store.text.begin(), store.text.begin() + static_cast<ptrdiff_t>(start), '\n');
-        cursor = {m_generation, end, store.droppedLines + static_cast<uint64_t>(skipped), true};
+        const std::string_view shown = std::string_view(store.text).substr(start);
+        const uint64_t skipped = store.lines - LineBreaks(shown);
+        cursor = {m_generation, end, store.droppedLines + skipped, true};
         change.reset = true;
-        change.append = kDroppedMarker + store.text.substr(start);
+        change.append = kDroppedMarker;
+        change.append += shown;
         return change;
     }
     if (store.droppedLines > cursor.firstLine) {

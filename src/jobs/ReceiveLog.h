@@ -69,13 +69,16 @@ private:
         std::string text;
         uint64_t base = 0;          // history position of text[0]
         uint64_t droppedLines = 0;  // history line number of text's first line
+        uint64_t lines = 0;         // line breaks in text, kept as it changes so no read counts them all
 
-        void Add(const std::string& more, size_t limit);
+        // `more` holds `breaks` line breaks.
+        void Add(const std::string& more, uint64_t breaks, size_t limit);
         std::string Shown() const;
     };
 
-    std::string HexLines(const uint8_t* data, size_t length);
-    std::string TextLines(const std::string& utf8);
+    // Each returns the number of line breaks it put in `out`.
+    uint64_t HexLines(const uint8_t* data, size_t length, std::string& out);
+    uint64_t TextLines(const std::string& utf8, std::string& out);
     const Store& StoreOf(Form form) const { return form == Form::Hex ? m_hex : m_text; }
 
     const size_t m_limit;
@@ -83,6 +86,10 @@ private:
     // Held by the writer while it formats a block, so that Read never waits for that.
     std::mutex m_formatMutex;
     CLocaleTextDecoder m_decoder;
+    // Kept from block to block so that a busy line does not allocate for each.
+    std::string m_decoded;
+    std::string m_hexBlock;
+    std::string m_textBlock;
     size_t m_hexColumn = 0;
     size_t m_textColumn = 0;
     bool m_afterCr = false;

@@ -2,7 +2,6 @@
 
 #include "camera/Console.h"
 #include "jobs/HexText.h"
-#include "platform/CodePage.h"
 #include "serial/AsyncSerialPort.h"
 
 namespace {
@@ -21,9 +20,20 @@ uint8_t TokenValue(std::string_view token)
 
 }  // namespace
 
-std::vector<uint8_t> TerminalTextBytes(std::string_view utf8)
+namespace {
+
+std::string Encoded(std::string_view utf8, platform::LocaleTextConverter& encoder)
 {
-    const std::string converted = platform::ToLocaleCharset(utf8);
+    std::string converted;
+    encoder.Convert(utf8, converted);
+    return converted;
+}
+
+}  // namespace
+
+std::vector<uint8_t> TerminalTextBytes(std::string_view utf8, platform::LocaleTextConverter& encoder)
+{
+    const std::string converted = Encoded(utf8, encoder);
     std::vector<uint8_t> bytes(converted.begin(), converted.end());
     bytes.push_back(0);
     return bytes;
@@ -43,18 +53,19 @@ std::vector<uint8_t> ParseHexTokens(std::string_view text)
     return bytes;
 }
 
-std::vector<uint8_t> TerminalSendBytes(std::string_view utf8, bool hexMode)
+std::vector<uint8_t> TerminalSendBytes(std::string_view utf8, bool hexMode, platform::LocaleTextConverter& encoder)
 {
     if (hexMode)
-        return ParseHexTokens(platform::ToLocaleCharset(utf8));
-    return TerminalTextBytes(utf8);
+        return ParseHexTokens(Encoded(utf8, encoder));
+    return TerminalTextBytes(utf8, encoder);
 }
 
-std::optional<size_t> SendTerminalText(IConsole& console, std::string_view utf8, bool hexMode)
+std::optional<size_t> SendTerminalText(IConsole& console, std::string_view utf8, bool hexMode,
+                                       platform::LocaleTextConverter& encoder)
 {
     if (!console.EnsurePortOpen())
         return std::nullopt;
-    const std::vector<uint8_t> bytes = TerminalSendBytes(utf8, hexMode);
+    const std::vector<uint8_t> bytes = TerminalSendBytes(utf8, hexMode, encoder);
     console.SharedPort().Write(bytes.data(), bytes.size());
     return bytes.size();
 }
@@ -62,10 +73,12 @@ std::optional<size_t> SendTerminalText(IConsole& console, std::string_view utf8,
 void AppendHexText(std::string& out, const uint8_t* data, size_t length)
 {
     static constexpr char kDigits[] = "0123456789ABCDEF";
-    out.reserve(out.size() + length * 3);
-    for (size_t i = 0; i < length; ++i) {
-        out += kDigits[data[i] >> 4];
-        out += kDigits[data[i] & 0x0F];
-        out += ' ';
+    const size_t start = out.size();
+    out.resize(start + length * 3);
+    char* p = out.data() + start;
+    for (size_t i = 0; i < length; ++i, p += 3) {
+        p[0] = kDigits[data[i] >> 4];
+        p[1] = kDigits[data[i] & 0x0F];
+        p[2] = ' ';
     }
 }

@@ -9,10 +9,13 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/LocaleTextConverter.h"
+
 class IConsole;
 
-// The text converted to the locale's charset, followed by one zero byte.
-std::vector<uint8_t> TerminalTextBytes(std::string_view utf8);
+// The text converted to the locale's charset by `encoder` (a converter to the locale, kept
+// by the caller for as long as it sends), followed by one zero byte.
+std::vector<uint8_t> TerminalTextBytes(std::string_view utf8, platform::LocaleTextConverter& encoder);
 
 // One byte per token. A token is at most two characters and ends early at a blank; exactly
 // one character after it is skipped, so "5A A5 00 02" and "0102" both read as the typist
@@ -21,12 +24,13 @@ std::vector<uint8_t> ParseHexTokens(std::string_view text);
 
 // The bytes "发送" writes for `utf8` in text or HEX mode; the tokens are read from the text
 // in the locale's charset, as it is written in text mode.
-std::vector<uint8_t> TerminalSendBytes(std::string_view utf8, bool hexMode);
+std::vector<uint8_t> TerminalSendBytes(std::string_view utf8, bool hexMode, platform::LocaleTextConverter& encoder);
 
 // "发送" on the console's port: nullopt when EnsurePortOpen refused (its message shown),
 // else the number of bytes written. A text above the port's block size is refused by the
 // port's own failure before anything is written.
-std::optional<size_t> SendTerminalText(IConsole& console, std::string_view utf8, bool hexMode);
+std::optional<size_t> SendTerminalText(IConsole& console, std::string_view utf8, bool hexMode,
+                                       platform::LocaleTextConverter& encoder);
 
 // "%02X " per byte, appended to `out`: the hex form the terminal shows and morvenctl prints.
 void AppendHexText(std::string& out, const uint8_t* data, size_t length);

@@ -52,6 +52,12 @@ bool IsOwnFolder(const std::string& folder)
     return ::lstat(folder.c_str(), &st) == 0 && S_ISDIR(st.st_mode) && st.st_uid == ::geteuid();
 }
 
+bool Exists(const std::string& path)
+{
+    struct stat st{};
+    return ::stat(path.c_str(), &st) == 0;
+}
+
 }  // namespace
 
 std::string DefaultPortFolder()
@@ -108,6 +114,25 @@ std::vector<PortEntry> PortDirectory::List() const
     for (auto& [number, device] : ports)
         list.push_back({number, device});
     return list;
+}
+
+bool PortDirectory::IsPresent(int portNumber) const
+{
+    if (portNumber < 1 || portNumber > 256)
+        return false;
+    if (IsOwnFolder(m_portFolder)) {
+        const std::string link = m_portFolder + "/COM" + std::to_string(portNumber);
+        struct stat st{};
+        if (::lstat(link.c_str(), &st) == 0 && S_ISLNK(st.st_mode) && Exists(link))
+            return true;
+    }
+    if (portNumber <= 32) {
+        const std::string name = "ttyS" + std::to_string(portNumber - 1);
+        return Exists(m_devRoot + "/" + name) && !IsGhostSerial(m_sysTtyRoot, name);
+    }
+    const std::string name = portNumber <= 64 ? "ttyUSB" + std::to_string(portNumber - 33)
+                                              : "ttyACM" + std::to_string(portNumber - 65);
+    return Exists(m_devRoot + "/" + name);
 }
 
 std::optional<std::string> PortDirectory::DeviceFor(int portNumber) const

@@ -24,6 +24,9 @@ public:
     // number from a device of the fixed rule.
     std::vector<PortEntry> List() const;
     std::optional<std::string> DeviceFor(int portNumber) const;
+    // Whether List() holds `portNumber`, from that port's own device and link alone: a few
+    // system calls, for a watch that asks every second.
+    bool IsPresent(int portNumber) const;
 
     const std::string& PortFolder() const { return m_portFolder; }
 

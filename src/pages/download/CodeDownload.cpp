@@ -38,6 +38,8 @@ CCodeDownload::CCodeDownload() : Dialog(resources::kCodeDownloadDialog)
     OnSelectionChanged(kBaudList, [this] { OnBaudSelected(); });
     OnSelectionChanged(kParityList, [this] { OnParitySelected(); });
     OnCheckChanged(kReceiveCheck, [this](bool checked) { m_collecting = checked; });
+    m_showTimer.setSingleShot(true);
+    QObject::connect(&m_showTimer, &QTimer::timeout, this, [this] { ShowReceived(); });
 }
 
 void CCodeDownload::OnInitDialog()
@@ -79,7 +81,10 @@ void CCodeDownload::OnInitDialog()
 
 void CCodeDownload::OnDownloadToMemory() { m_pDownload->DownloadToMemory(&CDownloadJob::ChooseLoaderFile); }
 
-void CCodeDownload::OnSendText() { SendTerminalText(*m_pConsole, Text(kSendBox), IsChecked(kSendHexCheck)); }
+void CCodeDownload::OnSendText()
+{
+    SendTerminalText(*m_pConsole, Text(kSendBox), IsChecked(kSendHexCheck), m_encoder);
+}
 
 void CCodeDownload::OnSendHexToggled()
 {
@@ -116,7 +121,7 @@ void CCodeDownload::OnReceive(CAsyncSerialPort*, const uint8_t* data, size_t len
     m_receiveLog.Append(data, length);
     // Never waits for the user-interface thread: the view catches up on its next turn.
     if (!m_showPending.exchange(true))
-        QMetaObject::invokeMethod(this, [this] { ShowReceived(); }, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(this, [this] { ScheduleShow(); }, Qt::QueuedConnection);
 }
 
 CReceiveLog::Form CCodeDownload::ShownForm() const
@@ -124,9 +129,21 @@ CReceiveLog::Form CCodeDownload::ShownForm() const
     return IsChecked(kReceiveHexCheck) ? CReceiveLog::Form::Hex : CReceiveLog::Form::Text;
 }
 
+void CCodeDownload::ScheduleShow()
+{
+    if (m_showTimer.isActive())
+        return;
+    const qint64 since = m_sinceShown.isValid() ? m_sinceShown.elapsed() : kShowIntervalMs;
+    if (since >= kShowIntervalMs)
+        ShowReceived();
+    else
+        m_showTimer.start(static_cast<int>(kShowIntervalMs - since));
+}
+
 void CCodeDownload::ShowReceived()
 {
     m_showPending = false;
+    m_sinceShown.start();
     auto* box = ControlAs<QPlainTextEdit>(kReceiveBox);
     if (!box)
         return;
@@ -136,8 +153,10 @@ void CCodeDownload::ShowReceived()
     if (change.reset) {
         box->setPlainText(FromUtf8(change.append));
     } else {
+        // One edit: the document lays out and signals once for both ends.
         QTextDocument* document = box->document();
         QTextCursor cursor(document);
+        cursor.beginEditBlock();
         if (change.removeLines > 0) {
             const QTextBlock kept = document->findBlockByNumber(static_cast<int>(change.removeLines));
             cursor.setPosition(kept.isValid() ? kept.position() : document->characterCount() - 1,
@@ -146,6 +165,7 @@ void CCodeDownload::ShowReceived()
         }
         cursor.movePosition(QTextCursor::End);
         cursor.insertText(FromUtf8(change.append));
+        cursor.endEditBlock();
     }
     box->verticalScrollBar()->setValue(box->verticalScrollBar()->maximum());
 }

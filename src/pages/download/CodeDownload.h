@@ -2,12 +2,15 @@
 // doubles as a raw serial terminal on the shared port.
 #pragma once
 
+#include <QElapsedTimer>
+#include <QTimer>
 #include <atomic>
 #include <memory>
 
 #include "camera/MorvenMsgHandle.h"
 #include "jobs/DownloadJob.h"
 #include "jobs/ReceiveLog.h"
+#include "platform/LocaleTextConverter.h"
 #include "serial/SerialPortObserver.h"
 #include "toolkit/Dialog.h"
 #include "toolkit/RememberedValues.h"
@@ -17,6 +20,11 @@ class QValidator;
 
 class CCodeDownload : public toolkit::Dialog, public ISerialPortObserver {
 public:
+
+    // The receive box takes what arrived at most this often, whatever the block rate, and at
+    // once after a quiet spell: each update costs a layout and a paint, so a block-per-update
+    // view spends its time on the updates rather than on the text.
+    static constexpr int kShowIntervalMs = 40;
 
     CCodeDownload();
 
@@ -40,6 +48,8 @@ private:
     void OnParitySelected();
 
     CReceiveLog::Form ShownForm() const;
+    // A worker asked for the view: now, or when kShowIntervalMs have passed since the last update.
+    void ScheduleShow();
     // Brings the receive box up to date with the log: only what is new, or everything
     // after a toggle or "清空".
     void ShowReceived();
@@ -50,6 +60,8 @@ private:
     IConsole* m_pConsole = nullptr;
     // The send box's upper-case style, kept while HEX is off so it can be put back.
     QValidator* m_pUpperCase = nullptr;
+    // "发送"'s conversion to the locale's charset, open for the page's life.
+    platform::LocaleTextConverter m_encoder{platform::LocaleTextConverter::Direction::ToLocale};
 
     CReceiveLog m_receiveLog;
     CReceiveLog::Cursor m_shownCursor;
@@ -59,4 +71,6 @@ private:
     // request covers every block that arrives until the view has read the log.
     std::atomic<bool> m_showPending{false};
     toolkit::RememberedValues m_remembered{*this, "terminal"};
+    QTimer m_showTimer;
+    QElapsedTimer m_sinceShown;
 };

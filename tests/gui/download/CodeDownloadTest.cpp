@@ -1,17 +1,21 @@
 // The code download page in the real console window on the offscreen platform: the port
 // panel opened on a pty whose far end plays the DSP's boot loader or the camera's terminal,
 // and the download against camsim's boot loader.
+#include <QElapsedTimer>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QProgressBar>
 #include <QTabBar>
 #include <QTest>
+#include <algorithm>
 #include <array>
 #include <atomic>
+#include <chrono>
 #include <cstdio>
 #include <gtest/gtest.h>
 #include <memory>
 #include <optional>
+#include <thread>
 #include <unistd.h>
 
 #include "app/MorvenConsoleDlg.h"
@@ -347,6 +351,101 @@ TEST_F(CodeDownloadPage, LongSessionKeepsTheNewestLinesBehindTheMarker)
         const std::string lastLine = history.substr(history.rfind('\n', history.size() - 2) + 1);
         ASSERT_TRUE(WaitUntil([&] { return Shown().toStdString().ends_with(lastLine); }, kWaitMs)) << "block " << block;
     }
+    const std::string shown = Shown().toStdString();
+    ASSERT_EQ(shown.rfind(marker, 0), 0u) << "nothing was dropped";
+    const std::string kept = shown.substr(marker.size());
+    EXPECT_LE(kept.size(), CReceiveLog::kDefaultLimit);
+    ASSERT_LT(kept.size(), history.size());
+    EXPECT_EQ(history.substr(history.size() - kept.size()), kept);
+    EXPECT_EQ(history[history.size() - kept.size() - 1], '\n');
+    EXPECT_EQ(Shown().count(QString::fromStdString(marker).trimmed()), 1);
+}
+
+// Blocks as the worker hands them out, faster than the view updates.
+void DeliverBlocks(CCodeDownload& page, const Bytes& bytes, size_t blockSize)
+{
+    for (size_t pos = 0; pos < bytes.size(); pos += blockSize)
+        page.OnReceive(nullptr, bytes.data() + pos, std::min(blockSize, bytes.size() - pos));
+}
+
+std::string HexHistory(const Bytes& bytes)
+{
+    std::string history;
+    for (size_t i = 0; i < bytes.size(); ++i) {
+        AppendHexText(history, &bytes[i], 1);
+        if ((i + 1) % CReceiveLog::kHexBytesPerLine == 0)
+            history += '\n';
+    }
+    return history;
+}
+
+// However many blocks came since the last update, the view takes them in one edit.
+TEST_F(CodeDownloadPage, BlocksBetweenTwoUpdatesAreShownInOneInsert)
+{
+    StartOnPty();
+    gui_test::Spin(2 * CCodeDownload::kShowIntervalMs);
+    int edits = 0;
+    QObject::connect(ReceiveBox()->document(), &QTextDocument::contentsChange, [&] { ++edits; });
+    Bytes bytes(3000);
+    for (size_t i = 0; i < bytes.size(); ++i)
+        bytes[i] = static_cast<uint8_t>(i * 7 + i / 256);
+
+    std::thread worker([&] { DeliverBlocks(Page(), bytes, 7); });
+    worker.join();
+
+    EXPECT_TRUE(WaitShown(QString::fromStdString(HexHistory(bytes))));
+    EXPECT_EQ(edits, 1);
+}
+
+// Blocks that trickle in faster than the view's interval: the view updates at most once an
+// interval (and at once for the first), and still shows every byte in order.
+TEST_F(CodeDownloadPage, TricklingBlocksUpdateTheViewOncePerInterval)
+{
+    StartOnPty();
+    gui_test::Spin(2 * CCodeDownload::kShowIntervalMs);
+    int edits = 0;
+    QObject::connect(ReceiveBox()->document(), &QTextDocument::contentsChange, [&] { ++edits; });
+    Bytes bytes(7 * 150);
+    for (size_t i = 0; i < bytes.size(); ++i)
+        bytes[i] = static_cast<uint8_t>(i * 5 + 3);
+    QElapsedTimer clock;
+    clock.start();
+    std::atomic<bool> delivered{false};
+    std::thread worker([&] {
+        for (size_t pos = 0; pos < bytes.size(); pos += 7) {
+            Page().OnReceive(nullptr, bytes.data() + pos, 7);
+            std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        }
+        delivered = true;
+    });
+    const bool done = WaitUntil([&] { return delivered.load(); }, kWaitMs);
+    worker.join();
+    ASSERT_TRUE(done);
+    EXPECT_TRUE(WaitShown(QString::fromStdString(HexHistory(bytes))));
+    EXPECT_LE(edits, 2 + clock.elapsed() / CCodeDownload::kShowIntervalMs) << "in " << clock.elapsed() << " ms";
+}
+
+// Small blocks while the view updates on its own time, past the log's bound: every byte in
+// order up to the newest, behind one marker.
+TEST_F(CodeDownloadPage, ManySmallBlocksKeepTheirOrderBehindTheMarker)
+{
+    StartOnPty();
+    Bytes bytes(900'000);
+    for (size_t i = 0; i < bytes.size(); ++i)
+        bytes[i] = static_cast<uint8_t>(i + i / 4093);
+    const std::string history = HexHistory(bytes);
+    std::atomic<bool> delivered{false};
+    std::thread worker([&] {
+        DeliverBlocks(Page(), bytes, 61);
+        delivered = true;
+    });
+    const bool done = WaitUntil([&] { return delivered.load(); }, kWaitMs);
+    worker.join();
+    ASSERT_TRUE(done);
+    const std::string lastLine = history.substr(history.rfind('\n', history.size() - 2) + 1);
+    ASSERT_TRUE(WaitUntil([&] { return Shown().toStdString().ends_with(lastLine); }, kWaitMs));
+
+    const std::string marker = CReceiveLog::kDroppedMarker;
     const std::string shown = Shown().toStdString();
     ASSERT_EQ(shown.rfind(marker, 0), 0u) << "nothing was dropped";
     const std::string kept = shown.substr(marker.size());

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 #include <string>
 #include <unistd.h>
+#include <vector>
 
 #include "platform/PortDirectory.h"
 #include "serial/RuntimeException.h"
@@ -117,4 +118,44 @@ TEST_F(PortDirectoryTest, OpenByNumberGoesThroughTheDirectory)
     EXPECT_THROW(port.Open(8, 9600, ParityNone, 8, StopBitsOne, FlowNone), CRuntimeException);
     EXPECT_FALSE(port.IsOpen());
     ::unsetenv("MORVEN_PORT_DIR");
+}
+
+// The port watch asks about one port; its answer must be the full listing's for every number,
+// before and after devices and links go away.
+TEST_F(PortDirectoryTest, PresenceOfOnePortAgreesWithTheList)
+{
+    PtyPair a, b;
+    Touch(Dev() + "/ttyS0");
+    SerialType("ttyS0", 4);
+    Touch(Dev() + "/ttyS1");
+    SerialType("ttyS1", 0);
+    Touch(Dev() + "/ttyS5");  // no type to read: kept, as the listing keeps it
+    Touch(Dev() + "/ttyUSB0");
+    Touch(Dev() + "/ttyACM191");
+    Touch(Dev() + "/ttyACM192");  // beyond the range
+    fs::create_symlink(a.SlavePath(), Folder() + "/COM3");
+    fs::create_symlink(b.SlavePath(), Folder() + "/COM33");  // a link beside the fixed ttyUSB0
+    fs::create_symlink("/nonexistent/device", Folder() + "/COM5");
+    Touch(Folder() + "/COM40");  // not a link
+    const std::string file = m_root + "/plain";
+    Touch(file);
+    fs::create_symlink(file, Folder() + "/COM8");
+
+    const auto agree = [&](const char* stage) {
+        const platform::PortDirectory directory = Directory();
+        std::vector<bool> listed(258, false);
+        for (const platform::PortEntry& entry : directory.List())
+            listed[static_cast<size_t>(entry.number)] = true;
+        for (int n = 0; n <= 257; ++n)
+            EXPECT_EQ(directory.IsPresent(n), listed[static_cast<size_t>(n)]) << stage << ": COM" << n;
+    };
+    agree("all present");
+    for (const int n : {1, 3, 6, 8, 33, 256})
+        EXPECT_TRUE(Directory().IsPresent(n)) << "COM" << n;
+    fs::remove(Folder() + "/COM3");
+    fs::remove(Dev() + "/ttyUSB0");
+    fs::remove(file);
+    agree("some gone");
+    fs::remove(Folder() + "/COM33");
+    agree("link and device gone");
 }

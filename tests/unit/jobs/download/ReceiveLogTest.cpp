@@ -209,6 +209,39 @@ TEST_F(ReceiveLogTest, ViewFarBehindSkipsToTheNewestLines)
     }
 }
 
+// After a skip to the newest lines the log keeps its line count as it goes instead of
+// recounting its store: the view must then drop exactly the lines the log drops, so that once
+// everything before the skip is gone the view is the log's own text again.
+TEST_F(ReceiveLogTest, ViewThatSkippedAheadDropsExactlyTheLogsLines)
+{
+    constexpr size_t kCatchUp = 4096;
+    const auto line = [](int i) {
+        static const char* const kEndings[] = {"\r\n", "\n", "\r", "\r\r\n"};
+        return std::string(static_cast<size_t>(i % 37), static_cast<char>('a' + i % 26)) + kEndings[i % 4];
+    };
+    CReceiveLog log(CReceiveLog::kMinimumLimit);
+    FakeView hexView;
+    FakeView textView;
+    const auto sync = [&] {
+        hexView.Apply(log.Read(Form::Hex, hexView.m_cursor, kCatchUp));
+        textView.Apply(log.Read(Form::Text, textView.m_cursor, kCatchUp));
+    };
+    Feed(log, "start\n");
+    sync();
+    std::string burst;
+    for (int i = 0; i < 3000; ++i)
+        burst += line(i);
+    Feed(log, burst);
+    sync();
+    ASSERT_EQ(textView.m_resets, 2) << "the burst did not make the view skip";
+    for (int i = 0; i < 4000; ++i) {
+        Feed(log, line(i));
+        sync();
+    }
+    EXPECT_EQ(hexView.m_text, log.Text(Form::Hex));
+    EXPECT_EQ(textView.m_text, log.Text(Form::Text));
+}
+
 // A reader on another thread sees a consistent text at every point (run under the sanitizers).
 TEST_F(ReceiveLogTest, WorkerAppendsWhileTheViewReads)
 {

@@ -9,6 +9,12 @@
 
 namespace {
 
+// The terminal converts to the locale's charset through a converter kept for the test's life.
+class TerminalEncoderTest : public Utf8LocaleTest {
+protected:
+    platform::LocaleTextConverter m_encoder{platform::LocaleTextConverter::Direction::ToLocale};
+};
+
 struct SendCase {
     const char* name;
     std::string text;
@@ -16,11 +22,11 @@ struct SendCase {
     Bytes bytes;
 };
 
-class TerminalSend : public Utf8LocaleTest, public testing::WithParamInterface<SendCase> {};
+class TerminalSend : public TerminalEncoderTest, public testing::WithParamInterface<SendCase> {};
 
 TEST_P(TerminalSend, Bytes)
 {
-    EXPECT_EQ(TerminalSendBytes(GetParam().text, GetParam().hex), GetParam().bytes);
+    EXPECT_EQ(TerminalSendBytes(GetParam().text, GetParam().hex, m_encoder), GetParam().bytes);
 }
 
 const SendCase kSendCases[] = {
@@ -50,7 +56,7 @@ TEST(TerminalHex, PerByteUpperCaseWithABlank)
     EXPECT_EQ(out, "> 0A FF 00 C3 ");
 }
 
-class TerminalLine : public Utf8LocaleTest {
+class TerminalLine : public TerminalEncoderTest {
 protected:
     DownloadLine m_line;
 };
@@ -59,9 +65,9 @@ TEST_F(TerminalLine, SendWritesTheBytesOnTheConsolesPort)
 {
     m_line.OpenPanel();
 
-    EXPECT_EQ(SendTerminalText(m_line.m_console, "AB", false), 3u);
+    EXPECT_EQ(SendTerminalText(m_line.m_console, "AB", false, m_encoder), 3u);
     EXPECT_EQ(m_line.m_far.ReceivedAtLeast(3), (Bytes{0x41, 0x42, 0x00}));
-    EXPECT_EQ(SendTerminalText(m_line.m_console, "5A A5 00 02", true), 4u);
+    EXPECT_EQ(SendTerminalText(m_line.m_console, "5A A5 00 02", true, m_encoder), 4u);
     EXPECT_EQ(m_line.m_far.ReceivedAtLeast(7), (Bytes{0x41, 0x42, 0x00, 0x5A, 0xA5, 0x00, 0x02}));
 }
 
@@ -69,7 +75,7 @@ TEST_F(TerminalLine, ClosedPanelSendsNothing)
 {
     m_line.m_console.m_panelOpen = false;
 
-    EXPECT_EQ(SendTerminalText(m_line.m_console, "AB", false), std::nullopt);
+    EXPECT_EQ(SendTerminalText(m_line.m_console, "AB", false, m_encoder), std::nullopt);
     EXPECT_EQ(m_line.m_prompter.m_messages, std::vector<std::string>{"请先打开串行口！"});
 }
 
@@ -77,8 +83,8 @@ TEST_F(TerminalLine, TextAboveOneBlockIsRefusedWhole)
 {
     m_line.OpenPanel();
 
-    EXPECT_THROW(SendTerminalText(m_line.m_console, std::string(4096, 'x'), false), CRuntimeException);
-    EXPECT_EQ(SendTerminalText(m_line.m_console, std::string(4095, 'x'), false), 4096u);
+    EXPECT_THROW(SendTerminalText(m_line.m_console, std::string(4096, 'x'), false, m_encoder), CRuntimeException);
+    EXPECT_EQ(SendTerminalText(m_line.m_console, std::string(4095, 'x'), false, m_encoder), 4096u);
     EXPECT_EQ(m_line.m_far.ReceivedAtLeast(4096).size(), 4096u);
 }
 

@@ -1,0 +1,155 @@
+// The terminal's charset conversion as a stream of blocks: in a UTF-8 locale (validated
+// directly) and in a GB18030 locale (through iconv), made at build time under MORVEN_TEST_LOCPATH.
+#include "platform/LocaleTextConverter.h"
+
+#include <clocale>
+#include <cstdint>
+#include <cstdlib>
+#include <gtest/gtest.h>
+#include <string>
+#include <vector>
+
+#include "platform/CodePage.h"
+#include "support/CaseName.h"
+
+using platform::LocaleTextConverter;
+using Direction = LocaleTextConverter::Direction;
+
+namespace {
+
+const std::string kFffd = "\xEF\xBF\xBD";
+
+std::string Repeat(const std::string& text, int count)
+{
+    std::string out;
+    for (int i = 0; i < count; ++i)
+        out += text;
+    return out;
+}
+
+// Each case switches the locale and puts it back.
+class LocaleTextConverterTest : public testing::Test {
+protected:
+    void SetUp() override { m_saved = std::setlocale(LC_ALL, nullptr); }
+    void TearDown() override { std::setlocale(LC_ALL, m_saved.c_str()); }
+
+    static bool UseGb18030Locale()
+    {
+        ::setenv("LOCPATH", MORVEN_TEST_LOCPATH, 1);
+        return std::setlocale(LC_ALL, "zh_CN.GB18030") != nullptr;
+    }
+
+    std::string m_saved;
+};
+
+std::string DecodeBlocks(const std::vector<std::string>& blocks)
+{
+    LocaleTextConverter decoder(Direction::FromLocale);
+    std::string out;
+    for (const std::string& block : blocks)
+        decoder.Convert(block, out);
+    decoder.Flush(out);
+    return out;
+}
+
+struct StreamCase {
+    const char* name;
+    std::vector<std::string> blocks;
+    std::string text;
+};
+
+class Utf8Stream : public LocaleTextConverterTest, public testing::WithParamInterface<StreamCase> {};
+
+TEST_P(Utf8Stream, Decodes)
+{
+    ASSERT_NE(std::setlocale(LC_ALL, "C.UTF-8"), nullptr);
+    const std::string out = DecodeBlocks(GetParam().blocks);
+    EXPECT_EQ(out, GetParam().text);
+    EXPECT_TRUE(platform::IsValidUtf8(out));
+}
+
+const StreamCase kUtf8Cases[] = {
+    {"AsciiPassesWhole", {"hello, world 0123456789"}, "hello, world 0123456789"},
+    {"CharacterSplitAcrossBlocks", {"a\xE4", "\xB8\xAD" "b"}, "a中b"},
+    {"FourByteCharacterSplitThreeWays", {"\xF0\x9F", "\x98", "\x80!"}, "😀!"},
+    {"SplitCharacterInAnEmptyBlock", {"\xE4\xB8", "", "\xAD"}, "中"},
+    {"AboveU10FFFFReplaced", {"\xF4\xB9\x8C\xB9"}, Repeat(kFffd, 4)},
+    {"SurrogateReplaced", {"\xED\xA0\x80"}, Repeat(kFffd, 3)},
+    {"OverlongReplaced", {"\xC0\xAF" "x"}, Repeat(kFffd, 2) + "x"},
+    {"LoneContinuationReplaced", {"a\x80" "b"}, "a" + kFffd + "b"},
+    {"SplitStartBrokenByTheNextBlock", {"\xE4\xB8", "A"}, Repeat(kFffd, 2) + "A"},
+    {"CutOffAtTheEndOfTheStream", {"x\xE4\xB8"}, "x" + Repeat(kFffd, 2)},
+    {"InvalidAmidLongAscii", {"abcdefghijklmnop\xFFqrstuvwxyz\xE4\xB8\xAD"}, "abcdefghijklmnop" + kFffd + "qrstuvwxyz中"},
+};
+
+INSTANTIATE_TEST_SUITE_P(LocaleTextConverter, Utf8Stream, testing::ValuesIn(kUtf8Cases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// However a noisy line's bytes fall into blocks, the text is the same, and it is UTF-8.
+TEST_F(LocaleTextConverterTest, Utf8SplitAnywhereGivesTheSameValidText)
+{
+    ASSERT_NE(std::setlocale(LC_ALL, "C.UTF-8"), nullptr);
+    std::string bytes;
+    uint32_t seed = 7;
+    for (int i = 0; i < 20000; ++i) {
+        seed = seed * 1103515245 + 12345;
+        bytes += static_cast<char>(seed >> 24);
+        if (i % 97 == 0)
+            bytes += "端口";
+    }
+    const std::string whole = DecodeBlocks({bytes});
+    ASSERT_TRUE(platform::IsValidUtf8(whole));
+    std::vector<std::string> blocks;
+    for (size_t pos = 0, size = 1; pos < bytes.size(); pos += size, size = size % 13 + 1)
+        blocks.push_back(bytes.substr(pos, size));
+    EXPECT_EQ(DecodeBlocks(blocks), whole);
+}
+
+class Gb18030Stream : public LocaleTextConverterTest, public testing::WithParamInterface<StreamCase> {};
+
+TEST_P(Gb18030Stream, Decodes)
+{
+    ASSERT_TRUE(UseGb18030Locale()) << "the test locale was not built under " << MORVEN_TEST_LOCPATH;
+    const std::string out = DecodeBlocks(GetParam().blocks);
+    EXPECT_EQ(out, GetParam().text);
+    EXPECT_TRUE(platform::IsValidUtf8(out));
+}
+
+const StreamCase kGb18030Cases[] = {
+    {"TwoByteCharacters", {"\xD6\xD0\xCE\xC4"}, "中文"},
+    {"TwoByteCharacterSplitAcrossBlocks", {"a\xD6", "\xD0" "b"}, "a中b"},
+    {"FourByteFormSplitAcrossBlocks", {"\x94\x39", "\xFC", "\x36"}, "😀"},
+    {"InvalidByteReplacedAndTheStreamGoesOn", {"a\xFF" "b\xD6", "\xD0"}, "a" + kFffd + "b中"},
+    {"CutOffAtTheEndOfTheStream", {"x\xD6"}, "x" + kFffd},
+};
+
+INSTANTIATE_TEST_SUITE_P(LocaleTextConverter, Gb18030Stream, testing::ValuesIn(kGb18030Cases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(LocaleTextConverterTest, Gb18030EncodesWhatItHoldsAndMarksWhatItLacks)
+{
+    ASSERT_TRUE(UseGb18030Locale()) << "the test locale was not built under " << MORVEN_TEST_LOCPATH;
+    LocaleTextConverter encoder(Direction::ToLocale);
+    std::string out;
+    encoder.Convert("中文 😀", out);
+    EXPECT_EQ(out, "\xD6\xD0\xCE\xC4 \x94\x39\xFC\x36");
+    out.clear();
+    encoder.Convert("a\xFF" "b", out);  // not UTF-8
+    EXPECT_EQ(out, "a?b");
+}
+
+// One converter lives as long as the terminal page; it opens again only for another charset.
+TEST_F(LocaleTextConverterTest, ConverterFollowsAChangeOfLocale)
+{
+    ASSERT_NE(std::setlocale(LC_ALL, "C.UTF-8"), nullptr);
+    LocaleTextConverter decoder(Direction::FromLocale);
+    std::string out;
+    decoder.Convert("中", out);
+    ASSERT_TRUE(UseGb18030Locale()) << "the test locale was not built under " << MORVEN_TEST_LOCPATH;
+    decoder.Convert("\xD6\xD0", out);
+    ASSERT_NE(std::setlocale(LC_ALL, "C.UTF-8"), nullptr);
+    decoder.Convert("\xE6\x96\x87", out);
+    EXPECT_EQ(out, "中中文");
+}
+
+}  // namespace
