@@ -11,6 +11,7 @@
 
 #include "platform/CodePage.h"
 #include "support/CaseName.h"
+#include "support/Utf8Locale.h"
 
 using platform::LocaleTextConverter;
 using Direction = LocaleTextConverter::Direction;
@@ -27,19 +28,19 @@ std::string Repeat(const std::string& text, int count)
     return out;
 }
 
-// Each case switches the locale and puts it back.
+// Each case switches the locale as it needs and puts it back.
 class LocaleTextConverterTest : public testing::Test {
 protected:
-    void SetUp() override { m_saved = std::setlocale(LC_ALL, nullptr); }
-    void TearDown() override { std::setlocale(LC_ALL, m_saved.c_str()); }
-
+    // LOCPATH is read as a locale loads, and hides the system's locale archive while set.
     static bool UseGb18030Locale()
     {
         ::setenv("LOCPATH", MORVEN_TEST_LOCPATH, 1);
-        return std::setlocale(LC_ALL, "zh_CN.GB18030") != nullptr;
+        const bool loaded = std::setlocale(LC_ALL, "zh_CN.GB18030") != nullptr;
+        ::unsetenv("LOCPATH");
+        return loaded;
     }
 
-    std::string m_saved;
+    ScopedLocale m_locale{kUtf8Locale};
 };
 
 std::string DecodeBlocks(const std::vector<std::string>& blocks)
@@ -62,7 +63,7 @@ class Utf8Stream : public LocaleTextConverterTest, public testing::WithParamInte
 
 TEST_P(Utf8Stream, Decodes)
 {
-    ASSERT_NE(std::setlocale(LC_ALL, "C.UTF-8"), nullptr);
+    ASSERT_TRUE(m_locale.Active());
     const std::string out = DecodeBlocks(GetParam().blocks);
     EXPECT_EQ(out, GetParam().text);
     EXPECT_TRUE(platform::IsValidUtf8(out));
@@ -88,7 +89,7 @@ INSTANTIATE_TEST_SUITE_P(LocaleTextConverter, Utf8Stream, testing::ValuesIn(kUtf
 // However a noisy line's bytes fall into blocks, the text is the same, and it is UTF-8.
 TEST_F(LocaleTextConverterTest, Utf8SplitAnywhereGivesTheSameValidText)
 {
-    ASSERT_NE(std::setlocale(LC_ALL, "C.UTF-8"), nullptr);
+    ASSERT_TRUE(m_locale.Active());
     std::string bytes;
     uint32_t seed = 7;
     for (int i = 0; i < 20000; ++i) {
@@ -141,13 +142,13 @@ TEST_F(LocaleTextConverterTest, Gb18030EncodesWhatItHoldsAndMarksWhatItLacks)
 // One converter lives as long as the terminal page; it opens again only for another charset.
 TEST_F(LocaleTextConverterTest, ConverterFollowsAChangeOfLocale)
 {
-    ASSERT_NE(std::setlocale(LC_ALL, "C.UTF-8"), nullptr);
+    ASSERT_TRUE(m_locale.Active());
     LocaleTextConverter decoder(Direction::FromLocale);
     std::string out;
     decoder.Convert("中", out);
     ASSERT_TRUE(UseGb18030Locale()) << "the test locale was not built under " << MORVEN_TEST_LOCPATH;
     decoder.Convert("\xD6\xD0", out);
-    ASSERT_NE(std::setlocale(LC_ALL, "C.UTF-8"), nullptr);
+    ASSERT_NE(std::setlocale(LC_ALL, kUtf8Locale), nullptr);
     decoder.Convert("\xE6\x96\x87", out);
     EXPECT_EQ(out, "中中文");
 }
