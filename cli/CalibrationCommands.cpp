@@ -69,7 +69,7 @@ int RunCalibrateCurve(CommandContext& ctx)
     if (saveText)
         CheckAppendable(savePath);
 
-    CCameraLink link(ctx.globals.port);
+    CCameraLink link(ctx);
     link.console.Open();
     CCurveCalibrationJob job(link.handle);
     CProgress progress("calibrate-curve");
@@ -125,7 +125,7 @@ int RunCalibrateOffset(CommandContext& ctx)
     if (const auto refusal = CCurveOffsetJob::Refusal(window))
         throw UsageError(*refusal);
 
-    CCameraLink link(ctx.globals.port);
+    CCameraLink link(ctx);
     link.console.Open();
     CCurveOffsetJob job(link.handle);
     CProgress progress("calibrate-offset");

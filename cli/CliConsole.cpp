@@ -5,6 +5,13 @@
 
 namespace cli {
 
+CCliConsole::~CCliConsole()
+{
+    if (std::string failure = m_port.LineFailure(); !failure.empty())
+        m_lineLoss = std::move(failure);
+    m_port.Close();
+}
+
 void CCliConsole::Resolve()
 {
     if (m_resolved)

@@ -2,6 +2,7 @@
 // EnsurePortOpen with the port and line settings the command line or the settings file give.
 #pragma once
 
+#include "Commands.h"
 #include "Options.h"
 #include "camera/Console.h"
 #include "camera/MorvenMsgHandle.h"
@@ -12,8 +13,8 @@ namespace cli {
 
 class CCliConsole final : public IConsole {
 public:
-    explicit CCliConsole(PortOptions options) : m_options(std::move(options)) {}
-    ~CCliConsole() override { m_port.Close(); }
+    explicit CCliConsole(CommandContext& ctx) : m_options(ctx.globals.port), m_lineLoss(ctx.lineLoss) {}
+    ~CCliConsole() override;
 
     // Opens the port when it is closed (also after a download closed it); a failure raised
     // by the port propagates, as it does from the console window.
@@ -32,6 +33,7 @@ private:
     void Resolve();
 
     PortOptions m_options;
+    std::string& m_lineLoss;
     bool m_resolved = false;
     int m_portNumber = 0;
     platform::LineSettings m_line;
@@ -41,7 +43,7 @@ private:
 // A command's connection to the camera. The handle is declared before the console, so the
 // port is closed (its worker stopped) before the handle it delivers to goes away.
 struct CCameraLink {
-    explicit CCameraLink(const PortOptions& options) : console(options)
+    explicit CCameraLink(CommandContext& ctx) : console(ctx)
     {
         handle.Attach(&console, &console.SharedPort());
     }

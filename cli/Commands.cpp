@@ -60,10 +60,17 @@ int Run(const std::vector<std::string>& argv, CStderrPrompter& prompter)
             throw UsageError("unknown command '" + globals.command + "'");
         CArgs args(globals.words);
         const COutput out(globals.json);
-        CommandContext ctx{globals, args, out, prompter};
-        const int code = handler(ctx);
+        CommandContext ctx{globals, args, out, prompter, {}};
+        int code = handler(ctx);
         // A message the console would have shown means the camera did not answer as expected.
-        return code == kExitDone && prompter.MessageShown() ? kExitCamera : code;
+        if (code == kExitDone && prompter.MessageShown())
+            code = kExitCamera;
+        // Unless the device went away meanwhile: then no answer could come.
+        if (code == kExitCamera && !ctx.lineLoss.empty()) {
+            std::fprintf(stderr, "%s\n", ctx.lineLoss.c_str());
+            code = kExitPort;
+        }
+        return code;
     } catch (const UsageError& e) {
         std::fprintf(stderr, "morvenctl: %s\nTry 'morvenctl --help'.\n", e.what());
         return kExitUsage;

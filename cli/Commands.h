@@ -13,6 +13,9 @@ struct CommandContext {
     CArgs& args;
     const COutput& out;
     CStderrPrompter& prompter;
+    // The port's text when it lost its line during the command: a command that failed then
+    // exits 3, a lost device, not a camera that answered wrongly.
+    std::string lineLoss;
 };
 
 using CommandHandler = int (*)(CommandContext&);

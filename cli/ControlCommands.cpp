@@ -146,7 +146,7 @@ int RunControl(CommandContext& ctx)
     }
     ctx.args.ExpectEnd();
 
-    CCameraLink link(ctx.globals.port);
+    CCameraLink link(ctx);
     link.console.Open();
     link.handle.m_cameraAddress = address;
 

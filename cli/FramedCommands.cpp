@@ -97,7 +97,7 @@ UserAssignment ParseUserAssignment(const std::string& word)
 int RunUserRead(CommandContext& ctx)
 {
     ctx.args.ExpectEnd();
-    CCameraLink link(ctx.globals.port);
+    CCameraLink link(ctx);
     link.console.Open();
     UserConfigBlock block;
     if (!link.handle.ReadUserConfig(block))
@@ -120,7 +120,7 @@ int RunUserWrite(CommandContext& ctx)
     std::vector<UserAssignment> assignments;
     while (auto word = ctx.args.NextIfAny())
         assignments.push_back(ParseUserAssignment(*word));
-    CCameraLink link(ctx.globals.port);
+    CCameraLink link(ctx);
     link.console.Open();
     UserConfigBlock block;
     if (!link.handle.ReadUserConfig(block))
@@ -150,7 +150,7 @@ CReport OffsetReport(uint16_t word)
 int RunParams(CommandContext& ctx)
 {
     ctx.args.ExpectEnd();
-    CCameraLink link(ctx.globals.port);
+    CCameraLink link(ctx);
     link.console.Open();
     DeviceConfigRecord record;
     if (!link.handle.ReadDeviceConfig(record))
@@ -183,7 +183,7 @@ int RunUser(CommandContext& ctx)
 int RunLimits(CommandContext& ctx)
 {
     ctx.args.ExpectEnd();
-    CCameraLink link(ctx.globals.port);
+    CCameraLink link(ctx);
     link.console.Open();
     if (!link.handle.ReadMotorLimits())
         return kExitCamera;
@@ -201,7 +201,7 @@ int RunMotor(CommandContext& ctx)
     const int16_t zoom = ParsePosition(ctx.args.Next("ZOOM"), "ZOOM");
     const int16_t focus = ParsePosition(ctx.args.Next("FOCUS"), "FOCUS");
     ctx.args.ExpectEnd();
-    CCameraLink link(ctx.globals.port);
+    CCameraLink link(ctx);
     link.console.Open();
     if (!link.handle.SetMotorPosition(zoom, focus))
         return kExitCamera;
@@ -216,7 +216,7 @@ int RunCurve(CommandContext& ctx)
 {
     const int16_t zoom = ParsePosition(ctx.args.Next("ZOOM"), "ZOOM");
     ctx.args.ExpectEnd();
-    CCameraLink link(ctx.globals.port);
+    CCameraLink link(ctx);
     link.console.Open();
     int16_t values[16] = {};
     int count = 0;
@@ -234,7 +234,7 @@ int RunFocusValue(CommandContext& ctx)
     const int16_t zoom = ParsePosition(ctx.args.Next("ZOOM"), "ZOOM");
     const int16_t focus = ParsePosition(ctx.args.Next("FOCUS"), "FOCUS");
     ctx.args.ExpectEnd();
-    CCameraLink link(ctx.globals.port);
+    CCameraLink link(ctx);
     link.console.Open();
     int32_t value = 0;
     // The transaction itself fails silently, as the offset page relies on.
@@ -255,7 +255,7 @@ int RunOffset(CommandContext& ctx)
     const std::string action = ctx.args.Next("offset action (read or write)");
     if (action == "read") {
         ctx.args.ExpectEnd();
-        CCameraLink link(ctx.globals.port);
+        CCameraLink link(ctx);
         link.console.Open();
         const std::optional<uint16_t> word = CCurveOffsetJob(link.handle).ReadOffset();
         if (!word)
@@ -271,7 +271,7 @@ int RunOffset(CommandContext& ctx)
     const auto farText = ctx.args.NextIfAny();
     const int farEnd = farText ? static_cast<int>(ParseDecimal(*farText, "FAR", kIntMin, kIntMax)) : 0;
     ctx.args.ExpectEnd();
-    CCameraLink link(ctx.globals.port);
+    CCameraLink link(ctx);
     link.console.Open();
     if (!CCurveOffsetJob(link.handle).WriteTypedOffset(nearEnd, farEnd, farText.has_value()))
         return kExitCamera;

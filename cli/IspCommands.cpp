@@ -37,7 +37,7 @@ int RunIspWrite(CommandContext& ctx)
     const uint32_t value = ParseHexArgument(ctx.args.Next("VALUE"), "VALUE");
     ctx.args.ExpectEnd();
 
-    CCameraLink link(ctx.globals.port);
+    CCameraLink link(ctx);
     link.console.Open();
     // Only the low bits the frame holds are sent, as the page sends them.
     if (sensor == Sensor::Ov10633)
@@ -68,7 +68,7 @@ int RunIspRead(CommandContext& ctx)
     const uint32_t count = typedCount > 0 ? std::min(static_cast<uint32_t>(typedCount), kMaxReadCount) : 0u;
     ctx.args.ExpectEnd();
 
-    CCameraLink link(ctx.globals.port);
+    CCameraLink link(ctx);
     link.console.Open();
     Array values;
     std::string missing;

@@ -10,6 +10,7 @@
 #include "Commands.h"
 #include "Progress.h"
 #include "jobs/DownloadJob.h"
+#include "jobs/SendWait.h"
 #include "jobs/TerminalSend.h"
 #include "platform/MessagePump.h"
 #include "platform/Tick.h"
@@ -115,7 +116,7 @@ int RunDownload(CommandContext& ctx)
         throw UsageError(ExceptionText(e));
     }
 
-    CCameraLink link(ctx.globals.port);
+    CCameraLink link(ctx);
     // The page starts from the panel's open port; the job takes it over and gives it back.
     link.console.Open();
     CDownloadJob job(link.console, link.handle);
@@ -145,11 +146,13 @@ int RunSend(CommandContext& ctx)
         throw UsageError("send: the text is more than " + std::to_string(CAsyncSerialPort::kBlockSize) +
                          " bytes on the line");
 
-    CCliConsole console(ctx.globals.port);
+    CCliConsole console(ctx);
     console.Open();
     const std::optional<size_t> written = SendTerminalText(console, text, hex, encoder);
     if (!written)
         return kExitPort;
+    // "bytes" means bytes on the line, not bytes in a queue the close could still lose.
+    WaitForSend(console.SharedPort(), SendStage::Sent);
     CReport r;
     r.Add("bytes", static_cast<uint64_t>(*written));
     ctx.out.Print(r);
@@ -166,7 +169,7 @@ int RunMonitor(CommandContext& ctx)
     ctx.args.ExpectEnd();
 
     CMonitorObserver observer(!ctx.out.Json());
-    CCliConsole console(ctx.globals.port);
+    CCliConsole console(ctx);
     console.SharedPort().AddObserver(&observer);
     const CInterruptCatcher catcher;
     console.Open();

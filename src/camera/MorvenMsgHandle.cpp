@@ -39,14 +39,34 @@ int CMorvenMsgHandle::AwaitReply(uint8_t byte0, uint8_t byte1, int maxPolls, uin
                                  const RequiredLength& required)
 {
     std::memset(reply, 0, kReplySize);
+    m_lineLoss.clear();
+    m_portClosed = false;
     PumpMessages(50);
     for (int poll = 0; poll < maxPolls; ++poll) {
         PumpMessages(10);
         const int stored = FindFrameHeader(byte0, byte1);
         if (stored >= required(stored))
             break;
+        if (LineGone()) {
+            // The worker delivers what arrived before it reports the loss: a reply that came
+            // just before still counts.
+            if (const int last = FindFrameHeader(byte0, byte1); last >= required(last))
+                m_lineLoss.clear();
+            break;
+        }
     }
     return m_ring.CopyOut(reply);
+}
+
+bool CMorvenMsgHandle::LineGone()
+{
+    if (!m_pPort)
+        return false;
+    if (m_portClosed || !m_pPort->IsOpen())
+        m_lineLoss = kPortClosedText;
+    else
+        m_lineLoss = m_pPort->LineFailure();
+    return !m_lineLoss.empty();
 }
 
 void CMorvenMsgHandle::WaitForReply(uint8_t byte0, uint8_t byte1, int minLength, int maxPolls, uint8_t* reply)

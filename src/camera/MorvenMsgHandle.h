@@ -3,6 +3,7 @@
 #pragma once
 
 #include <array>
+#include <atomic>
 #include <cstddef>
 #include <cstdint>
 #include <functional>
@@ -28,7 +29,7 @@ public:
 
     // --- observer -------------------------------------------------------------------
     void OnOpen(CAsyncSerialPort*) override {}
-    void OnClose(CAsyncSerialPort*) override {}
+    void OnClose(CAsyncSerialPort*) override { m_portClosed = true; }
     void OnSend(CAsyncSerialPort*, const uint8_t*, size_t) override {}
     void OnReceive(CAsyncSerialPort* port, const uint8_t* data, size_t length) override;
     void OnError(CAsyncSerialPort*, const std::string&) override {}
@@ -41,6 +42,11 @@ public:
     void ResetRing();
     bool RingEmpty();
     void WaitForReply(uint8_t byte0, uint8_t byte1, int minLength, int maxPolls, uint8_t* reply);
+    // Why the last reply wait ended before its polls ran out without a reply: the shared
+    // port's failure text when its line was lost, kPortClosedText when it was closed meanwhile.
+    // Empty when the wait ran its course.
+    const std::string& LineLoss() const { return m_lineLoss; }
+    static constexpr const char* kPortClosedText = "串口已关闭";
 
     // --- framed transactions: 1 success, 0 failure (its message already shown) ---------
     int ReadDeviceConfig(DeviceConfigRecord& record);
@@ -111,6 +117,8 @@ private:
     using RequiredLength = std::function<int(int stored)>;
 
     int AwaitReply(uint8_t byte0, uint8_t byte1, int maxPolls, uint8_t* reply, const RequiredLength& required);
+    // Notes in m_lineLoss why no reply can come any more; false while one still can.
+    bool LineGone();
 
     void Send(const uint8_t* data, size_t length);
     bool PortReady();
@@ -128,6 +136,10 @@ private:
     IConsole* m_pConsole = nullptr;
     CAsyncSerialPort* m_pPort = nullptr;
     CReplyRing m_ring;
+
+    // Set by OnClose, which a handler run inside a wait can cause.
+    std::atomic<bool> m_portClosed{false};
+    std::string m_lineLoss;
 };
 
 // Sum of address .. data 2 of a Pelco-D frame, modulo 256.

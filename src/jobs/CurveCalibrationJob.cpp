@@ -56,6 +56,10 @@ CCurveCalibrationJob::Result CCurveCalibrationJob::Run(int16_t zoomMin, int16_t 
         const int zoom = record.ZoomAt(k);
         int16_t focus = kFailedPointValue;
         const bool ok = m_handle.CalibrateCurvePoint(zoom, focus) != 0;
+        if (!ok && !m_handle.LineLoss().empty()) {
+            result.outcome = Outcome::LineLost;
+            return result;
+        }
         if (!ok) {
             focus = kFailedPointValue;
             ++result.failedPoints;

@@ -26,7 +26,9 @@ public:
     static constexpr const char* kNegativeCountText = "ZOOM最大值小于ZOOM最小值, 校准点数为负!";
     static constexpr const char* kTooManyPointsText = "校准点数超过1536个, 请加大步径或缩小ZOOM范围!";
 
-    enum class Outcome { Refused, CurveReadFailed, MotorFailed, Done };
+    // LineLost: a point's wait ended because the shared port lost its line or was closed
+    // (the handle's LineLoss() says which); the points after it are not tried.
+    enum class Outcome { Refused, CurveReadFailed, MotorFailed, LineLost, Done };
 
     struct Hooks {
         // Once the point count is known: the bar runs from 0 to `count`.

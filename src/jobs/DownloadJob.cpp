@@ -7,6 +7,7 @@
 
 #include "camera/Console.h"
 #include "camera/MorvenMsgHandle.h"
+#include "jobs/SendWait.h"
 #include "platform/MessagePump.h"
 #include "platform/Prompt.h"
 #include "serial/AsyncSerialPort.h"
@@ -99,13 +100,6 @@ bool CDownloadJob::AutoBaudHandshake()
     return false;
 }
 
-void CDownloadJob::WaitWhileSending(int maxPolls)
-{
-    CAsyncSerialPort& port = m_console.SharedPort();
-    for (int poll = 0; poll < maxPolls && port.IsSending(); ++poll)
-        PumpMessages(10);
-}
-
 int CDownloadJob::SendImage(const uint8_t* data, size_t length)
 {
     CAsyncSerialPort& port = m_console.SharedPort();
@@ -122,15 +116,13 @@ int CDownloadJob::SendImage(const uint8_t* data, size_t length)
     };
     for (size_t block = 0; block < blocks; ++block) {
         port.Write(data + block * kBlockSize, kBlockSize);
-        WaitWhileSending(kBlockPolls);
+        WaitForSend(port, SendStage::Taken);
         written();
     }
     port.Write(data + blocks * kBlockSize, rest);
-    // The last write gets a block's allowance too: closing the port with part of it still
-    // queued would cut the image short without a word.
-    WaitWhileSending(kBlockPolls);
-    if (port.IsSending())
-        throw CRuntimeException(std::string("Send not completed, write data fail"));
+    // Success is only reported once the last byte has left: closing the port earlier
+    // could cut the image short without a word.
+    WaitForSend(port, SendStage::Sent);
     written();
     PumpMessages(10);
     port.Close();

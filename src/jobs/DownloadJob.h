@@ -37,8 +37,6 @@ public:
     static constexpr uint8_t kAnswerSyncByte = 0xBF;
     static constexpr int kAnswerLength = 4;
     static constexpr int kAnswerPolls = 50;
-    // Polls allowed for a 4096-byte block to leave: at 57600 baud it takes about 0.71 s.
-    static constexpr int kBlockPolls = 100;
     // Loader files are read whole. 64 MiB, three hours at 57600 baud, is far beyond any boot
     // stream; a larger choice is a wrong file, refused before it fills the memory.
     static constexpr size_t kMaxLoaderBytes = size_t{64} << 20;
@@ -78,8 +76,9 @@ public:
     // bytes BF xx xx 00 within 50 polls; otherwise shows kNoAnswerText. The port stays open.
     bool AutoBaudHandshake();
     // Writes the image in 4096-byte blocks and a final write of the rest (also when empty),
-    // then closes the port. A write still unfinished after its allowance raises, so a cut-off
-    // image is never reported as sent. Returns the writes made.
+    // waits until the driver has sent the last byte, then closes the port. A line that stops
+    // taking bytes for longer than its allowance (WaitForSend) raises, so a cut-off image is
+    // never reported as sent. Returns the writes made.
     int SendImage(const uint8_t* data, size_t length);
 
     static std::string ChooseLoaderFile();
@@ -89,7 +88,6 @@ public:
 private:
     Result Download(const std::function<std::string()>& chooseFile);
     void OpenForDownload();
-    void WaitWhileSending(int maxPolls);
     void RestoreConsolePort();
 
     IConsole& m_console;

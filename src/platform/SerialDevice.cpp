@@ -1,5 +1,6 @@
 #include "platform/SerialDevice.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdint>
 #include <fcntl.h>
@@ -9,6 +10,8 @@
 #include <sys/ioctl.h>
 #include <termios.h>
 #include <unistd.h>
+
+#include "platform/Tick.h"
 
 namespace platform {
 
@@ -35,9 +38,48 @@ int SerialDevice::Open(const std::string& path)
     return 0;
 }
 
-int SerialDevice::Purge()
+int SerialDevice::PurgeInput()
 {
-    return ::tcflush(m_fd, TCIOFLUSH) == 0 ? 0 : errno;
+    return ::tcflush(m_fd, TCIFLUSH) == 0 ? 0 : errno;
+}
+
+int SerialDevice::DiscardOutput()
+{
+    return ::tcflush(m_fd, TCOFLUSH) == 0 ? 0 : errno;
+}
+
+int SerialDevice::OutputQueued(size_t& count) const
+{
+    int queued = 0;
+    if (::ioctl(m_fd, TIOCOUTQ, &queued) != 0)
+        return errno;
+    count = queued > 0 ? static_cast<size_t>(queued) : 0;
+    return 0;
+}
+
+DrainResult SerialDevice::Drain(const WakeEvent& wake, uint64_t deadlineMs, int& error) const
+{
+    // Not tcdrain: it blocks for as long as flow control holds the line, and nothing could
+    // cut it short. The queue is looked at every few milliseconds instead.
+    constexpr uint64_t kLookMs = 5;
+    for (;;) {
+        size_t queued = 0;
+        if ((error = OutputQueued(queued)) != 0)
+            return DrainResult::Failed;
+        if (queued == 0)
+            return DrainResult::Sent;
+        const uint64_t now = MonotonicMs();
+        if (now >= deadlineMs)
+            return DrainResult::TimedOut;
+        pollfd p{wake.Fd(), POLLIN, 0};
+        const int n = ::poll(&p, 1, static_cast<int>(std::min(deadlineMs - now, kLookMs)));
+        if (n > 0)
+            return DrainResult::Woken;
+        if (n < 0 && errno != EINTR) {
+            error = errno;
+            return DrainResult::Failed;
+        }
+    }
 }
 
 void SerialDevice::Close()

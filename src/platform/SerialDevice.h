@@ -31,6 +31,11 @@ int ComposeLineSettings(TermiosFields& fields, const LineSettings& settings);
 extern const uint32_t kBaudMask;
 extern const uint32_t kBaudOther;
 
+// How a wait for the output queue to empty ended.
+enum class DrainResult { Sent, TimedOut, Woken, Failed };
+
+class WakeEvent;
+
 class SerialDevice {
 public:
     SerialDevice() = default;
@@ -42,8 +47,16 @@ public:
     int Open(const std::string& path);
     int Configure(const LineSettings& settings);
     int ReadFields(TermiosFields& fields) const;
-    // Drops everything queued in both directions.
-    int Purge();
+    // Drops what arrived and was not read. Output stays: it is ours, and on a pty dropping
+    // it would take what the far end has not read yet.
+    int PurgeInput();
+    // Drops what is queued for output; only for a line that has stopped taking it.
+    int DiscardOutput();
+    // Bytes the driver holds and has not sent yet; 0 where it does not count them (a pty).
+    int OutputQueued(size_t& count) const;
+    // Waits until the driver has sent what it holds, `deadlineMs` (MonotonicMs) has come or
+    // `wake` is signalled; `error` is set with Failed.
+    DrainResult Drain(const WakeEvent& wake, uint64_t deadlineMs, int& error) const;
     void Close();
 
     bool IsOpen() const { return m_fd >= 0; }

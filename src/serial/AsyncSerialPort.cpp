@@ -1,10 +1,13 @@
 #include "serial/AsyncSerialPort.h"
 
+#include <algorithm>
 #include <cerrno>
+#include <cstdint>
 #include <cstring>
 
 #include "platform/Tick.h"
 #include "serial/RuntimeException.h"
+#include "serial/SendAllowance.h"
 
 CAsyncSerialPort::~CAsyncSerialPort() { Close(); }
 
@@ -13,7 +16,13 @@ void CAsyncSerialPort::OpenDevice(const std::string& path, const platform::LineS
     CSerialPort::OpenDevice(path, settings);
     m_sending = false;
     m_writePending = false;
-    if (const int err = m_device.Purge())
+    m_baudRate = settings.baudRate;
+    {
+        std::lock_guard lock(m_failureMutex);
+        m_lineFailure.clear();
+    }
+    // Only what arrived before: output queued by an earlier opening is still being sent.
+    if (const int err = m_device.PurgeInput())
         throw CRuntimeException(err);
     m_stop = false;
     m_wake.Clear();
@@ -40,6 +49,10 @@ void CAsyncSerialPort::Close()
             m_tap->OnLineClosed(LineStamp::Now());
         for (ISerialPortObserver* o : m_observers)
             o->OnClose(this);
+    }
+    {
+        std::lock_guard lock(m_failureMutex);
+        m_lineFailure.clear();
     }
     CSerialPort::Close();
 }
@@ -73,6 +86,27 @@ bool CAsyncSerialPort::Write(const uint8_t* data, size_t length)
     m_writePending = true;
     m_wake.Signal();
     return true;
+}
+
+size_t CAsyncSerialPort::UnsentOfWrite() const
+{
+    return m_writePending ? m_sendLength - m_sendOffset : 0;
+}
+
+size_t CAsyncSerialPort::Unsent() const
+{
+    if (!IsOpen())
+        return 0;
+    size_t queued = 0;
+    if (m_device.OutputQueued(queued) != 0)
+        queued = 0;
+    return UnsentOfWrite() + queued;
+}
+
+std::string CAsyncSerialPort::LineFailure() const
+{
+    std::lock_guard lock(m_failureMutex);
+    return m_lineFailure;
 }
 
 void CAsyncSerialPort::OnReceive(const uint8_t* data, size_t length)
@@ -112,7 +146,12 @@ unsigned CAsyncSerialPort::Run()
         RunLoop();
     } catch (const CRuntimeException& e) {
         // The device stays open but nothing more is read until the port is reopened.
-        OnError(ExceptionText(e));
+        const std::string text = ExceptionText(e);
+        {
+            std::lock_guard lock(m_failureMutex);
+            m_lineFailure = text;
+        }
+        OnError(text);
     }
     return 0;
 }
@@ -128,11 +167,34 @@ void CAsyncSerialPort::FinishPendingWrite()
         m_tapWriteBegins = false;
     }
     m_sendOffset += static_cast<size_t>(n);
-    if (m_sendOffset < m_sendLength)
+    if (m_sendOffset.load() < m_sendLength)
         return;
     m_writePending = false;
     OnSend(m_sendBuffer.data(), m_sendLength);
     m_sending = false;
+}
+
+void CAsyncSerialPort::DrainBeforeStop(uint64_t stopBy)
+{
+    // A slice of the floor in which the driver's queue did not shrink: the line has stopped.
+    size_t before = SIZE_MAX;
+    for (;;) {
+        size_t queued = 0;
+        if (m_device.OutputQueued(queued) != 0 || queued == 0)
+            return;  // sent, or a driver that passes bytes on at once (a pty keeps them for its reader)
+        const uint64_t now = platform::MonotonicMs();
+        if (m_writePending || queued >= before || now >= stopBy)
+            break;
+        before = queued;
+        int error = 0;
+        const platform::DrainResult r = m_device.Drain(m_wake, std::min(stopBy, now + CSendAllowance::kFloorMs), error);
+        if (r == platform::DrainResult::Sent || r == platform::DrainResult::Failed)
+            return;
+        if (r == platform::DrainResult::Woken)
+            break;
+    }
+    // Closing a device whose line is held off would wait for the driver's own closing time.
+    m_device.DiscardOutput();
 }
 
 void CAsyncSerialPort::RunLoop()
@@ -149,11 +211,23 @@ void CAsyncSerialPort::RunLoop()
         deliver();
         throw CRuntimeException(error);
     };
+    // Once Close asked to stop: the write under way may finish while it keeps moving, within
+    // the allowance for what was unsent then.
+    bool stopping = false;
+    uint64_t stopBy = 0;
+    uint64_t movedAt = 0;
+    size_t unsentAtMove = 0;
     for (;;) {
+        uint64_t now = platform::MonotonicMs();
         int timeout = -1;
         if (filled > 0) {
-            const uint64_t quiet = platform::MonotonicMs() - lastByteAt;
+            const uint64_t quiet = now - lastByteAt;
             timeout = quiet >= kIntervalMs ? 0 : static_cast<int>(kIntervalMs - quiet);
+        }
+        if (stopping) {
+            const uint64_t until = std::min(stopBy, movedAt + CSendAllowance::kFloorMs);
+            const int left = until > now ? static_cast<int>(until - now) : 0;
+            timeout = timeout < 0 ? left : std::min(timeout, left);
         }
         const bool wantWrite = m_writePending.load();
         const platform::DeviceWait w = platform::WaitForDevice(m_device, wantWrite, m_wake, timeout);
@@ -161,8 +235,12 @@ void CAsyncSerialPort::RunLoop()
             throw CRuntimeException(w.error);
         if (w.woken) {
             m_wake.Clear();
-            if (m_stop)
-                return;
+            if (m_stop && !stopping) {
+                stopping = true;
+                movedAt = platform::MonotonicMs();
+                unsentAtMove = UnsentOfWrite();
+                stopBy = movedAt + CSendAllowance(m_baudRate).ForBytes(Unsent());
+            }
         }
         if (w.readable) {
             const ssize_t n = m_device.ReadSome(m_receiveBuffer.data() + filled, kBlockSize - filled);
@@ -180,8 +258,20 @@ void CAsyncSerialPort::RunLoop()
         }
         if (wantWrite && w.writable)
             FinishPendingWrite();
-        if (filled == kBlockSize ||
-            (filled > 0 && platform::MonotonicMs() - lastByteAt >= static_cast<uint64_t>(kIntervalMs)))
+        now = platform::MonotonicMs();
+        if (filled == kBlockSize || (filled > 0 && now - lastByteAt >= static_cast<uint64_t>(kIntervalMs)))
             deliver();
+        if (stopping) {
+            if (const size_t unsent = UnsentOfWrite(); unsent < unsentAtMove) {
+                unsentAtMove = unsent;
+                movedAt = now;
+            }
+            if (!m_writePending || now >= stopBy || now - movedAt >= CSendAllowance::kFloorMs) {
+                // The block still being gathered is delivered, not dropped.
+                deliver();
+                DrainBeforeStop(stopBy);
+                return;
+            }
+        }
     }
 }

@@ -6,6 +6,7 @@
 #include <atomic>
 #include <cstddef>
 #include <cstdint>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -26,7 +27,9 @@ public:
 
     using CSerialPort::Open;
     void OpenDevice(const std::string& path, const platform::LineSettings& settings) override;
-    // Stops the worker at once, tells the observers, releases the device.
+    // Stops the worker, tells the observers, releases the device. The worker first sends
+    // what is still queued, within the line's allowance for it; a line that has stopped
+    // taking bytes is cleared, so Close always ends.
     void Close() override;
     // Starts a write of at most 4096 bytes; returns when it has completed or is under way.
     bool Write(const uint8_t* data, size_t length) override;
@@ -36,6 +39,12 @@ public:
     // The one listener to the bytes as they move (not owned); set before the port is first opened.
     void SetLineTap(ILineTap* tap) { m_tap = tap; }
     bool IsSending() const { return m_sending.load(); }
+    // Bytes of ours not yet sent: the rest of the write under way and what the driver holds.
+    size_t Unsent() const;
+    uint32_t BaudRate() const { return m_baudRate; }
+    // The text of the failure that stopped the worker (the line was lost); empty while the
+    // worker runs or the port is closed.
+    std::string LineFailure() const;
 
 protected:
     virtual void OnReceive(const uint8_t* data, size_t length);
@@ -48,6 +57,8 @@ private:
     void FinishPendingWrite();
     void Tap(LineDirection direction, const uint8_t* data, size_t length, bool writeBegins = false,
              size_t writeLength = 0) const;
+    size_t UnsentOfWrite() const;
+    void DrainBeforeStop(uint64_t stopBy);
 
     platform::WakeEvent m_wake;
     std::atomic<bool> m_stop{false};
@@ -56,7 +67,10 @@ private:
     std::atomic<bool> m_writePending{false};
     size_t m_sendLength = 0;
     bool m_tapWriteBegins = false;  // a write the driver took nothing of at first
-    size_t m_sendOffset = 0;
+    std::atomic<size_t> m_sendOffset{0};
+    uint32_t m_baudRate = 9600;
+    mutable std::mutex m_failureMutex;
+    std::string m_lineFailure;
     std::array<uint8_t, kBlockSize> m_sendBuffer{};
     std::array<uint8_t, kBlockSize> m_receiveBuffer{};
     std::vector<ISerialPortObserver*> m_observers;

@@ -9,6 +9,7 @@
 
 #include "serial/AsyncSerialPort.h"
 #include "serial/RuntimeException.h"
+#include "support/PacedReader.h"
 #include "support/PtyPair.h"
 
 namespace {
@@ -225,6 +226,7 @@ TEST(AsyncPort, RaisingObserverGivesEveryoneOnErrorAndTheWorkerGoesOn)
     raiser.m_raise = false;
     pty.Send({0x43});
     EXPECT_TRUE(last.WaitFor("receive"));
+    EXPECT_EQ(port.LineFailure(), "");  // an observer's failure is not the line's
 }
 
 TEST_F(AsyncPortTest, HangUpGivesExactlyOneErrorAndStopsTheWorker)
@@ -238,8 +240,10 @@ TEST_F(AsyncPortTest, HangUpGivesExactlyOneErrorAndStopsTheWorker)
     std::this_thread::sleep_for(300ms);
     EXPECT_EQ(m_observer.Count("error"), 1u);
     EXPECT_TRUE(m_port.IsOpen());
+    EXPECT_FALSE(m_port.LineFailure().empty());
     m_port.Close();
     EXPECT_EQ(m_observer.Count("close"), 1u);
+    EXPECT_EQ(m_port.LineFailure(), "");
 }
 
 TEST_F(AsyncPortTest, BytesBeforeAHangUpStillArrive)
@@ -262,6 +266,82 @@ TEST_F(AsyncPortTest, ReopenAfterAWorkerErrorReceivesAgain)
     ASSERT_TRUE(m_observer.WaitFor("error"));
     PtyPair other;
     m_port.OpenDevice(other.SlavePath(), {});
+    EXPECT_EQ(m_port.LineFailure(), "");
     other.Send({0x99});
     EXPECT_TRUE(m_observer.WaitFor("receive"));
+}
+
+std::vector<uint8_t> Pattern(size_t length)
+{
+    std::vector<uint8_t> bytes(length);
+    for (size_t i = 0; i < length; ++i)
+        bytes[i] = static_cast<uint8_t>(i * 7 + i / 251);
+    return bytes;
+}
+
+// Writes `data` block by block, each once the one before has been taken by the driver.
+void WriteAll(CAsyncSerialPort& port, const std::vector<uint8_t>& data)
+{
+    for (size_t at = 0; at < data.size(); at += CAsyncSerialPort::kBlockSize) {
+        const auto limit = std::chrono::steady_clock::now() + 30s;
+        while (port.IsSending() && std::chrono::steady_clock::now() < limit)
+            std::this_thread::sleep_for(5ms);
+        port.Write(data.data() + at, std::min(CAsyncSerialPort::kBlockSize, data.size() - at));
+    }
+}
+
+// The download's pattern: write, close, reopen at other settings. Neither the close nor the
+// reopen may drop what the line has not sent yet.
+TEST_F(AsyncPortTest, CloseAndReopenAfterWritesLoseNothingOnASlowLine)
+{
+    PacedReader far(m_pty.MasterFd(), 4000);
+    const std::vector<uint8_t> data = Pattern(5 * CAsyncSerialPort::kBlockSize + 100);
+    Open();
+    WriteAll(m_port, data);
+    m_port.Close();
+    platform::LineSettings panel;
+    panel.baudRate = 19200;
+    m_port.OpenDevice(m_pty.SlavePath(), panel);
+    m_port.Close();
+
+    ASSERT_TRUE(far.WaitForCount(data.size(), 30000)) << far.Count() << " of " << data.size();
+    EXPECT_EQ(far.Bytes(), data);
+}
+
+// Nobody reads: Close still ends, and every byte it reported as written reaches the far end
+// once it reads, also across a reopen.
+TEST_F(AsyncPortTest, CloseOfALineThatTakesNothingEndsAndKeepsWhatWasReported)
+{
+    Open();
+    const std::vector<uint8_t> block = Pattern(CAsyncSerialPort::kBlockSize);
+    for (int writes = 0; writes < 64 && !m_port.IsSending(); ++writes) {
+        m_port.Write(block.data(), block.size());
+        std::this_thread::sleep_for(20ms);
+    }
+    ASSERT_TRUE(m_port.IsSending());
+    m_port.Close();  // bounded: a hang here fails the test by its time-out
+    Open();
+    m_port.Close();
+
+    size_t reported = 0;
+    for (const std::string& e : m_observer.Events())
+        if (e.rfind("send ", 0) == 0)
+            reported += std::stoul(e.substr(5));
+    const std::vector<uint8_t> arrived = m_pty.Drain(200);
+    EXPECT_GE(arrived.size(), reported);
+    EXPECT_GT(reported, 0u);
+}
+
+TEST_F(AsyncPortTest, TheBlockStillBeingGatheredIsDeliveredAtClose)
+{
+    Open();
+    m_pty.Send({1, 2, 3});
+    std::this_thread::sleep_for(40ms);  // read, but not yet quiet for the interval
+    m_port.Close();
+    const auto blocks = m_observer.Blocks();
+    ASSERT_EQ(blocks.size(), 1u);
+    EXPECT_EQ(blocks[0], (std::vector<uint8_t>{1, 2, 3}));
+    const auto events = m_observer.Events();
+    EXPECT_EQ(std::vector<std::string>(events.end() - 2, events.end()),
+              (std::vector<std::string>{"receive 3", "close"}));
 }
