@@ -75,6 +75,8 @@ void CameraLine::Pump(unsigned milliseconds)
 {
     const size_t call = m_pumpCalls.size();
     m_pumpCalls.push_back(milliseconds);
+    if (m_onPump)
+        m_onPump(call);
     Collect();
     m_wireAtPump.push_back(m_wire);
 

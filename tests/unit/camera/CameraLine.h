@@ -4,6 +4,7 @@
 
 #include <atomic>
 #include <cstdint>
+#include <functional>
 #include <mutex>
 #include <string>
 #include <vector>
@@ -92,6 +93,9 @@ public:
     CAsyncSerialPort m_port;
     FakeConsole m_console{m_port};
 
+    // Runs at the start of every pump call, with the call's index (a user's click or an
+    // unplug during a wait).
+    std::function<void(size_t call)> m_onPump;
     std::vector<unsigned> m_pumpCalls;
     // Wire bytes at the moment of each pump call.
     std::vector<Bytes> m_wireAtPump;

@@ -6,6 +6,7 @@
 
 #include "CameraLine.h"
 #include "serial/RuntimeException.h"
+#include "support/CaseName.h"
 
 namespace {
 
@@ -313,4 +314,68 @@ TEST(TransactionLine, WriteFailureLeavesBeforeAnyWait)
     }
     EXPECT_TRUE(line.m_pumpCalls.empty());
     EXPECT_TRUE(line.m_prompter.m_messages.empty());
+}
+
+namespace {
+
+struct LineLossCase {
+    const char* name;
+    bool calibration;   // CalibrateCurvePoint (5000 polls) rather than ReadDeviceConfig (500)
+    bool closePort;     // a handler inside the wait closes the port; else the far end hangs up
+};
+
+class LineLoss : public testing::TestWithParam<LineLossCase> {};
+
+}  // namespace
+
+// The wait ends within a few polls of the loss, not after its hundreds; the transaction
+// fails with its own message, and the handle says why.
+TEST_P(LineLoss, EndsTheWaitAtOnceAndTheTransactionFailsWithItsOwnMessage)
+{
+    const LineLossCase& c = GetParam();
+    CameraLine line(/*realTime=*/true);
+    constexpr size_t kLossAtCall = 5;
+    line.m_onPump = [&](size_t call) {
+        if (call != kLossAtCall)
+            return;
+        if (c.closePort)
+            line.m_port.Close();
+        else
+            line.m_pty.CloseMaster();
+    };
+    int result = -1;
+    if (c.calibration) {
+        int16_t focus = 0;
+        result = line.m_handle.CalibrateCurvePoint(1, focus);
+    } else {
+        DeviceConfigRecord record;
+        result = line.m_handle.ReadDeviceConfig(record);
+    }
+    EXPECT_EQ(result, 0);
+    EXPECT_EQ(line.m_prompter.m_messages.size(), 1u);
+    if (!c.calibration)
+        EXPECT_EQ(line.m_prompter.m_messages, std::vector<std::string>{kParamsFailed});
+    EXPECT_LT(line.m_pumpCalls.size(), kLossAtCall + 50) << "the wait ran on after the loss";
+    if (c.closePort)
+        EXPECT_EQ(line.m_handle.LineLoss(), CMorvenMsgHandle::kPortClosedText);
+    else
+        EXPECT_FALSE(line.m_handle.LineLoss().empty());
+}
+
+const LineLossCase kLineLossCases[] = {
+    {"FarEndHangsUpDuringARead", false, false},
+    {"FarEndHangsUpDuringACalibrationPoint", true, false},
+    {"PortClosedInsideTheWait", false, true},
+};
+
+INSTANTIATE_TEST_SUITE_P(Cases, LineLoss, testing::ValuesIn(kLineLossCases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST(TransactionLine, AWaitThatRanItsCourseReportsNoLoss)
+{
+    CameraLine line;
+    line.Script({At(7, {kParamsReply})});
+    DeviceConfigRecord record;
+    ASSERT_EQ(line.m_handle.ReadDeviceConfig(record), 1);
+    EXPECT_EQ(line.m_handle.LineLoss(), "");
 }

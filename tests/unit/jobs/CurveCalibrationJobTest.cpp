@@ -1,9 +1,12 @@
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <climits>
+#include <thread>
 
 #include "LensCamera.h"
 #include "jobs/CurveCalibrationJob.h"
+#include "platform/MessagePump.h"
 
 namespace {
 
@@ -112,6 +115,32 @@ TEST(CurveRun, FailedPointHoldsFailedValueAndRunGoesOn)
     EXPECT_EQ(result.record.results[2], CCurveCalibrationJob::kFailedPointValue);
     EXPECT_EQ(result.record.results[3], line.m_camera.m_model.calibrate(10));
     EXPECT_EQ(line.m_prompter.m_messages, std::vector<std::string>{"曲线校准失败! zoom = 40"});
+}
+
+// The port watch closes a port whose device has gone; a run inside a point's wait ends there.
+TEST(CurveRun, LineLostDuringAPointEndsTheRunAtThatPoint)
+{
+    LensLine line;
+    line.m_camera.m_spoiler = [](const LensRequest& request) -> std::optional<Bytes> {
+        if (request.code == kCalibrate && request.Word() == 70)
+            return Bytes{};
+        return std::nullopt;
+    };
+    platform::InstallMessagePump([&](unsigned ms) {
+        if (line.m_port.IsOpen() && line.m_camera.Requests(kCalibrate).size() == 2)
+            line.m_port.Close();
+        std::this_thread::sleep_for(std::chrono::milliseconds(ms + 1));
+    });
+    Observed seen;
+    CCurveCalibrationJob job(line.m_handle);
+    const auto result = job.Run(0, 100, 30, Record(seen));
+    platform::InstallMessagePump({});
+
+    EXPECT_EQ(result.outcome, CCurveCalibrationJob::Outcome::LineLost);
+    EXPECT_EQ(seen.zooms, std::vector<int>{100});
+    EXPECT_EQ(line.m_camera.Requests(kCalibrate).size(), 2u);
+    EXPECT_EQ(line.m_handle.LineLoss(), CMorvenMsgHandle::kPortClosedText);
+    EXPECT_EQ(line.m_prompter.m_messages, std::vector<std::string>{"曲线校准失败! zoom = 70"});
 }
 
 struct EarlyFailureCase {
