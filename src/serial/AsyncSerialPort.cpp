@@ -230,6 +230,8 @@ void CAsyncSerialPort::RunLoop()
             timeout = timeout < 0 ? left : std::min(timeout, left);
         }
         const bool wantWrite = m_writePending.load();
+        if (wantWrite)
+            timeout = timeout < 0 ? kWriteRetryMs : std::min(timeout, kWriteRetryMs);
         const platform::DeviceWait w = platform::WaitForDevice(m_device, wantWrite, m_wake, timeout);
         if (w.error)
             throw CRuntimeException(w.error);
@@ -256,7 +258,7 @@ void CAsyncSerialPort::RunLoop()
         } else if (w.hangup) {
             gone(EIO);
         }
-        if (wantWrite && w.writable)
+        if (wantWrite)
             FinishPendingWrite();
         now = platform::MonotonicMs();
         if (filled == kBlockSize || (filled > 0 && now - lastByteAt >= static_cast<uint64_t>(kIntervalMs)))

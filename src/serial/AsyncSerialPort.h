@@ -21,6 +21,9 @@ public:
     static constexpr size_t kBlockSize = 4096;
     // Quiet time after a byte that completes a received block.
     static constexpr int kIntervalMs = 100;
+    // A pty frees room for writing without waking a writer that polls for it, so a write
+    // under way is retried this often as well.
+    static constexpr int kWriteRetryMs = 10;
 
     CAsyncSerialPort() = default;
     ~CAsyncSerialPort() override;

@@ -17,6 +17,9 @@ PtyPair::PtyPair()
         throw std::runtime_error("openpty failed");
     m_slavePath = name;
     ::fcntl(m_master, F_SETFL, ::fcntl(m_master, F_GETFL) | O_NONBLOCK);
+    // A program the test starts must not inherit the far end: closing it would not hang up.
+    ::fcntl(m_master, F_SETFD, FD_CLOEXEC);
+    ::fcntl(m_slaveKeeper, F_SETFD, FD_CLOEXEC);
 }
 
 PtyPair::~PtyPair()
