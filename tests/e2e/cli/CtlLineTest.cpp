@@ -53,7 +53,7 @@ TEST_F(CtlLineTest, ADownloadToASlowBootLoaderArrivesWhole)
     loader.AnswerFirstByte({0xBF, 0x6C, 0x00, 0x00});
     const Bytes image = Pattern(20000, 1);
     const std::string file = m_work.File("boot.ldr");
-    WriteFileBytes(file, std::string(image.begin(), image.end()));
+    WriteBytes(file, std::string(image.begin(), image.end()));
 
     const CtlResult r = OnLine({"--json", "download", file});
     ASSERT_EQ(r.exitCode, 0) << Describe(r);

@@ -353,13 +353,15 @@ TEST_P(LineLoss, EndsTheWaitAtOnceAndTheTransactionFailsWithItsOwnMessage)
     }
     EXPECT_EQ(result, 0);
     EXPECT_EQ(line.m_prompter.m_messages.size(), 1u);
-    if (!c.calibration)
+    if (!c.calibration) {
         EXPECT_EQ(line.m_prompter.m_messages, std::vector<std::string>{kParamsFailed});
+    }
     EXPECT_LT(line.m_pumpCalls.size(), kLossAtCall + 50) << "the wait ran on after the loss";
-    if (c.closePort)
+    if (c.closePort) {
         EXPECT_EQ(line.m_handle.LineLoss(), CMorvenMsgHandle::kPortClosedText);
-    else
+    } else {
         EXPECT_FALSE(line.m_handle.LineLoss().empty());
+    }
 }
 
 const LineLossCase kLineLossCases[] = {
