@@ -1,8 +1,8 @@
-// Control commands in the four protocols the camera speaks: Hitachi register strings,
-// Pelco-D, Sony VISCA and the camera's own freeze frame.
+// The control commands: the frames of ControlFrames on the shared port.
 #include <algorithm>
 
 #include "camera/Console.h"
+#include "camera/ControlFrames.h"
 #include "camera/MorvenMsgHandle.h"
 #include "platform/MessagePump.h"
 
@@ -12,15 +12,6 @@ constexpr size_t kHitachiLength = 8;
 // Between the two strings of a two-step Hitachi command.
 constexpr unsigned kHitachiStepMs = 500;
 constexpr int kDayNightPolls = 500;
-constexpr char kDayNightQuery[] = ":RFFE700";
-// The freeze frame ignores the camera's address code.
-constexpr uint8_t kFreezeAddress = 0x01;
-
-constexpr uint8_t kPresetDay = 50;
-constexpr uint8_t kPresetNight = 51;
-constexpr uint8_t kPresetAutoDayNight = 52;
-
-uint8_t ViscaToggle(int toggle) { return toggle ? 0x02 : 0x03; }
 
 }  // namespace
 
@@ -34,149 +25,80 @@ uint8_t PelcoChecksum(const uint8_t* frame7)
 
 bool CMorvenMsgHandle::PortReady() { return m_pConsole && m_pConsole->EnsurePortOpen(); }
 
-void CMorvenMsgHandle::SendHitachi(const char* text)
+void CMorvenMsgHandle::SendFrames(const ControlFrames& frames)
 {
-    Send(reinterpret_cast<const uint8_t*>(text), kHitachiLength);
-}
-
-void CMorvenMsgHandle::SendHitachiTwoStep(const char* first, const char* second)
-{
-    SendHitachi(first);
-    PumpMessages(kHitachiStepMs);
-    SendHitachi(second);
-}
-
-void CMorvenMsgHandle::SendPelco(uint8_t address, uint8_t command1, uint8_t command2, uint8_t data1, uint8_t data2)
-{
-    uint8_t frame[7] = {0xFF, address, command1, command2, data1, data2, 0x00};
-    frame[6] = PelcoChecksum(frame);
-    Send(frame, sizeof frame);
-}
-
-void CMorvenMsgHandle::SendVisca(uint8_t command, uint8_t parameter)
-{
-    const uint8_t frame[6] = {0x81, 0x01, 0x04, command, parameter, 0xFF};
-    Send(frame, sizeof frame);
-}
-
-void CMorvenMsgHandle::SendLens(int protocol, const char* hitachi, uint8_t pelco1, uint8_t pelco2,
-                                uint8_t viscaCommand, uint8_t viscaParameter)
-{
-    if (!PortReady())
-        return;
-    switch (protocol) {
-    case Hitachi: SendHitachi(hitachi); break;
-    case PelcoD:
-    case Custom: SendPelco(m_cameraAddress, pelco1, pelco2, 0x00, 0x00); break;
-    case Visca: SendVisca(viscaCommand, viscaParameter); break;
-    default: break;
+    for (size_t i = 0; i < frames.size(); ++i) {
+        if (i > 0)
+            PumpMessages(kHitachiStepMs);
+        Send(frames[i].bytes.data(), frames[i].bytes.size());
     }
 }
 
-void CMorvenMsgHandle::SendPanTilt(uint8_t command2, uint8_t panSpeed, uint8_t tiltSpeed)
+void CMorvenMsgHandle::SendLens(LensMotion motion, int protocol)
 {
-    if (!PortReady())
-        return;
-    SendPelco(m_cameraAddress, 0x00, command2, panSpeed, tiltSpeed);
+    if (PortReady())
+        SendFrames(LensFrames(motion, protocol, m_cameraAddress));
 }
 
-// --- lens --------------------------------------------------------------------------------
-
-void CMorvenMsgHandle::ZoomTele(int protocol) { SendLens(protocol, ":WFCBB99", 0x00, 0x20, 0x07, 0x02); }
-void CMorvenMsgHandle::ZoomWide(int protocol) { SendLens(protocol, ":WFCBB9B", 0x00, 0x40, 0x07, 0x03); }
-void CMorvenMsgHandle::ZoomStop(int protocol) { SendLens(protocol, ":WFCBBFE", 0x00, 0x00, 0x07, 0x00); }
-void CMorvenMsgHandle::FocusFar(int protocol) { SendLens(protocol, ":WFCBBAA", 0x00, 0x80, 0x08, 0x02); }
-void CMorvenMsgHandle::FocusNear(int protocol) { SendLens(protocol, ":WFCBBA9", 0x01, 0x00, 0x08, 0x03); }
-void CMorvenMsgHandle::FocusStop(int protocol) { SendLens(protocol, ":WFCBBFE", 0x00, 0x00, 0x08, 0x00); }
-
-// --- pan and tilt: full speed byte on the moving axis ----------------------------------------
-
-void CMorvenMsgHandle::TiltUp() { SendPanTilt(0x08, 0x00, 0xFF); }
-void CMorvenMsgHandle::TiltDown() { SendPanTilt(0x10, 0x00, 0xFF); }
-void CMorvenMsgHandle::PanLeft() { SendPanTilt(0x04, 0xFF, 0x00); }
-void CMorvenMsgHandle::PanRight() { SendPanTilt(0x02, 0xFF, 0x00); }
-void CMorvenMsgHandle::PanTiltStop() { SendPanTilt(0x00, 0x00, 0x00); }
-
-// --- day and night -------------------------------------------------------------------------
-
-void CMorvenMsgHandle::SetDayMode(int protocol)
+void CMorvenMsgHandle::SendPanTilt(PanTiltMotion motion)
 {
-    switch (protocol) {
-    case Hitachi: SendHitachiTwoStep(":WFCC800", ":WFFE6C0"); break;
-    case PelcoD: CallPreset(kPresetDay); break;
-    case Visca: SendVisca(0x01, 0x03); break;
-    default: break;
-    }
+    if (PortReady())
+        SendFrames(PanTiltFrames(motion, m_cameraAddress));
 }
 
-void CMorvenMsgHandle::SetNightMode(int protocol)
-{
-    switch (protocol) {
-    case Hitachi: SendHitachiTwoStep(":WFCC800", ":WFFE680"); break;
-    case PelcoD: CallPreset(kPresetNight); break;
-    case Visca: SendVisca(0x01, 0x02); break;
-    default: break;
-    }
-}
+// --- lens: the commands check the port themselves ---------------------------------------------
+
+void CMorvenMsgHandle::ZoomTele(int protocol) { SendLens(LensMotion::ZoomTele, protocol); }
+void CMorvenMsgHandle::ZoomWide(int protocol) { SendLens(LensMotion::ZoomWide, protocol); }
+void CMorvenMsgHandle::ZoomStop(int protocol) { SendLens(LensMotion::ZoomStop, protocol); }
+void CMorvenMsgHandle::FocusFar(int protocol) { SendLens(LensMotion::FocusFar, protocol); }
+void CMorvenMsgHandle::FocusNear(int protocol) { SendLens(LensMotion::FocusNear, protocol); }
+void CMorvenMsgHandle::FocusStop(int protocol) { SendLens(LensMotion::FocusStop, protocol); }
+
+void CMorvenMsgHandle::TiltUp() { SendPanTilt(PanTiltMotion::TiltUp); }
+void CMorvenMsgHandle::TiltDown() { SendPanTilt(PanTiltMotion::TiltDown); }
+void CMorvenMsgHandle::PanLeft() { SendPanTilt(PanTiltMotion::PanLeft); }
+void CMorvenMsgHandle::PanRight() { SendPanTilt(PanTiltMotion::PanRight); }
+void CMorvenMsgHandle::PanTiltStop() { SendPanTilt(PanTiltMotion::Stop); }
+
+// --- day and night, image, presets: the page has checked the port ----------------------------
+
+void CMorvenMsgHandle::SetDayMode(int protocol) { SendFrames(DayModeFrames(protocol, m_cameraAddress)); }
+void CMorvenMsgHandle::SetNightMode(int protocol) { SendFrames(NightModeFrames(protocol, m_cameraAddress)); }
 
 void CMorvenMsgHandle::SetAutoDayNight(int protocol, bool on)
 {
-    switch (protocol) {
-    case Hitachi: SendHitachi(on ? ":WFCC810" : ":WFCC800"); break;
-    // The camera toggles automatic mode on the one preset.
-    case PelcoD: CallPreset(kPresetAutoDayNight); break;
-    case Visca: SendVisca(0x51, on ? 0x02 : 0x03); break;
-    default: break;
-    }
+    SendFrames(AutoDayNightFrames(protocol, on, m_cameraAddress));
 }
 
 void CMorvenMsgHandle::ReadDayNightState(int protocol, int& state)
 {
-    if (protocol != Hitachi)
+    const ControlFrames query = DayNightQueryFrames(protocol);
+    if (query.empty())
         return;
     ResetRing();
-    SendHitachi(kDayNightQuery);
+    SendFrames(query);
     uint8_t reply[kReplySize];
     const int length =
         AwaitReply(':', 'R', kDayNightPolls, reply, [](int) { return static_cast<int>(kHitachiLength); });
     // The camera echoes the register with its value; anything else leaves the state alone.
-    if (length < static_cast<int>(kHitachiLength) || !std::equal(reply, reply + 6, kDayNightQuery))
+    const std::vector<uint8_t>& asked = query.front().bytes;
+    if (length < static_cast<int>(kHitachiLength) || !std::equal(reply, reply + 6, asked.begin()))
         return;
     state = reply[6] == '0' && reply[7] == '0' ? 1 : 0;
 }
 
-// --- image ---------------------------------------------------------------------------------
-
-void CMorvenMsgHandle::MirrorImage(int protocol, int toggle)
-{
-    switch (protocol) {
-    case Hitachi: SendHitachiTwoStep(":WFF3001", ":WFF3101"); break;
-    case Visca: SendVisca(0x61, ViscaToggle(toggle)); break;
-    default: break;
-    }
-}
-
-void CMorvenMsgHandle::FlipImage(int protocol, int toggle)
-{
-    switch (protocol) {
-    case Hitachi: SendHitachiTwoStep(":WFF3001", ":WFF3100"); break;
-    case Visca: SendVisca(0x66, ViscaToggle(toggle)); break;
-    default: break;
-    }
-}
+void CMorvenMsgHandle::MirrorImage(int protocol, int toggle) { SendFrames(MirrorFrames(protocol, toggle)); }
+void CMorvenMsgHandle::FlipImage(int protocol, int toggle) { SendFrames(FlipFrames(protocol, toggle)); }
 
 void CMorvenMsgHandle::ResetOrFreezeImage(int protocol, int toggle)
 {
-    switch (protocol) {
-    case Hitachi: SendHitachi(":WFF3000"); break;
-    case PelcoD:
-    case Custom: SendPelco(kFreezeAddress, toggle ? 0x60 : 0x40, 0x00, 0x00, 0x00); break;
-    default: break;
-    }
+    SendFrames(ResetOrFreezeFrames(protocol, toggle));
 }
 
-// --- presets -------------------------------------------------------------------------------
-
-void CMorvenMsgHandle::CallPreset(uint8_t preset) { SendPelco(m_cameraAddress, 0x00, 0x07, 0x00, preset); }
-void CMorvenMsgHandle::SetPreset(uint8_t preset) { SendPelco(m_cameraAddress, 0x00, 0x03, 0x00, preset); }
-void CMorvenMsgHandle::ClearPreset(uint8_t preset) { SendPelco(m_cameraAddress, 0x00, 0x05, 0x00, preset); }
+void CMorvenMsgHandle::CallPreset(uint8_t preset) { SendFrames(PresetFrames(PresetAction::Call, preset, m_cameraAddress)); }
+void CMorvenMsgHandle::SetPreset(uint8_t preset) { SendFrames(PresetFrames(PresetAction::Set, preset, m_cameraAddress)); }
+void CMorvenMsgHandle::ClearPreset(uint8_t preset)
+{
+    SendFrames(PresetFrames(PresetAction::Clear, preset, m_cameraAddress));
+}

@@ -11,6 +11,7 @@
 #include <string>
 
 #include "camera/ConfigBlocks.h"
+#include "camera/ControlFrames.h"
 #include "camera/ReplyRing.h"
 #include "serial/SerialPortObserver.h"
 
@@ -122,13 +123,10 @@ private:
 
     void Send(const uint8_t* data, size_t length);
     bool PortReady();
-    void SendHitachi(const char* text);
-    void SendHitachiTwoStep(const char* first, const char* second);
-    void SendPelco(uint8_t address, uint8_t command1, uint8_t command2, uint8_t data1, uint8_t data2);
-    void SendVisca(uint8_t command, uint8_t parameter);
-    void SendLens(int protocol, const char* hitachi, uint8_t pelco1, uint8_t pelco2, uint8_t viscaCommand,
-                  uint8_t viscaParameter);
-    void SendPanTilt(uint8_t command2, uint8_t panSpeed, uint8_t tiltSpeed);
+    // Each frame in turn, the Hitachi step wait between two.
+    void SendFrames(const ControlFrames& frames);
+    void SendLens(LensMotion motion, int protocol);
+    void SendPanTilt(PanTiltMotion motion);
 
     Reply Transact(const uint8_t* request, size_t size, int waitLength, int maxPolls);
     int IspRead(const uint8_t* frame, size_t size, int& value);
