@@ -8,7 +8,6 @@
 
 namespace {
 
-constexpr uint8_t kPresetSerialAnnounce = 75;
 constexpr uint8_t kPresetSerialBase = 60;
 // The camera needs the announcement on its own before the setting itself.
 constexpr unsigned kSerialAnnounceMs = 100;
@@ -21,7 +20,12 @@ void SendCameraSerialSetting(CMorvenMsgHandle& handle, int baudIndex, int parity
 {
     handle.CallPreset(kPresetSerialAnnounce);
     PumpMessages(kSerialAnnounceMs);
-    handle.CallPreset(static_cast<uint8_t>(kPresetSerialBase + 2 * baudIndex + parityIndex));
+    handle.CallPreset(CameraSerialPreset(baudIndex, parityIndex));
+}
+
+uint8_t CameraSerialPreset(int baudIndex, int parityIndex)
+{
+    return static_cast<uint8_t>(kPresetSerialBase + 2 * baudIndex + parityIndex);
 }
 
 int SwitchAutoDayNightOff(CMorvenMsgHandle& handle, int protocol)

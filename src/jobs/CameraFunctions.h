@@ -14,6 +14,7 @@ inline constexpr uint8_t kPresetBackKey = 56;
 inline constexpr uint8_t kPresetFocusAuto = 70;
 inline constexpr uint8_t kPresetFocusManual = 71;
 inline constexpr uint8_t kPresetOnePushFocus = 72;
+inline constexpr uint8_t kPresetSerialAnnounce = 75;
 
 // The state ReadDayNightAfterAutoOff gives when the camera has no usable answer.
 inline constexpr int kDayNightUnknown = -1;
@@ -21,6 +22,8 @@ inline constexpr int kDayNightUnknown = -1;
 // Announces a serial setting (preset 75) and, 100 ms later, sets it: 60 + 2 · baud index
 // (4800, 9600, 19200, 38400, 57600) + parity index (none, even).
 void SendCameraSerialSetting(CMorvenMsgHandle& handle, int baudIndex, int parityIndex);
+// The preset that sets that serial setting.
+uint8_t CameraSerialPreset(int baudIndex, int parityIndex);
 
 // Switches automatic day/night off and, once the camera has switched, reads its state:
 // 1 day, 0 night, kDayNightUnknown when the protocol or the camera cannot tell.

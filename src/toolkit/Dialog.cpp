@@ -197,6 +197,10 @@ protected:
             if (receiver->isWidgetType())
                 return OnKey(static_cast<QWidget*>(receiver), static_cast<QKeyEvent*>(event));
             return false;
+        case QEvent::KeyRelease:
+            if (receiver->isWidgetType())
+                return OnKeyRelease(static_cast<QWidget*>(receiver), static_cast<QKeyEvent*>(event));
+            return false;
         case QEvent::MouseButtonPress:
         case QEvent::MouseButtonDblClick:
         case QEvent::MouseButtonRelease:
@@ -211,8 +215,37 @@ protected:
 private:
     using QObject::QObject;
 
+    // The dialogs from the focused control outwards, the innermost first, within its window.
+    static std::vector<Dialog*> DialogsAround(QWidget* receiver)
+    {
+        std::vector<Dialog*> chain;
+        for (QWidget* w = receiver; w; w = w->parentWidget()) {
+            if (auto* dialog = dynamic_cast<Dialog*>(w))
+                chain.push_back(dialog);
+            if (w->isWindow())
+                break;
+        }
+        return chain;
+    }
+
+    static bool OnHoldKey(QWidget* receiver, QKeyEvent* event, bool down)
+    {
+        const KeyAction action = event->isAutoRepeat() ? KeyAction::Repeat : down ? KeyAction::Down : KeyAction::Up;
+        for (Dialog* dialog : DialogsAround(receiver)) {
+            bool swallow = false;
+            RunGuarded([&] { swallow = dialog->PreTranslateHoldKey(action, event->key(), receiver); });
+            if (swallow)
+                return true;
+        }
+        return false;
+    }
+
+    static bool OnKeyRelease(QWidget* receiver, QKeyEvent* event) { return OnHoldKey(receiver, event, false); }
+
     static bool OnKey(QWidget* receiver, QKeyEvent* event)
     {
+        if (OnHoldKey(receiver, event, true))
+            return true;
         for (QWidget* w = receiver; w; w = w->parentWidget()) {
             if (auto* dialog = dynamic_cast<Dialog*>(w)) {
                 bool swallow = false;

@@ -38,6 +38,8 @@ namespace toolkit {
 
 // How the left mouse button went down or up; see OnPointerButton.
 enum class PointerAction { Press, DoubleClick, Release };
+// How a key went down, repeated while held, or up; see PreTranslateHoldKey.
+enum class KeyAction { Down, Repeat, Up };
 
 class Dialog : public QWidget {
     Q_OBJECT
@@ -163,6 +165,11 @@ protected:
     // swallow it. Qt may ask again for the same press as it passes it up to the parents:
     // answer the same way each time.
     virtual bool PreTranslateKey(int /*qtKey*/, Qt::KeyboardModifiers /*modifiers*/) { return false; }
+    // A key going down, repeating (auto-repeat, down or up) or up while `focus`, a widget inside
+    // this dialog, has the keyboard, before PreTranslateKey; return true to swallow it. For keys
+    // held to drive something. The innermost dialog is asked first; Qt may ask again for the
+    // same event as it passes it up to the parents: answer the same way each time.
+    virtual bool PreTranslateHoldKey(KeyAction /*action*/, int /*qtKey*/, QWidget* /*focus*/) { return false; }
     // Enter with no button focused, button kIdOk, and the default of OnClicked(kIdOk).
     virtual void OnOK();
     // Escape, the window's close box and button kIdCancel.

@@ -1,5 +1,10 @@
 #include "pages/control/SerialConsole.h"
 
+#include <QAbstractButton>
+#include <QComboBox>
+#include <QEvent>
+#include <QLineEdit>
+#include <QPlainTextEdit>
 #include <array>
 #include <functional>
 #include <optional>
@@ -13,6 +18,7 @@
 #include "resources/Dialog130CameraControlIds.h"
 #include "resources/ResourceIds.h"
 #include "settings/SettingsRules.h"
+#include "toolkit/ActionGuard.h"
 
 namespace {
 
@@ -24,6 +30,48 @@ constexpr int kTourLength = 3;
 
 // By ControlProtocol.
 constexpr int kProtocolRadios[] = {kRadioHitachi, kRadioPelcoD, kRadioVisca, kRadioCustom};
+
+// The press-and-hold buttons, in the order the pointer tests them.
+constexpr int kHoldButtons[] = {kZoomWide, kZoomTele, kFocusFar, kFocusNear, kUp, kDown, kLeft, kRight};
+
+struct HoldKey {
+    int qtKey;
+    int button;
+};
+
+// Listed in the README.
+constexpr HoldKey kHoldKeys[] = {
+    {Qt::Key_PageUp, kZoomTele}, {Qt::Key_PageDown, kZoomWide}, {Qt::Key_Home, kFocusFar}, {Qt::Key_End, kFocusNear},
+    {Qt::Key_Up, kUp},           {Qt::Key_Down, kDown},         {Qt::Key_Left, kLeft},     {Qt::Key_Right, kRight},
+};
+
+// A control where these keys edit text or pick an entry keeps them.
+bool TakesTyping(const QWidget* focus)
+{
+    for (const QWidget* w = focus; w; w = w->parentWidget()) {
+        if (qobject_cast<const QLineEdit*>(w) || qobject_cast<const QComboBox*>(w) || qobject_cast<const QPlainTextEdit*>(w))
+            return true;
+        if (w->isWindow())
+            break;
+    }
+    return false;
+}
+
+std::string Described(const ControlFrames& frames)
+{
+    if (frames.empty())
+        return "不发送";
+    std::string text;
+    for (const ControlFrame& frame : frames)
+        text += (text.empty() ? "" : "\n") + DescribeFrame(frame);
+    return text;
+}
+
+ControlFrames Joined(ControlFrames first, const ControlFrames& second)
+{
+    first.insert(first.end(), second.begin(), second.end());
+    return first;
+}
 
 constexpr int kDirectionButtons[] = {kUp, kDown, kLeft, kRight};
 constexpr int kMenuSetKey[] = {kMenuSet};
@@ -142,6 +190,17 @@ void CSerialConsole::OnInitDialog()
     m_remembered.Edit(kSetValueEdit, "zoom_value");
     m_remembered.Combo(kBaudList, "camera_baud");
     m_remembered.Combo(kParityList, "camera_parity");
+
+    // Connected after the toolkit's own handlers, so a tooltip follows what a click changed.
+    for (QAbstractButton* button : findChildren<QAbstractButton*>())
+        connect(button, &QAbstractButton::clicked, this, [this] { UpdateToolTips(); });
+    for (int id : {kAddressEdit, kPresetEdit})
+        if (auto* edit = ControlAs<QLineEdit>(id))
+            connect(edit, &QLineEdit::textChanged, this, [this] { UpdateToolTips(); });
+    for (int id : {kBaudList, kParityList})
+        if (auto* list = ControlAs<QComboBox>(id))
+            connect(list, &QComboBox::currentIndexChanged, this, [this] { UpdateToolTips(); });
+    UpdateToolTips();
 }
 
 void CSerialConsole::OnProtocolChosen(int protocol)
@@ -201,6 +260,146 @@ void CSerialConsole::ApplyProtocol(int protocol)
     show(kPresetWidgets, column.presetsShown);
     if (column.leavesMenuMode)
         m_menuMode = false;
+    UpdateToolTips();
+}
+
+int CSerialConsole::HeldButtonFor(int qtKey, QWidget* focus) const
+{
+    if (qtKey == Qt::Key_Space) {
+        const int focused = ControlId(focus);
+        return std::ranges::find(kHoldButtons, focused) != std::end(kHoldButtons) ? focused : 0;
+    }
+    if (TakesTyping(focus))
+        return 0;
+    for (const HoldKey& key : kHoldKeys)
+        if (key.qtKey == qtKey)
+            return key.button;
+    return 0;
+}
+
+bool CSerialConsole::PreTranslateHoldKey(toolkit::KeyAction action, int qtKey, QWidget* focus)
+{
+    const auto held = m_heldKeys.find(qtKey);
+    switch (action) {
+    case toolkit::KeyAction::Repeat:
+        // Held already: the start went out once, the stop goes on the real release.
+        return held != m_heldKeys.end();
+    case toolkit::KeyAction::Down: {
+        if (held != m_heldKeys.end())
+            return true;
+        const int button = HeldButtonFor(qtKey, focus);
+        // Where the column hides or disables the button, its key does nothing either.
+        if (button == 0 || !IsEnabled(button) || !IsShown(button))
+            return false;
+        m_heldKeys[qtKey] = button;
+        if (auto* control = ControlAs<QAbstractButton>(button))
+            control->setDown(true);
+        OnPointerButton(toolkit::PointerAction::Press, button);
+        return true;
+    }
+    case toolkit::KeyAction::Up: {
+        if (held == m_heldKeys.end())
+            return false;
+        const int button = held->second;
+        m_heldKeys.erase(held);
+        if (auto* control = ControlAs<QAbstractButton>(button))
+            control->setDown(false);
+        OnPointerButton(toolkit::PointerAction::Release, button);
+        return true;
+    }
+    }
+    return false;
+}
+
+void CSerialConsole::ReleaseHeldKeys()
+{
+    while (!m_heldKeys.empty())
+        PreTranslateHoldKey(toolkit::KeyAction::Up, m_heldKeys.begin()->first, nullptr);
+}
+
+void CSerialConsole::changeEvent(QEvent* event)
+{
+    Dialog::changeEvent(event);
+    if (event->type() == QEvent::ActivationChange && !isActiveWindow())
+        toolkit::RunGuarded([this] { ReleaseHeldKeys(); });
+}
+
+void CSerialConsole::hideEvent(QHideEvent* event)
+{
+    Dialog::hideEvent(event);
+    toolkit::RunGuarded([this] { ReleaseHeldKeys(); });
+}
+
+void CSerialConsole::SetFramesTip(int id, const ControlFrames& frames)
+{
+    if (QWidget* control = Control(id))
+        control->setToolTip(QString::fromStdString(Described(frames)));
+}
+
+void CSerialConsole::SetHoldTip(int id, const ControlFrames& press, const ControlFrames& release)
+{
+    if (QWidget* control = Control(id))
+        control->setToolTip(QString::fromStdString("按下：" + Described(press) + "\n松开：" + Described(release)));
+}
+
+void CSerialConsole::UpdateToolTips()
+{
+    const int p = m_protocol;
+    const uint8_t a = ReadCameraAddress();
+    const auto preset = [a](PresetAction action, uint8_t n) { return PresetFrames(action, n, a); };
+
+    SetHoldTip(kZoomTele, LensFrames(LensMotion::ZoomTele, p, a), LensFrames(LensMotion::ZoomStop, p, a));
+    SetHoldTip(kZoomWide, LensFrames(LensMotion::ZoomWide, p, a), LensFrames(LensMotion::ZoomStop, p, a));
+    SetHoldTip(kFocusFar, LensFrames(LensMotion::FocusFar, p, a), LensFrames(LensMotion::FocusStop, p, a));
+    SetHoldTip(kFocusNear, LensFrames(LensMotion::FocusNear, p, a), LensFrames(LensMotion::FocusStop, p, a));
+    // The direction pad sends only under PelcoD.
+    const auto panTilt = [&](PanTiltMotion motion) { return p == PelcoD ? PanTiltFrames(motion, a) : ControlFrames{}; };
+    SetHoldTip(kUp, panTilt(PanTiltMotion::TiltUp), panTilt(PanTiltMotion::Stop));
+    SetHoldTip(kDown, panTilt(PanTiltMotion::TiltDown), panTilt(PanTiltMotion::Stop));
+    SetHoldTip(kLeft, panTilt(PanTiltMotion::PanLeft), panTilt(PanTiltMotion::Stop));
+    SetHoldTip(kRight, panTilt(PanTiltMotion::PanRight), panTilt(PanTiltMotion::Stop));
+
+    SetFramesTip(kDay, DayModeFrames(p, a));
+    SetFramesTip(kNight, NightModeFrames(p, a));
+    // A click turns the check mark over: on sends the switch, off also asks for the state.
+    SetFramesTip(kAutoDayNight, IsChecked(kAutoDayNight)
+                                    ? Joined(AutoDayNightFrames(p, false, a), DayNightQueryFrames(p))
+                                    : AutoDayNightFrames(p, true, a));
+    SetFramesTip(kFocusAuto, preset(PresetAction::Call, kPresetFocusAuto));
+    SetFramesTip(kFocusManual, preset(PresetAction::Call, kPresetFocusManual));
+    SetFramesTip(kFocusOnePush, preset(PresetAction::Call, kPresetOnePushFocus));
+    const int baud = ComboSelection(kBaudList);
+    const int parity = ComboSelection(kParityList);
+    SetFramesTip(kSerialSet, baud < 0 || parity < 0
+                                 ? ControlFrames{}
+                                 : Joined(preset(PresetAction::Call, kPresetSerialAnnounce),
+                                          preset(PresetAction::Call, CameraSerialPreset(baud, parity))));
+
+    SetFramesTip(kMirror, MirrorFrames(p, m_mirrorToggle));
+    SetFramesTip(kFlip, FlipFrames(p, m_flipToggle));
+    SetFramesTip(kResetOrFreeze, ResetOrFreezeFrames(p, m_imageToggle));
+
+    if (p == PelcoD)
+        SetFramesTip(kModeSwitch, preset(PresetAction::Call, m_menuMode ? kPresetLeaveMenu : kPresetEnterMenu));
+    else if (QWidget* modeSwitch = Control(kModeSwitch))
+        modeSwitch->setToolTip({});  // Custom's "变倍" runs framed transactions, no control frame
+    SetFramesTip(kMenuSet, preset(PresetAction::Call, kPresetEnterMenu));
+    SetFramesTip(kMenuMenu, preset(PresetAction::Call, kPresetMenuKey));
+    SetFramesTip(kMenuBack, preset(PresetAction::Call, kPresetBackKey));
+
+    const PresetAction keyAction = m_presetKeyMode == kKeySets     ? PresetAction::Set
+                                   : m_presetKeyMode == kKeyClears ? PresetAction::Clear
+                                                                   : PresetAction::Call;
+    SetFramesTip(kPreset1, preset(keyAction, 1));
+    SetFramesTip(kPreset2, preset(keyAction, 2));
+    SetFramesTip(kPreset3, preset(keyAction, 3));
+    SetFramesTip(kPresetSet, {});
+    SetFramesTip(kPresetClear, {});
+    SetFramesTip(kTour, m_tourRunning ? ControlFrames{} : preset(PresetAction::Call, 1));
+    const int typed = ParseProfileNumber(Text(kPresetEdit));
+    SetFramesTip(kPresetCall, typed >= 1 && typed <= 255 ? preset(PresetAction::Call, static_cast<uint8_t>(typed))
+                                                         : ControlFrames{});
+    SetFramesTip(kAddressUpdate, {});
 }
 
 void CSerialConsole::OnPointerButton(toolkit::PointerAction action, int controlId)

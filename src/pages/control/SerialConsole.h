@@ -3,8 +3,11 @@
 #pragma once
 
 #include <cstdint>
+#include <map>
 #include <memory>
+#include <string>
 
+#include "camera/ControlFrames.h"
 #include "camera/MorvenMsgHandle.h"
 #include "toolkit/Dialog.h"
 #include "toolkit/RememberedValues.h"
@@ -24,6 +27,11 @@ public:
 protected:
     void OnInitDialog() override;
     void OnPointerButton(toolkit::PointerAction action, int controlId) override;
+    // Keys hold the lens and direction buttons as the mouse does (see the README).
+    bool PreTranslateHoldKey(toolkit::KeyAction action, int qtKey, QWidget* focus) override;
+    // A window that loses the keyboard gets no key releases: what keys held stops there.
+    void changeEvent(QEvent* event) override;
+    void hideEvent(QHideEvent* event) override;
 
 private:
     using LensCommand = void (CMorvenMsgHandle::*)(int protocol);
@@ -33,6 +41,13 @@ private:
     bool Prologue();
     uint8_t ReadCameraAddress() const;
     void ApplyProtocol(int protocol);
+    // The button a key holds: the lens keys always, Space on a focused hold button; 0 for none.
+    int HeldButtonFor(int qtKey, QWidget* focus) const;
+    void ReleaseHeldKeys();
+    // Every control button's tooltip: the frames it sends now, from the encoders.
+    void UpdateToolTips();
+    void SetFramesTip(int id, const ControlFrames& frames);
+    void SetHoldTip(int id, const ControlFrames& press, const ControlFrames& release);
     void OnProtocolChosen(int protocol);
     void HoldLens(bool press, LensCommand start, LensCommand stop);
     void HoldPanTilt(bool press, PanTiltCommand start);
@@ -69,4 +84,6 @@ private:
     bool m_tourRunning = false;
     IConsole* m_pConsole = nullptr;
     toolkit::RememberedValues m_remembered{*this, "control"};
+    // Keys down now, with the button each holds.
+    std::map<int, int> m_heldKeys;
 };
