@@ -87,12 +87,11 @@ constexpr int kResetOrFreezeButton[] = {kResetOrFreeze};
 constexpr int kPresetWidgets[] = {kPreset1, kPreset2,     kPreset3,    kPresetSet, kPresetClear,
                                   kTour,    kPresetLabel, kPresetEdit, kPresetCall};
 
-// Enable state a protocol leaves as it was.
-constexpr int kKeep = -1;
+enum class Enabled { No, Yes, Keep };  // Keep: as the previous protocol left it
 
 struct Look {
     bool shown;
-    int enabled;  // 0, 1 or kKeep
+    Enabled enabled;
 };
 
 // What selecting a protocol does to the page's controls.
@@ -115,19 +114,82 @@ struct ProtocolColumn {
     bool leavesMenuMode;
 };
 
+constexpr Look kShownEnabled{.shown = true, .enabled = Enabled::Yes};
+constexpr Look kShownDisabled{.shown = true, .enabled = Enabled::No};
+constexpr Look kHiddenEnabled{.shown = false, .enabled = Enabled::Yes};
+constexpr Look kHiddenDisabled{.shown = false, .enabled = Enabled::No};
+constexpr Look kHiddenAsItWas{.shown = false, .enabled = Enabled::Keep};
+
+// One column a ControlProtocol, in its order.
 constexpr std::array<ProtocolColumn, 4> kColumns = {{
     // Hitachi
-    {"方向控制", "模式切换", false, {true, 0}, {false, 0}, {false, kKeep}, false, false, false, false, "图像状态",
-     {true, 1}, {true, 1}, "状态重置", false, false},
+    {.directionCaption = "方向控制",
+     .modeCaption = "模式切换",
+     .modeEnabled = false,
+     .directions = kShownDisabled,
+     .menuSet = kHiddenDisabled,
+     .menuKeys = kHiddenAsItWas,
+     .limitsShown = false,
+     .addressShown = false,
+     .serialEnabled = false,
+     .focusModeEnabled = false,
+     .imageCaption = "图像状态",
+     .mirrorFlip = kShownEnabled,
+     .resetOrFreeze = kShownEnabled,
+     .resetOrFreezeCaption = "状态重置",
+     .presetsShown = false,
+     .leavesMenuMode = false},
     // PelcoD
-    {"方向控制", "模式切换", true, {true, 1}, {false, 1}, {false, 1}, false, true, true, true, "预置位设置",
-     {false, 0}, {false, 1}, nullptr, true, true},
+    {.directionCaption = "方向控制",
+     .modeCaption = "模式切换",
+     .modeEnabled = true,
+     .directions = kShownEnabled,
+     .menuSet = kHiddenEnabled,
+     .menuKeys = kHiddenEnabled,
+     .limitsShown = false,
+     .addressShown = true,
+     .serialEnabled = true,
+     .focusModeEnabled = true,
+     .imageCaption = "预置位设置",
+     .mirrorFlip = kHiddenDisabled,
+     .resetOrFreeze = kHiddenEnabled,
+     .resetOrFreezeCaption = nullptr,
+     .presetsShown = true,
+     .leavesMenuMode = true},
     // Visca
-    {"方向控制", "模式切换", false, {true, 0}, {false, 0}, {false, kKeep}, false, false, false, false, "图像状态",
-     {true, 1}, {true, 0}, "图像冻结", false, false},
+    {.directionCaption = "方向控制",
+     .modeCaption = "模式切换",
+     .modeEnabled = false,
+     .directions = kShownDisabled,
+     .menuSet = kHiddenDisabled,
+     .menuKeys = kHiddenAsItWas,
+     .limitsShown = false,
+     .addressShown = false,
+     .serialEnabled = false,
+     .focusModeEnabled = false,
+     .imageCaption = "图像状态",
+     .mirrorFlip = kShownEnabled,
+     .resetOrFreeze = kShownDisabled,
+     .resetOrFreezeCaption = "图像冻结",
+     .presetsShown = false,
+     .leavesMenuMode = false},
     // Custom
-    {"定点对焦", "变倍", true, {false, kKeep}, {false, kKeep}, {false, kKeep}, true, false, false, false, "图像状态",
-     {true, 0}, {true, 1}, "图像冻结", false, false},
+    {.directionCaption = "定点对焦",
+     .modeCaption = "变倍",
+     .modeEnabled = true,
+     .directions = kHiddenAsItWas,
+     .menuSet = kHiddenAsItWas,
+     .menuKeys = kHiddenAsItWas,
+     .limitsShown = true,
+     .addressShown = false,
+     .serialEnabled = false,
+     .focusModeEnabled = false,
+     .imageCaption = "图像状态",
+     .mirrorFlip = kShownDisabled,
+     .resetOrFreeze = kShownEnabled,
+     .resetOrFreezeCaption = "图像冻结",
+     .presetsShown = false,
+     .leavesMenuMode = false},
 }};
 
 }  // namespace
@@ -229,8 +291,8 @@ void CSerialConsole::ApplyProtocol(int protocol)
     const auto apply = [this](std::span<const int> ids, Look look) {
         for (int id : ids) {
             Show(id, look.shown);
-            if (look.enabled != kKeep)
-                Enable(id, look.enabled == 1);
+            if (look.enabled != Enabled::Keep)
+                Enable(id, look.enabled == Enabled::Yes);
         }
     };
     const auto enable = [this](std::span<const int> ids, bool enabled) {

@@ -127,6 +127,8 @@ private:
 
 // --- protocol columns -------------------------------------------------------------------------
 
+enum class Enabled { No, Yes, AsBefore };  // AsBefore: left as the previous column had it
+
 struct Column {
     const char* name;
     int radio;
@@ -134,9 +136,9 @@ struct Column {
     const char* modeCaption;
     bool modeEnabled;
     bool directionsShown;
-    int directionsEnabled;  // -1: left as the previous column had it
-    int menuSetEnabled;     // kMenuSet; -1 as above
-    int menuKeysEnabled;    // kMenuMenu and kMenuBack; -1 as above
+    Enabled directionsEnabled;
+    Enabled menuSetEnabled;   // kMenuSet
+    Enabled menuKeysEnabled;  // kMenuMenu and kMenuBack
     bool limitsShown;
     bool addressShown;
     bool serialAndFocusEnabled;
@@ -149,14 +151,90 @@ struct Column {
     bool presetsShown;
 };
 
-constexpr Column kHitachiColumn = {"Hitachi", kRadioHitachi, "方向控制", "模式切换", false, true, 0, 0, -1, false, false,
-                                   false, "图像状态", true, true, true, true, "状态重置", false};
-constexpr Column kPelcoColumn = {"PelcoD", kRadioPelcoD, "方向控制", "模式切换", true, true, 1, 1, 1, false, true, true,
-                                 "预置位设置", false, false, false, true, nullptr, true};
-constexpr Column kViscaColumn = {"Visca", kRadioVisca, "方向控制", "模式切换", false, true, 0, 0, -1, false, false, false,
-                                 "图像状态", true, true, true, false, "图像冻结", false};
-constexpr Column kCustomColumn = {"Custom", kRadioCustom, "定点对焦", "变倍", true, false, -1, -1, -1, true, false,
-                                  false, "图像状态", true, false, true, true, "图像冻结", false};
+constexpr Column kHitachiColumn = {
+    .name = "Hitachi",
+    .radio = kRadioHitachi,
+    .directionCaption = "方向控制",
+    .modeCaption = "模式切换",
+    .modeEnabled = false,
+    .directionsShown = true,
+    .directionsEnabled = Enabled::No,
+    .menuSetEnabled = Enabled::No,
+    .menuKeysEnabled = Enabled::AsBefore,
+    .limitsShown = false,
+    .addressShown = false,
+    .serialAndFocusEnabled = false,
+    .imageCaption = "图像状态",
+    .mirrorFlipShown = true,
+    .mirrorFlipEnabled = true,
+    .resetShown = true,
+    .resetEnabled = true,
+    .resetCaption = "状态重置",
+    .presetsShown = false,
+};
+constexpr Column kPelcoColumn = {
+    .name = "PelcoD",
+    .radio = kRadioPelcoD,
+    .directionCaption = "方向控制",
+    .modeCaption = "模式切换",
+    .modeEnabled = true,
+    .directionsShown = true,
+    .directionsEnabled = Enabled::Yes,
+    .menuSetEnabled = Enabled::Yes,
+    .menuKeysEnabled = Enabled::Yes,
+    .limitsShown = false,
+    .addressShown = true,
+    .serialAndFocusEnabled = true,
+    .imageCaption = "预置位设置",
+    .mirrorFlipShown = false,
+    .mirrorFlipEnabled = false,
+    .resetShown = false,
+    .resetEnabled = true,
+    .resetCaption = nullptr,
+    .presetsShown = true,
+};
+constexpr Column kViscaColumn = {
+    .name = "Visca",
+    .radio = kRadioVisca,
+    .directionCaption = "方向控制",
+    .modeCaption = "模式切换",
+    .modeEnabled = false,
+    .directionsShown = true,
+    .directionsEnabled = Enabled::No,
+    .menuSetEnabled = Enabled::No,
+    .menuKeysEnabled = Enabled::AsBefore,
+    .limitsShown = false,
+    .addressShown = false,
+    .serialAndFocusEnabled = false,
+    .imageCaption = "图像状态",
+    .mirrorFlipShown = true,
+    .mirrorFlipEnabled = true,
+    .resetShown = true,
+    .resetEnabled = false,
+    .resetCaption = "图像冻结",
+    .presetsShown = false,
+};
+constexpr Column kCustomColumn = {
+    .name = "Custom",
+    .radio = kRadioCustom,
+    .directionCaption = "定点对焦",
+    .modeCaption = "变倍",
+    .modeEnabled = true,
+    .directionsShown = false,
+    .directionsEnabled = Enabled::AsBefore,
+    .menuSetEnabled = Enabled::AsBefore,
+    .menuKeysEnabled = Enabled::AsBefore,
+    .limitsShown = true,
+    .addressShown = false,
+    .serialAndFocusEnabled = false,
+    .imageCaption = "图像状态",
+    .mirrorFlipShown = true,
+    .mirrorFlipEnabled = false,
+    .resetShown = true,
+    .resetEnabled = true,
+    .resetCaption = "图像冻结",
+    .presetsShown = false,
+};
 
 // What the page showed before a selection: the states a column leaves alone.
 struct Before {
@@ -172,11 +250,10 @@ Before Capture(const CSerialConsole& page)
     return before;
 }
 
-// `enabled` 0 or 1 as the column says; -1: as it was before the selection.
-void ExpectEnabled(const CSerialConsole& page, int id, int enabled, const Before& before)
+void ExpectEnabled(const CSerialConsole& page, int id, Enabled enabled, const Before& before)
 {
-    if (enabled >= 0) {
-        EXPECT_EQ(page.IsEnabled(id), enabled == 1) << id;
+    if (enabled != Enabled::AsBefore) {
+        EXPECT_EQ(page.IsEnabled(id), enabled == Enabled::Yes) << id;
     } else if (const auto it = before.enabled.find(id); it != before.enabled.end()) {
         EXPECT_EQ(page.IsEnabled(id), it->second) << id << " left as it was";
     }

@@ -14,10 +14,10 @@ namespace {
 struct LineCase {
     const char* name;
     platform::LineSettings settings;
-    uint32_t cflagSet;
-    uint32_t cflagClear;
-    uint32_t iflagSet;
-    uint32_t iflagClear;
+    uint32_t cflagSet = 0;
+    uint32_t cflagClear = 0;
+    uint32_t iflagSet = 0;
+    uint32_t iflagClear = 0;
 };
 
 // Start from fields that have every optional bit set, so "left as the driver had it"
@@ -45,25 +45,40 @@ platform::LineSettings Line(int parity, int dataBits, int stopBits, int flow)
 }
 
 const LineCase kLineCases[] = {
-    {"EvenParity", Line(ParityEven, 8, StopBitsOne, FlowNone), PARENB, PARODD | CMSPAR, 0, 0},
-    {"MarkParity", Line(ParityMark, 8, StopBitsOne, FlowNone), PARENB | PARODD | CMSPAR, 0, 0, 0},
-    {"NoParity", Line(ParityNone, 8, StopBitsOne, FlowNone), 0, PARENB | PARODD | CMSPAR, 0, 0},
-    {"OddParity", Line(ParityOdd, 8, StopBitsOne, FlowNone), PARENB | PARODD, CMSPAR, 0, 0},
-    {"SpaceParity", Line(ParitySpace, 8, StopBitsOne, FlowNone), PARENB | CMSPAR, PARODD, 0, 0},
-    {"UnknownParityKeepsDriver", Line(5, 8, StopBitsOne, FlowNone), PARENB | PARODD | CMSPAR, 0, 0, 0},
-    {"OneStopBit", Line(ParityNone, 8, StopBitsOne, FlowNone), 0, CSTOPB, 0, 0},
-    {"OneAndHalfStopBits", Line(ParityNone, 5, StopBitsOneAndHalf, FlowNone), CSTOPB | CS5, 0, 0, 0},
-    {"TwoStopBits", Line(ParityNone, 8, StopBitsTwo, FlowNone), CSTOPB, 0, 0, 0},
-    {"UnknownStopBitsKeepsDriver", Line(ParityNone, 8, 3, FlowNone), CSTOPB, 0, 0, 0},
-    {"FlowNoneClearsBoth", Line(ParityNone, 8, StopBitsOne, FlowNone), 0, CRTSCTS, 0, IXON | IXOFF},
-    {"FlowCtsRts", Line(ParityNone, 8, StopBitsOne, FlowCtsRts), CRTSCTS, 0, 0, IXON | IXOFF},
+    {.name = "EvenParity", .settings = Line(ParityEven, 8, StopBitsOne, FlowNone), .cflagSet = PARENB,
+     .cflagClear = PARODD | CMSPAR},
+    {.name = "MarkParity", .settings = Line(ParityMark, 8, StopBitsOne, FlowNone),
+     .cflagSet = PARENB | PARODD | CMSPAR},
+    {.name = "NoParity", .settings = Line(ParityNone, 8, StopBitsOne, FlowNone),
+     .cflagClear = PARENB | PARODD | CMSPAR},
+    {.name = "OddParity", .settings = Line(ParityOdd, 8, StopBitsOne, FlowNone), .cflagSet = PARENB | PARODD,
+     .cflagClear = CMSPAR},
+    {.name = "SpaceParity", .settings = Line(ParitySpace, 8, StopBitsOne, FlowNone), .cflagSet = PARENB | CMSPAR,
+     .cflagClear = PARODD},
+    {.name = "UnknownParityKeepsDriver", .settings = Line(5, 8, StopBitsOne, FlowNone),
+     .cflagSet = PARENB | PARODD | CMSPAR},
+    {.name = "OneStopBit", .settings = Line(ParityNone, 8, StopBitsOne, FlowNone), .cflagClear = CSTOPB},
+    {.name = "OneAndHalfStopBits", .settings = Line(ParityNone, 5, StopBitsOneAndHalf, FlowNone),
+     .cflagSet = CSTOPB | CS5},
+    {.name = "TwoStopBits", .settings = Line(ParityNone, 8, StopBitsTwo, FlowNone), .cflagSet = CSTOPB},
+    {.name = "UnknownStopBitsKeepsDriver", .settings = Line(ParityNone, 8, 3, FlowNone), .cflagSet = CSTOPB},
+    {.name = "FlowNoneClearsBoth", .settings = Line(ParityNone, 8, StopBitsOne, FlowNone), .cflagClear = CRTSCTS,
+     .iflagClear = IXON | IXOFF},
+    {.name = "FlowCtsRts", .settings = Line(ParityNone, 8, StopBitsOne, FlowCtsRts), .cflagSet = CRTSCTS,
+     .iflagClear = IXON | IXOFF},
     // The DTR and DSR handshakes have no equivalent: RTS/CTS stays as the driver had it, XON/XOFF goes off.
-    {"FlowCtsDtrClearsXonXoff", Line(ParityNone, 8, StopBitsOne, FlowCtsDtr), CRTSCTS, 0, 0, IXON | IXOFF},
-    {"FlowDsrRtsClearsXonXoff", Line(ParityNone, 8, StopBitsOne, FlowDsrRts), CRTSCTS, 0, 0, IXON | IXOFF},
-    {"FlowDsrDtrClearsXonXoff", Line(ParityNone, 8, StopBitsOne, FlowDsrDtr), CRTSCTS, 0, 0, IXON | IXOFF},
-    {"FlowXonXoff", Line(ParityNone, 8, StopBitsOne, FlowXonXoff), 0, CRTSCTS, IXON | IXOFF, 0},
-    {"FlowUnknownChangesNothing", Line(ParityNone, 8, StopBitsOne, 6), CRTSCTS, 0, IXON | IXOFF, 0},
-    {"SixDataBits", Line(ParityNone, 6, StopBitsOne, FlowNone), CS6, CS8 & ~CS6, 0, 0},
+    {.name = "FlowCtsDtrClearsXonXoff", .settings = Line(ParityNone, 8, StopBitsOne, FlowCtsDtr), .cflagSet = CRTSCTS,
+     .iflagClear = IXON | IXOFF},
+    {.name = "FlowDsrRtsClearsXonXoff", .settings = Line(ParityNone, 8, StopBitsOne, FlowDsrRts), .cflagSet = CRTSCTS,
+     .iflagClear = IXON | IXOFF},
+    {.name = "FlowDsrDtrClearsXonXoff", .settings = Line(ParityNone, 8, StopBitsOne, FlowDsrDtr), .cflagSet = CRTSCTS,
+     .iflagClear = IXON | IXOFF},
+    {.name = "FlowXonXoff", .settings = Line(ParityNone, 8, StopBitsOne, FlowXonXoff), .cflagClear = CRTSCTS,
+     .iflagSet = IXON | IXOFF},
+    {.name = "FlowUnknownChangesNothing", .settings = Line(ParityNone, 8, StopBitsOne, 6), .cflagSet = CRTSCTS,
+     .iflagSet = IXON | IXOFF},
+    {.name = "SixDataBits", .settings = Line(ParityNone, 6, StopBitsOne, FlowNone), .cflagSet = CS6,
+     .cflagClear = CS8 & ~CS6},
 };
 
 }  // namespace
