@@ -6,6 +6,7 @@
 #include "../ProtocolModule.h"
 
 #include <cstdint>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -23,6 +24,27 @@ public:
     After Handle(std::span<const uint8_t> frame, TimePoint now) override;
 
 private:
+    // A request whose code and LEN matched its command.
+    struct Request {
+        std::span<const uint8_t> body;  // 08, the code, the data
+        uint8_t code;
+        std::string logName;  // the frame and the command's name, for its log line
+        TimePoint now;
+    };
+    struct Command;
+    static const Command kCommands[];
+
+    void ReadDeviceConfig(const Request& r);
+    void ReadUserConfig(const Request& r);
+    void WriteUserConfig(const Request& r);
+    void ReadMotorLimits(const Request& r);
+    void SetMotor(const Request& r);
+    void ReadFocusCurve(const Request& r);
+    void ReadFocusValue(const Request& r);
+    void ReadCurveOffset(const Request& r);
+    void WriteCurveOffset(const Request& r);
+    void Calibrate(const Request& r);
+
     // Sends 5A A5 00 len body FF with the framed misbehaviour options applied.
     void Reply(uint8_t len, const std::vector<uint8_t>& body, TimePoint now, Millis extra = Millis{0});
     void LensStatusReply(uint8_t code, int zoom, int focus, int measure, TimePoint now, Millis extra);
