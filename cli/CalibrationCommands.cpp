@@ -70,7 +70,6 @@ int RunCalibrateCurve(CommandContext& ctx)
         CheckAppendable(savePath);
 
     CCameraLink link(ctx);
-    link.console.Open();
     CCurveCalibrationJob job(link.handle);
     CProgress progress("calibrate-curve");
     CCurveCalibrationJob::Hooks hooks;
@@ -126,7 +125,6 @@ int RunCalibrateOffset(CommandContext& ctx)
         throw UsageError(*refusal);
 
     CCameraLink link(ctx);
-    link.console.Open();
     CCurveOffsetJob job(link.handle);
     CProgress progress("calibrate-offset");
     CCurveOffsetJob::Hooks hooks;

@@ -40,12 +40,14 @@ private:
     CAsyncSerialPort m_port;
 };
 
-// A command's connection to the camera. The handle is declared before the console, so the
-// port is closed (its worker stopped) before the handle it delivers to goes away.
+// A command's connection to the camera, its port open (or the command ended with exit 3).
+// The handle is declared before the console, so the port is closed (its worker stopped)
+// before the handle it delivers to goes away.
 struct CCameraLink {
     explicit CCameraLink(CommandContext& ctx) : console(ctx)
     {
         handle.Attach(&console, &console.SharedPort());
+        console.Open();
     }
 
     CMorvenMsgHandle handle;

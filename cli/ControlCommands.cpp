@@ -147,7 +147,6 @@ int RunControl(CommandContext& ctx)
     ctx.args.ExpectEnd();
 
     CCameraLink link(ctx);
-    link.console.Open();
     link.handle.m_cameraAddress = address;
 
     CReport report;

@@ -98,7 +98,6 @@ int RunUserRead(CommandContext& ctx)
 {
     ctx.args.ExpectEnd();
     CCameraLink link(ctx);
-    link.console.Open();
     UserConfigBlock block;
     if (!link.handle.ReadUserConfig(block))
         return kExitCamera;
@@ -121,7 +120,6 @@ int RunUserWrite(CommandContext& ctx)
     while (auto word = ctx.args.NextIfAny())
         assignments.push_back(ParseUserAssignment(*word));
     CCameraLink link(ctx);
-    link.console.Open();
     UserConfigBlock block;
     if (!link.handle.ReadUserConfig(block))
         return kExitCamera;
@@ -151,7 +149,6 @@ int RunParams(CommandContext& ctx)
 {
     ctx.args.ExpectEnd();
     CCameraLink link(ctx);
-    link.console.Open();
     DeviceConfigRecord record;
     if (!link.handle.ReadDeviceConfig(record))
         return kExitCamera;
@@ -184,7 +181,6 @@ int RunLimits(CommandContext& ctx)
 {
     ctx.args.ExpectEnd();
     CCameraLink link(ctx);
-    link.console.Open();
     if (!link.handle.ReadMotorLimits())
         return kExitCamera;
     CReport r;
@@ -202,7 +198,6 @@ int RunMotor(CommandContext& ctx)
     const int16_t focus = ParsePosition(ctx.args.Next("FOCUS"), "FOCUS");
     ctx.args.ExpectEnd();
     CCameraLink link(ctx);
-    link.console.Open();
     if (!link.handle.SetMotorPosition(zoom, focus))
         return kExitCamera;
     CReport r;
@@ -217,7 +212,6 @@ int RunCurve(CommandContext& ctx)
     const int16_t zoom = ParsePosition(ctx.args.Next("ZOOM"), "ZOOM");
     ctx.args.ExpectEnd();
     CCameraLink link(ctx);
-    link.console.Open();
     int16_t values[16] = {};
     int count = 0;
     if (!link.handle.ReadFocusCurve(zoom, values, count))
@@ -235,7 +229,6 @@ int RunFocusValue(CommandContext& ctx)
     const int16_t focus = ParsePosition(ctx.args.Next("FOCUS"), "FOCUS");
     ctx.args.ExpectEnd();
     CCameraLink link(ctx);
-    link.console.Open();
     int32_t value = 0;
     // The transaction itself fails silently, as the offset page relies on.
     if (!link.handle.ReadFocusValue(zoom, focus, value)) {
@@ -256,7 +249,6 @@ int RunOffset(CommandContext& ctx)
     if (action == "read") {
         ctx.args.ExpectEnd();
         CCameraLink link(ctx);
-        link.console.Open();
         const std::optional<uint16_t> word = CCurveOffsetJob(link.handle).ReadOffset();
         if (!word)
             return kExitCamera;
@@ -272,7 +264,6 @@ int RunOffset(CommandContext& ctx)
     const int farEnd = farText ? static_cast<int>(ParseDecimal(*farText, "FAR", kIntMin, kIntMax)) : 0;
     ctx.args.ExpectEnd();
     CCameraLink link(ctx);
-    link.console.Open();
     if (!CCurveOffsetJob(link.handle).WriteTypedOffset(nearEnd, farEnd, farText.has_value()))
         return kExitCamera;
     ctx.out.Print(OffsetReport(TypedOffsetWord(nearEnd, farEnd, farText.has_value())));

@@ -38,7 +38,6 @@ int RunIspWrite(CommandContext& ctx)
     ctx.args.ExpectEnd();
 
     CCameraLink link(ctx);
-    link.console.Open();
     // Only the low bits the frame holds are sent, as the page sends them.
     if (sensor == Sensor::Ov10633)
         link.handle.IspWrite16(static_cast<int>(address), static_cast<int>(value));
@@ -69,7 +68,6 @@ int RunIspRead(CommandContext& ctx)
     ctx.args.ExpectEnd();
 
     CCameraLink link(ctx);
-    link.console.Open();
     Array values;
     std::string missing;
     // The page's result text: "%02x  " per byte; a register that gave nothing shows "--".

@@ -116,9 +116,8 @@ int RunDownload(CommandContext& ctx)
         throw UsageError(ExceptionText(e));
     }
 
-    CCameraLink link(ctx);
     // The page starts from the panel's open port; the job takes it over and gives it back.
-    link.console.Open();
+    CCameraLink link(ctx);
     CDownloadJob job(link.console, link.handle);
     if (ctx.globals.port.device)
         job.SetDevicePath(*ctx.globals.port.device);
