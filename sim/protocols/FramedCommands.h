@@ -27,7 +27,7 @@ private:
     // A request whose code and LEN matched its command.
     struct Request {
         std::span<const uint8_t> body;  // 08, the code, the data
-        uint8_t code;
+        uint8_t code = 0;
         std::string logName;  // the frame and the command's name, for its log line
         TimePoint now;
     };

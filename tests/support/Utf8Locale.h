@@ -21,7 +21,7 @@ public:
 
 private:
     std::string m_previous;
-    bool m_active;
+    bool m_active = false;
 };
 
 inline constexpr char kUtf8Locale[] = "C.UTF-8";
