@@ -118,7 +118,7 @@ Profile::Profile(std::string bytes) : m_bytes(std::move(bytes))
 void Profile::SetLines(std::string_view raw, std::string_view text)
 {
     const std::vector<Piece> rawPieces = SplitLines(raw);
-    const std::vector<Piece> textPieces = SplitLines(text);
+    const std::vector<Piece> textPieces = text.data() == raw.data() ? rawPieces : SplitLines(text);
     if (textPieces.size() != rawPieces.size()) {
         SetLinesEachOnItsOwn(raw);  // a converter that changed line ends: trust no pairing
         return;
