@@ -8,6 +8,7 @@
 #include "platform/PrivateProfile.h"
 #include "settings/SettingsFile.h"
 #include "settings/SettingsNames.h"
+#include "support/CaseName.h"
 #include "support/TempFolder.h"
 
 namespace {
