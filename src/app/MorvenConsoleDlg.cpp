@@ -99,7 +99,7 @@ int CMorvenConsoleDlg::EnumeratePorts()
         if (m_portCount == kMaxPorts)
             break;
         m_portList[m_portCount] = entry.number;
-        m_portDevices[m_portCount] = std::move(entry.device);
+        m_portEntries[m_portCount] = std::move(entry);
         ++m_portCount;
     }
     return 0;
@@ -117,7 +117,7 @@ void CMorvenConsoleDlg::FillPortList()
     m_listedPorts.clear();
     ComboReset(kPortList);
     for (int i = 0; i < m_portCount; ++i) {
-        m_listedPorts.push_back({m_portList[i], m_portDevices[i]});
+        m_listedPorts.push_back(m_portEntries[i]);
         ComboAdd(kPortList, "COM" + std::to_string(m_portList[i]));
     }
     const auto end = m_portList.begin() + m_portCount;
@@ -279,11 +279,21 @@ void CMorvenConsoleDlg::ShowDevicePath()
     if (!label)
         return;
     const int index = ComboSelection(kPortList);
-    const QString device = index >= 0 && index < static_cast<int>(m_listedPorts.size())
-                               ? QString::fromStdString(m_listedPorts[index].device)
-                               : QString();
-    label->setText(label->fontMetrics().elidedText(device, Qt::ElideMiddle, label->width()));
-    label->setToolTip(device);
+    const platform::PortEntry none;
+    const platform::PortEntry& entry =
+        index >= 0 && index < static_cast<int>(m_listedPorts.size()) ? m_listedPorts[index] : none;
+    QString shown = QString::fromStdString(entry.device);
+    QString tip = shown;
+    // With several adapters plugged in, the descriptor tells which one this is.
+    if (!entry.usbProduct.empty() || !entry.usbSerial.empty()) {
+        const QString product = QString::fromStdString(entry.usbProduct);
+        const QString serial = QString::fromStdString(entry.usbSerial);
+        shown += QStringLiteral("  ") + product + (serial.isEmpty() ? QString() : QStringLiteral(" ") + serial);
+        tip += QStringLiteral("\nUSB：") + product
+               + (serial.isEmpty() ? QString() : QStringLiteral("，序列号 ") + serial);
+    }
+    label->setText(label->fontMetrics().elidedText(shown, Qt::ElideMiddle, label->width()));
+    label->setToolTip(tip);
     if (QWidget* list = Control(kPortList))
-        list->setToolTip(device);
+        list->setToolTip(tip);
 }

@@ -81,7 +81,7 @@ private:
     QMenu* m_windowMenu = nullptr;  // a child of the window
     int m_portOpen = 0;
     std::array<int, kMaxPorts> m_portList{};
-    std::array<std::string, kMaxPorts> m_portDevices;
+    std::array<platform::PortEntry, kMaxPorts> m_portEntries;
     int m_portCount = 0;
     // The port list as last filled; the watch timer re-reads m_portList without refilling it.
     std::vector<platform::PortEntry> m_listedPorts;

@@ -58,6 +58,37 @@ bool Exists(const std::string& path)
     return ::stat(path.c_str(), &st) == 0;
 }
 
+// The first line of a sysfs attribute, cut to a length a label can hold.
+std::string Attribute(const std::string& path)
+{
+    constexpr size_t kMaxLength = 128;
+    std::ifstream in(path);
+    std::string line;
+    std::getline(in, line);
+    return line.substr(0, kMaxLength);
+}
+
+// A tty's sysfs device is the USB interface or a child of it; the USB device with its
+// descriptor strings is the nearest folder above that has an idVendor.
+void FillUsbAdapter(const std::string& sysTtyRoot, PortEntry& entry)
+{
+    constexpr int kLevels = 4;
+    const std::string name = entry.device.substr(entry.device.rfind('/') + 1);
+    char* resolved = ::realpath((sysTtyRoot + "/" + name + "/device").c_str(), nullptr);
+    if (!resolved)
+        return;
+    std::string dir = resolved;
+    std::free(resolved);
+    for (int level = 0; level < kLevels && dir.size() > 1; ++level) {
+        if (Exists(dir + "/idVendor")) {
+            entry.usbProduct = Attribute(dir + "/product");
+            entry.usbSerial = Attribute(dir + "/serial");
+            return;
+        }
+        dir.resize(dir.rfind('/'));
+    }
+}
+
 }  // namespace
 
 std::string DefaultPortFolder()
@@ -111,8 +142,12 @@ std::vector<PortEntry> PortDirectory::List() const
         }
     }
     std::vector<PortEntry> list;
-    for (auto& [number, device] : ports)
-        list.push_back({number, device});
+    for (auto& [number, device] : ports) {
+        PortEntry& entry = list.emplace_back();
+        entry.number = number;
+        entry.device = device;
+        FillUsbAdapter(m_sysTtyRoot, entry);
+    }
     return list;
 }
 

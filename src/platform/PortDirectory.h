@@ -11,6 +11,10 @@ namespace platform {
 struct PortEntry {
     int number = 0;      // n of COMn, 1..256
     std::string device;  // the path to open
+    // The USB adapter behind the device, as its descriptor names it; empty for any other device
+    // and for a descriptor without the string.
+    std::string usbProduct;
+    std::string usbSerial;
 };
 
 class PortDirectory {

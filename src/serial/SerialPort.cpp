@@ -2,6 +2,7 @@
 
 #include <cerrno>
 
+#include "platform/DeviceAccess.h"
 #include "platform/PortDirectory.h"
 #include "serial/RuntimeException.h"
 
@@ -32,6 +33,8 @@ void CSerialPort::OpenDevice(const std::string& path, const platform::LineSettin
             throw CRuntimeException(path + " 不是串口设备");
         if (err == EBUSY)
             throw CRuntimeException("串口 " + path + " 已被其他程序占用");
+        if (err == EACCES)
+            throw CRuntimeException(platform::AccessDeniedText(path));
         throw CRuntimeException(err);
     }
     m_devicePath = path;

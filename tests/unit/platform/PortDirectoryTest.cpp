@@ -159,3 +159,73 @@ TEST_F(PortDirectoryTest, PresenceOfOnePortAgreesWithTheList)
     fs::remove(Folder() + "/COM33");
     agree("link and device gone");
 }
+
+namespace {
+
+// A USB device folder with its descriptor strings, and the tty's sysfs device link to a folder
+// `below` levels under it (the interface, or a child of it as usb-serial drivers make).
+struct UsbCase {
+    const char* name;
+    const char* tty;
+    int below;
+    const char* product;  // nullptr: the descriptor has none
+    const char* serial;
+};
+
+class UsbAdapterTest : public PortDirectoryTest, public testing::WithParamInterface<UsbCase> {
+protected:
+    void PlugIn(const UsbCase& c)
+    {
+        const std::string usb = m_root + "/devices/pci0000:00/usb1/1-2";
+        std::string device = usb + "/1-2:1.0";
+        if (c.below > 1)
+            device += std::string("/") + c.tty;
+        fs::create_directories(device);
+        std::ofstream(usb + "/idVendor") << "0403\n";
+        if (c.product)
+            std::ofstream(usb + "/product") << c.product << "\n";
+        if (c.serial)
+            std::ofstream(usb + "/serial") << c.serial << "\n";
+        fs::create_directories(Sys() + "/" + c.tty);
+        fs::create_symlink(device, Sys() + "/" + c.tty + "/device");
+        Touch(Dev() + "/" + c.tty);
+    }
+};
+
+TEST_P(UsbAdapterTest, EntryCarriesTheDescriptorStrings)
+{
+    const UsbCase& c = GetParam();
+    PlugIn(c);
+    Touch(Dev() + "/ttyS0");
+    SerialType("ttyS0", 4);
+    const auto ports = Directory().List();
+    ASSERT_EQ(ports.size(), 2u);
+    EXPECT_EQ(ports[0].usbProduct, "") << "a UART is no USB adapter";
+    EXPECT_EQ(ports[1].usbProduct, c.product ? c.product : "");
+    EXPECT_EQ(ports[1].usbSerial, c.serial ? c.serial : "");
+}
+
+INSTANTIATE_TEST_SUITE_P(Adapters, UsbAdapterTest,
+                         testing::Values(UsbCase{"usb_serial_child_of_the_interface", "ttyUSB0", 2, "FT232R USB UART", "A50285BI"},
+                                         UsbCase{"acm_on_the_interface", "ttyACM0", 1, "CDC Serial", "0001"},
+                                         UsbCase{"descriptor_without_a_serial", "ttyUSB1", 2, "USB-Serial Controller", nullptr}));
+
+TEST_F(PortDirectoryTest, LinkToAUsbAdapterNamesTheAdapter)
+{
+    const std::string usb = m_root + "/devices/usb1/1-1";
+    fs::create_directories(usb + "/1-1:1.0/ttyUSB3");
+    std::ofstream(usb + "/idVendor") << "067b\n";
+    std::ofstream(usb + "/product") << "PL2303\n";
+    fs::create_directories(Sys() + "/ttyUSB3");
+    fs::create_symlink(usb + "/1-1:1.0/ttyUSB3", Sys() + "/ttyUSB3/device");
+    fs::create_directories(m_root + "/byid");
+    Touch(m_root + "/byid/ttyUSB3");  // outside the fake /dev: listed through the link only
+    fs::create_symlink(m_root + "/byid/ttyUSB3", Folder() + "/COM5");
+
+    const auto ports = Directory().List();
+    ASSERT_EQ(ports.size(), 1u);
+    EXPECT_EQ(ports[0].number, 5);
+    EXPECT_EQ(ports[0].usbProduct, "PL2303");
+}
+
+}  // namespace
