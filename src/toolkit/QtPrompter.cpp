@@ -34,7 +34,7 @@ QString QtPatterns(const QString& patterns)
     return out.join(QLatin1Char(' '));
 }
 
-// Qt sizes a message box to its text alone, so a short message cut the caption off: the box
+// Qt sizes a message box to its text alone, so a short message cuts the caption off: the box
 // is made wide enough for the whole caption beside the title bar's icon and buttons.
 void FitCaption(QMessageBox& box)
 {
