@@ -13,7 +13,10 @@ namespace cli {
 
 class CCliConsole final : public IConsole {
 public:
-    explicit CCliConsole(CommandContext& ctx) : m_options(ctx.globals.port), m_lineLoss(ctx.lineLoss) {}
+    explicit CCliConsole(CommandContext& ctx) : m_options(ctx.globals.port), m_lineLoss(ctx.lineLoss)
+    {
+        m_port.SetLineTap(m_options.trace);
+    }
     ~CCliConsole() override;
 
     // Opens the port when it is closed (also after a download closed it); a failure raised

@@ -2,6 +2,9 @@
 
 #include <cstdio>
 #include <exception>
+#include <memory>
+
+#include "Trace.h"
 
 #include "serial/RuntimeException.h"
 
@@ -46,7 +49,7 @@ CommandHandler FindCommand(std::string_view name)
 int Run(const std::vector<std::string>& argv, CStderrPrompter& prompter)
 {
     try {
-        const GlobalOptions globals = ParseGlobalOptions(argv);
+        GlobalOptions globals = ParseGlobalOptions(argv);
         if (globals.help) {
             std::fputs(UsageText(), stdout);
             return kExitDone;
@@ -58,6 +61,12 @@ int Run(const std::vector<std::string>& argv, CStderrPrompter& prompter)
         const CommandHandler handler = FindCommand(globals.command);
         if (!handler)
             throw UsageError("unknown command '" + globals.command + "'");
+        // Declared before the command's port, so it hears the port close and writes the rest.
+        std::unique_ptr<CTrace> trace;
+        if (globals.tracePath) {
+            trace = std::make_unique<CTrace>(*globals.tracePath);
+            globals.port.trace = &trace->Tap();
+        }
         CArgs args(globals.words);
         const COutput out(globals.json);
         CommandContext ctx{globals, args, out, prompter, {}};

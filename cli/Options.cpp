@@ -124,6 +124,10 @@ GlobalOptions ParseGlobalOptions(const std::vector<std::string>& argv)
             options.help = true;
         } else if (word == "--version") {
             options.version = true;
+        } else if (MatchOption(word, "trace")) {
+            options.tracePath = value(word, "trace");
+            if (options.tracePath->empty())
+                throw UsageError("--trace needs a file name, or - for stderr");
         } else if (MatchOption(word, "device")) {
             options.port.device = value(word, "device");
             if (options.port.device->empty())

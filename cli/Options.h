@@ -12,6 +12,8 @@
 
 #include "platform/LineSettings.h"
 
+class ILineTap;
+
 namespace cli {
 
 enum ExitCode { kExitDone = 0, kExitCamera = 1, kExitUsage = 2, kExitPort = 3 };
@@ -35,12 +37,14 @@ struct PortOptions {
     std::optional<int> dataBits;
     std::optional<SerialParity> parity;
     std::optional<SerialStopBits> stopBits;
+    ILineTap* trace = nullptr;  // --trace: hears every byte the port moves
 };
 
 struct GlobalOptions {
     PortOptions port;
     bool json = false;
     bool help = false;
+    std::optional<std::string> tracePath;  // "-": stderr
     bool version = false;
     std::string command;
     std::vector<std::string> words;  // everything after the command

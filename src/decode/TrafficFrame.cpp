@@ -20,6 +20,6 @@ const char* ProtocolName(TrafficProtocol protocol)
 const char* DirectionName(const TrafficFrame& frame)
 {
     if (frame.protocol == TrafficProtocol::Port)
-        return "端口";
+        return "-";
     return frame.direction == LineDirection::Sent ? "发送" : "接收";
 }

@@ -37,5 +37,5 @@ struct TrafficFrame {
 
 // "机芯协议", "Pelco-D", ... as the monitor and the trace show them.
 const char* ProtocolName(TrafficProtocol protocol);
-// "发送" / "接收", or "端口" for a port event.
+// "发送" / "接收", or "-" for a port event.
 const char* DirectionName(const TrafficFrame& frame);
