@@ -4,10 +4,12 @@
 #include <QContextMenuEvent>
 #include <QLabel>
 #include <QMenu>
+#include <QScreen>
 #include <QShortcut>
 #include <algorithm>
 
 #include "app/AboutDlg.h"
+#include "app/TrafficMonitorDlg.h"
 #include "platform/Prompt.h"
 #include "resources/Dialog102ConsoleIds.h"
 #include "resources/ResourceIds.h"
@@ -40,6 +42,8 @@ CMorvenConsoleDlg::CMorvenConsoleDlg(platform::PortDirectory ports)
     for (int list : kPanelLists)
         OnSelectionChanged(list, [this, list] { StoreSelection(list); });
     OnSelectionChanged(kTabSheet, [this] { OnTabChanged(); });
+    m_trafficModel.Attach(m_trafficRecorder);
+    m_serialPort.SetLineTap(&m_trafficRecorder);
 }
 
 CMorvenConsoleDlg::~CMorvenConsoleDlg()
@@ -54,6 +58,7 @@ void CMorvenConsoleDlg::OnInitDialog()
     const std::string_view about = resources::LoadString(resources::kAboutString);
     m_windowMenu->addAction(QString::fromUtf8(about.data(), static_cast<qsizetype>(about.size())),
                             [this] { ShowAbout(); });
+    m_windowMenu->addAction(QString::fromUtf8(CTrafficMonitorDlg::kTitle), [this] { ShowTrafficMonitor(); });
     auto* help = new QShortcut(QKeySequence(Qt::Key_F1), this);
     connect(help, &QShortcut::activated, this, [this] { ShowAbout(); });
     setWindowIcon(m_icon);
@@ -90,6 +95,20 @@ void CMorvenConsoleDlg::ShowAbout()
 {
     CAboutDlg about;
     about.DoModal(this);
+}
+
+void CMorvenConsoleDlg::ShowTrafficMonitor()
+{
+    if (!m_trafficMonitor) {
+        m_trafficMonitor = std::make_unique<CTrafficMonitorDlg>(m_trafficModel, this);
+        // Beside the console where the screen has room, so that it covers no page.
+        const QPoint beside = frameGeometry().topRight() + QPoint(8, 0);
+        if (const QScreen* s = screen(); s && beside.x() + m_trafficMonitor->width() / 2 < s->availableGeometry().right())
+            m_trafficMonitor->move(beside);
+    }
+    m_trafficMonitor->show();
+    m_trafficMonitor->raise();
+    m_trafficMonitor->activateWindow();
 }
 
 int CMorvenConsoleDlg::EnumeratePorts()

@@ -4,11 +4,14 @@
 
 #include <QIcon>
 #include <array>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "app/TabSheet.h"
+#include "app/TrafficModel.h"
 #include "camera/Console.h"
+#include "decode/TrafficRecorder.h"
 #include "pages/control/SerialConsole.h"
 #include "pages/curves/CurveCalibration.h"
 #include "pages/curves/CurveOffset.h"
@@ -22,6 +25,7 @@
 #include "toolkit/Dialog.h"
 
 class QMenu;
+class CTrafficMonitorDlg;
 
 class CMorvenConsoleDlg : public toolkit::Dialog, public IConsole {
 public:
@@ -41,6 +45,10 @@ public:
     // Stands in for the system menu: "关于", opened by a right click on the window or F1.
     QMenu& WindowMenu() { return *m_windowMenu; }
     void ShowAbout();
+    // "通信记录", non-modal; it shows everything the port moved since the console started.
+    void ShowTrafficMonitor();
+    CTrafficMonitorDlg* TrafficMonitor() const { return m_trafficMonitor.get(); }
+    CTrafficModel& TrafficRows() { return m_trafficModel; }
 
 protected:
     void OnInitDialog() override;
@@ -75,7 +83,11 @@ private:
     CCurveCalibration m_curveCalibration;
     CCodeDownload m_codeDownload;
     CIspDebug m_ispDebug;
+    // The port's tap and the rows it records go after the port, so they hear it close.
+    CTrafficModel m_trafficModel;
+    CTrafficRecorder m_trafficRecorder;
     CAsyncSerialPort m_serialPort;
+    std::unique_ptr<CTrafficMonitorDlg> m_trafficMonitor;  // made when first shown
 
     platform::PortDirectory m_portDirectory;
     QMenu* m_windowMenu = nullptr;  // a child of the window
