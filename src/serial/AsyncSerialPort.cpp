@@ -69,13 +69,17 @@ bool CAsyncSerialPort::Write(const uint8_t* data, size_t length)
     if (length)
         std::memcpy(m_sendBuffer.data(), data, length);
     m_sending = true;
-    const ssize_t n = m_device.WriteSome(m_sendBuffer.data(), length);
-    if (n < 0)
-        throw CRuntimeException(static_cast<int>(-n));  // the flag stays set until a reopen
-    // The tap learns of a write with its first byte on the line (or at once when it is empty).
-    m_tapWriteBegins = n == 0 && length > 0;
-    if (!m_tapWriteBegins)
-        Tap(LineDirection::Sent, m_sendBuffer.data(), static_cast<size_t>(n), true, length);
+    ssize_t n = 0;
+    {
+        std::lock_guard order(m_tapOrder);
+        n = m_device.WriteSome(m_sendBuffer.data(), length);
+        if (n < 0)
+            throw CRuntimeException(static_cast<int>(-n));  // the flag stays set until a reopen
+        // The tap learns of a write with its first byte on the line (or at once when it is empty).
+        m_tapWriteBegins = n == 0 && length > 0;
+        if (!m_tapWriteBegins)
+            Tap(LineDirection::Sent, m_sendBuffer.data(), static_cast<size_t>(n), true, length);
+    }
     if (static_cast<size_t>(n) == length) {
         OnSend(m_sendBuffer.data(), length);
         m_sending = false;
@@ -158,6 +162,7 @@ unsigned CAsyncSerialPort::Run()
 
 void CAsyncSerialPort::FinishPendingWrite()
 {
+    std::unique_lock order(m_tapOrder);
     const ssize_t n = m_device.WriteSome(m_sendBuffer.data() + m_sendOffset, m_sendLength - m_sendOffset);
     if (n < 0)
         throw CRuntimeException(static_cast<int>(-n));
@@ -166,6 +171,7 @@ void CAsyncSerialPort::FinishPendingWrite()
             m_sendLength);
         m_tapWriteBegins = false;
     }
+    order.unlock();
     m_sendOffset += static_cast<size_t>(n);
     if (m_sendOffset.load() < m_sendLength)
         return;
@@ -245,13 +251,16 @@ void CAsyncSerialPort::RunLoop()
             }
         }
         if (w.readable) {
+            std::unique_lock order(m_tapOrder);
             const ssize_t n = m_device.ReadSome(m_receiveBuffer.data() + filled, kBlockSize - filled);
+            if (n > 0)
+                Tap(LineDirection::Received, m_receiveBuffer.data() + filled, static_cast<size_t>(n));
+            order.unlock();
             if (n == 0)
                 gone(EIO);  // readable but nothing: the line was hung up
             if (n < 0 && n != -EAGAIN)
                 gone(static_cast<int>(-n));
             if (n > 0) {
-                Tap(LineDirection::Received, m_receiveBuffer.data() + filled, static_cast<size_t>(n));
                 filled += static_cast<size_t>(n);
                 lastByteAt = platform::MonotonicMs();
             }

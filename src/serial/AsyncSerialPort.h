@@ -78,4 +78,7 @@ private:
     std::array<uint8_t, kBlockSize> m_receiveBuffer{};
     std::vector<ISerialPortObserver*> m_observers;
     ILineTap* m_tap = nullptr;
+    // Held across each transfer and its report to the tap, so the tap hears the line's order:
+    // an answer read at once cannot overtake the report of the write that caused it.
+    std::mutex m_tapOrder;
 };

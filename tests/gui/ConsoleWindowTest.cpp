@@ -501,8 +501,9 @@ TEST_F(ConsoleWindowTest, WindowMenuOpensTheAboutBox)
 {
     CMorvenConsoleDlg& console = StartConsole();
     const QList<QAction*> actions = console.WindowMenu().actions();
-    ASSERT_EQ(actions.size(), 1);
+    ASSERT_EQ(actions.size(), 2);
     EXPECT_EQ(actions[0]->text().toStdString(), "关于");
+    EXPECT_EQ(actions[1]->text().toStdString(), "通信记录");
 
     std::string seenTitle;
     // Answers the modal box once it is up; gives up after a generous while.

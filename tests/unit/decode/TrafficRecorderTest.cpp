@@ -91,4 +91,44 @@ TEST(TrafficRecorder, StampsBytesWhereTheyMoveAndLeavesTheGroupingAlone)
     EXPECT_EQ(closing[0].name, "端口关闭");
 }
 
+// A far end that answers the instant a request arrives: the answer never shows before the
+// request that caused it, and the times never go back.
+TEST(TrafficRecorder, AnAnswerReadAtOnceNeverOvertakesItsRequest)
+{
+    PtyPair pty;
+    CTrafficRecorder recorder;
+    CAsyncSerialPort port;
+    port.SetLineTap(&recorder);
+    port.OpenDevice(pty.SlavePath(), {});
+    constexpr int kRounds = 50;
+    std::thread camera([&] {
+        for (int i = 0; i < kRounds; ++i) {
+            if (pty.Receive(6).size() != 6)
+                return;
+            pty.Send({0x90, 0x41, 0xFF});
+        }
+    });
+    const Bytes request = {0x81, 0x01, 0x04, 0x07, 0x02, 0xFF};
+    std::vector<TrafficFrame> rows;
+    for (int i = 0; i < kRounds; ++i) {
+        while (port.IsSending())
+            std::this_thread::yield();
+        port.Write(request.data(), request.size());
+        // The next request waits for this answer's row.
+        const size_t want = 2 + 2 * size_t(i) + 1;
+        for (auto& f : TakeUntil(recorder, want - rows.size()))
+            rows.push_back(std::move(f));
+    }
+    camera.join();
+    port.Close();
+    ASSERT_EQ(rows.size(), 1u + 2 * kRounds);
+    for (int i = 0; i < kRounds; ++i) {
+        const TrafficFrame& sent = rows[1 + 2 * size_t(i)];
+        const TrafficFrame& answer = rows[2 + 2 * size_t(i)];
+        EXPECT_EQ(sent.name, "变倍 望远") << "round " << i;
+        EXPECT_EQ(answer.name, "ACK") << "round " << i;
+        EXPECT_LE(sent.sinceOpenUs, answer.sinceOpenUs) << "round " << i;
+    }
+}
+
 }  // namespace
