@@ -85,7 +85,7 @@ private:
     CIspDebug m_ispDebug;
     // The port's tap and the rows it records go after the port, so they hear it close.
     CTrafficModel m_trafficModel;
-    CTrafficRecorder m_trafficRecorder;
+    CTrafficRecorder m_trafficRecorder{CTrafficModel::kDefaultRowCap};
     CAsyncSerialPort m_serialPort;
     std::unique_ptr<CTrafficMonitorDlg> m_trafficMonitor;  // made when first shown
 

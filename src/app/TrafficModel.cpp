@@ -37,14 +37,21 @@ void CTrafficModel::Attach(CTrafficRecorder& recorder)
 
 void CTrafficModel::TakeReady()
 {
-    if (m_recorder)
-        Append(m_recorder->Take());
+    if (!m_recorder)
+        return;
+    size_t dropped = 0;
+    std::vector<TrafficFrame> rows = m_recorder->Take(kRowsPerTurn, &dropped);
+    Append(std::move(rows), dropped);
 }
 
-void CTrafficModel::Append(std::vector<TrafficFrame> rows)
+void CTrafficModel::Append(std::vector<TrafficFrame> rows, size_t dropped)
 {
-    if (rows.empty())
+    m_dropped += dropped;
+    if (rows.empty()) {
+        if (dropped)
+            emit countsChanged();
         return;
+    }
     size_t skip = 0;
     if (rows.size() > m_rowCap) {
         skip = rows.size() - m_rowCap;

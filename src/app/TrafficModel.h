@@ -19,12 +19,15 @@ public:
     static constexpr size_t kDefaultRowCap = 200'000;
     // How often frames that stopped short are ended: the line's quiet time.
     static constexpr int kQuietFlushMs = 100;
+    // Rows taken in one event-loop turn, so that a flood never holds the window up for long.
+    static constexpr size_t kRowsPerTurn = 2000;
 
     explicit CTrafficModel(size_t rowCap = kDefaultRowCap, QObject* parent = nullptr);
 
     // Takes the recorder's rows from now on. The recorder must outlive the calls it makes.
     void Attach(CTrafficRecorder& recorder);
-    void Append(std::vector<TrafficFrame> rows);
+    // `dropped`: rows lost before they came here, counted with the ones the cap drops.
+    void Append(std::vector<TrafficFrame> rows, size_t dropped = 0);
     void Clear();
 
     const TrafficFrame& Frame(int row) const { return m_rows[static_cast<size_t>(row)]; }

@@ -53,8 +53,11 @@ std::string PelcoMotion(uint8_t c1, uint8_t c2)
     };
     std::string name;
     for (const Bit& bit : kBits) {
-        if ((c1 & bit.c1) || (c2 & bit.c2))
-            name += (name.empty() ? "" : "+") + std::string(bit.name);
+        if (!(c1 & bit.c1) && !(c2 & bit.c2))
+            continue;
+        if (!name.empty())
+            name += '+';
+        name += bit.name;
     }
     return name.empty() ? "停止" : name;
 }

@@ -119,8 +119,11 @@ void FocusCurve(std::span<const uint8_t> f, FieldList& fields)
     const unsigned count = U16(f, 6);
     fields.Add("条数", count);
     std::string values;
-    for (size_t i = 0; i < count && 9 + 2 * i < f.size(); ++i)
-        values += (i ? "," : "") + std::to_string(S16(f, 8 + 2 * i));
+    for (size_t i = 0; i < count && 9 + 2 * i < f.size(); ++i) {
+        if (i)
+            values += ',';
+        values += std::to_string(S16(f, 8 + 2 * i));
+    }
     fields.Add("值", values);
 }
 
@@ -293,7 +296,11 @@ Match MatchFramed(std::span<const uint8_t> b, LineDirection direction, bool fina
         if (spec && spec->problem)
             problem = spec->problem;
     }
-    const auto note = [&problem](const std::string& what) { problem += (problem.empty() ? "" : "; ") + what; };
+    const auto note = [&problem](const std::string& what) {
+        if (!problem.empty())
+            problem += "; ";
+        problem += what;
+    };
     if (len != expectedLen)
         note(Format("LEN 0x%02X 应为 0x%02X", len, unsigned(expectedLen)));
     if (!body)

@@ -81,6 +81,7 @@ void CTrafficDecoder::Cut(Stream& s, bool final, bool endRaw)
     size_t keep = n;  // bytes from here on wait for more
     size_t mark = 0;
     bool waiting = false;
+    TrafficFrame frame;  // filled by a recogniser only when it names a frame
     while (i < n) {
         while (mark < s.marks.size() && s.marks[mark].offset < i)
             ++mark;
@@ -91,7 +92,6 @@ void CTrafficDecoder::Cut(Stream& s, bool final, bool endRaw)
             EmitRaw(s, rawFrom, i);  // a write is a unit of its own
             rawFrom = i;
         }
-        TrafficFrame frame;
         Match m = MatchAt(s, i, writeStart, final, frame);
         if (m.kind == MatchKind::NeedMore && final)
             m.kind = MatchKind::None;
@@ -99,6 +99,7 @@ void CTrafficDecoder::Cut(Stream& s, bool final, bool endRaw)
             if (i > rawFrom)
                 EmitRaw(s, rawFrom, i);
             Emit(s, i, m.length, std::move(frame));
+            frame = TrafficFrame();
             i += m.length;
             rawFrom = i;
             continue;
@@ -151,7 +152,8 @@ Match CTrafficDecoder::MatchAt(Stream& s, size_t at, const Mark* writeStart, boo
     case ':': return decode::MatchHitachi(b, s.direction, out);
     default: break;
     }
-    if ((b[0] & 0x80) && b[0] != 0xBF) {
+    const bool viscaHead = sent ? b[0] >= 0x81 && b[0] <= 0x88 : b[0] >= 0x90 && (b[0] & 0x0F) == 0;
+    if (viscaHead) {
         if (const Match m = decode::MatchVisca(b, s.direction, out); m.kind != MatchKind::None)
             return m;
     }

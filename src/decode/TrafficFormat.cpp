@@ -50,7 +50,7 @@ std::string TrafficFields(const TrafficFrame& frame)
         text += '"';
     }
     if (!frame.problem.empty())
-        text += (text.empty() ? "[错误: " : " [错误: ") + frame.problem + "]";
+        text += (text.empty() ? std::string("[错误: ") : std::string(" [错误: ")) + frame.problem + "]";
     return text;
 }
 

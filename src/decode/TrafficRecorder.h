@@ -2,7 +2,9 @@
 // one consumer (the monitor's model, morvenctl's trace), which takes them in batches.
 #pragma once
 
+#include <deque>
 #include <functional>
+#include <limits>
 #include <mutex>
 #include <vector>
 
@@ -11,6 +13,9 @@
 
 class CTrafficRecorder final : public ILineTap {
 public:
+    // `backlogCap`: rows cut and not yet taken beyond it go, the oldest first, and are counted.
+    explicit CTrafficRecorder(size_t backlogCap = std::numeric_limits<size_t>::max()) : m_backlogCap(backlogCap) {}
+
     // Called outside the lock, on whichever thread cut them, when rows are ready and none
     // were waiting: one call until the next Take, so a consumer posts one batch at a time.
     void SetReadyCallback(std::function<void()> ready);
@@ -21,8 +26,10 @@ public:
 
     // Ends partial frames that have been quiet long enough (a timer of the consumer calls it).
     void FlushQuiet(LineStamp now);
-    // The rows cut since the last call, oldest first.
-    std::vector<TrafficFrame> Take();
+    // The oldest `most` rows cut and not yet taken. When rows remain, the ready callback
+    // comes again, so a consumer takes a flood in bounded bites.
+    // `dropped` gets the rows dropped from the backlog since the last take.
+    std::vector<TrafficFrame> Take(size_t most = std::numeric_limits<size_t>::max(), size_t* dropped = nullptr);
 
 private:
     template <class Step>
@@ -30,6 +37,9 @@ private:
 
     std::mutex m_mutex;
     CTrafficDecoder m_decoder;
+    std::deque<TrafficFrame> m_ready;
+    size_t m_backlogCap;
+    size_t m_dropped = 0;
     bool m_notified = false;
-    std::function<void()> m_ready;
+    std::function<void()> m_onReady;
 };

@@ -131,4 +131,28 @@ TEST(TrafficRecorder, AnAnswerReadAtOnceNeverOvertakesItsRequest)
     }
 }
 
+// A consumer that takes its rows in bites is called again while rows remain; a backlog
+// past its cap drops the oldest rows and says how many.
+TEST(TrafficRecorder, BoundedBacklogAndBites)
+{
+    CTrafficRecorder recorder(3);
+    int readyCalls = 0;
+    recorder.SetReadyCallback([&] { ++readyCalls; });
+    recorder.OnLineOpened("/dev/pts/9", {}, LineStamp::Now());
+    Bytes frames;
+    for (int i = 0; i < 5; ++i)
+        frames.insert(frames.end(), {0xFF, 0x01, 0x00, 0x00, 0x00, 0x00, 0x01});
+    recorder.OnLineBytes({LineDirection::Sent, frames.data(), frames.size(), LineStamp::Now(), true, frames.size()});
+    EXPECT_EQ(readyCalls, 1);
+    size_t dropped = 0;
+    const auto first = recorder.Take(2, &dropped);
+    EXPECT_EQ(first.size(), 2u);
+    EXPECT_EQ(dropped, 3u) << "the opening row and two frames went";
+    EXPECT_EQ(readyCalls, 2) << "called again for the row left";
+    const auto rest = recorder.Take(2, &dropped);
+    EXPECT_EQ(rest.size(), 1u);
+    EXPECT_EQ(dropped, 0u);
+    EXPECT_EQ(readyCalls, 2);
+}
+
 }  // namespace
