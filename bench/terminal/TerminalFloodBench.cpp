@@ -5,8 +5,8 @@
 // CPU figure also comes as a ratio on this machine.
 //
 // Without arguments every case runs five times, each in a fresh process, and the medians are
-// printed. `bench_terminal_flood BYTES hex|text|off [RATE]` runs one case, paced at RATE
-// bytes a second when given.
+// printed. `bench_terminal_flood BYTES hex|text|off [RATE [monitor]]` runs one case, paced at
+// RATE bytes a second when not 0, with the console's traffic monitor open when asked.
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QPlainTextEdit>
@@ -20,6 +20,7 @@
 #include <cstring>
 #include <ctime>
 #include <map>
+#include <memory>
 #include <pty.h>
 #include <string>
 #include <sys/resource.h>
@@ -29,7 +30,10 @@
 #include <unistd.h>
 #include <vector>
 
+#include "app/TrafficModel.h"
+#include "app/TrafficMonitorDlg.h"
 #include "camera/Console.h"
+#include "decode/TrafficRecorder.h"
 #include "pages/download/CodeDownload.h"
 #include "resources/Dialog135CodeDownloadIds.h"
 #include "serial/AsyncSerialPort.h"
@@ -56,14 +60,25 @@ public:
         m_port.AddObserver(&m_counter);
         resize(m_page.size());
     }
+    // The console's traffic monitor, open beside the page, recording what the port moves.
+    void OpenMonitor()
+    {
+        m_rows.Attach(m_recorder);
+        m_port.SetLineTap(&m_recorder);
+        m_monitor = std::make_unique<CTrafficMonitorDlg>(m_rows, nullptr);
+        m_monitor->show();
+    }
     bool EnsurePortOpen() override { return m_port.IsOpen(); }
     CAsyncSerialPort& SharedPort() override { return m_port; }
     bool PortOpen() const override { return true; }
     int PortNumber() const override { return 0; }
 
     CCodeDownload m_page;
+    CTrafficModel m_rows;
+    CTrafficRecorder m_recorder{CTrafficModel::kDefaultRowCap};
     CAsyncSerialPort m_port;
     ReceiveCounter m_counter;
+    std::unique_ptr<CTrafficMonitorDlg> m_monitor;
 };
 
 long PeakRssKb()
@@ -190,7 +205,7 @@ enum class View { Hex, Text, Off };
 
 const char* ViewName(View view) { return view == View::Hex ? "hex" : view == View::Text ? "text" : "off"; }
 
-int RunOne(int argc, char** argv, size_t total, View view, size_t rate)
+int RunOne(int argc, char** argv, size_t total, View view, size_t rate, bool monitor)
 {
     std::setlocale(LC_ALL, "C.UTF-8");
     QApplication app(argc, argv);
@@ -209,6 +224,8 @@ int RunOne(int argc, char** argv, size_t total, View view, size_t rate)
     PtyPair pty;
     Host host;
     host.show();
+    if (monitor)
+        host.OpenMonitor();
     if (view == View::Text)
         host.m_page.SetCheck(resources::code_download::kReceiveHexCheck, false);
     host.m_port.OpenDevice(pty.name, platform::LineSettings{});
@@ -262,6 +279,7 @@ int RunOne(int argc, char** argv, size_t total, View view, size_t rate)
         host.m_page.SetCheck(resources::code_download::kReceiveCheck, false);
     host.m_counter.m_bytes = 0;
     spin(50);
+    host.m_rows.Clear();
     updates = 0;
 
     const double cpuBefore = ProcessCpuSeconds();
@@ -278,8 +296,11 @@ int RunOne(int argc, char** argv, size_t total, View view, size_t rate)
         if (takenInNs == 0 && host.m_counter.m_bytes >= fullBlocks)
             takenInNs = clock.nsecsElapsed();
     }
-    // The view's last update, whenever it comes.
+    // The view's last update, whenever it comes; the monitor's rows up to the last byte (rows
+    // hold at most kRawRowBytes each).
     spin(300);
+    while (monitor && host.m_rows.rowCount() + host.m_rows.Dropped() < total / CTrafficDecoder::kRawRowBytes)
+        app.processEvents(QEventLoop::WaitForMoreEvents);
     heartbeat.stop();
     const double writerCpu = writer.Join();
     const double mb = static_cast<double>(total) / 1e6;
@@ -288,13 +309,17 @@ int RunOne(int argc, char** argv, size_t total, View view, size_t rate)
 
     // One record a run: the human line, then the figures for the medians.
     std::printf("%6.1f MB  %-4s  %-9s  %8.2f MB/s taken in (reader %8.2f)  %6.3f s/MB CPU (reader %6.3f, x%5.1f)  "
-                "%6.1f ms longest stall  %6.1f MB peak (%5.1f before)  %5d updates  %6.2f s to last  %7d lines\n",
+                "%6.1f ms longest stall  %6.1f MB peak (%5.1f before)  %5d updates  %6.2f s to last  %7d lines%s\n",
                 mb, ViewName(view), rate > 0 ? (std::to_string(rate / 1000) + " kB/s").c_str() : "unpaced",
                 static_cast<double>(fullBlocks) / 1e6 / (static_cast<double>(takenInNs) / 1e9), floor.mbPerSecond,
                 cpuPerMb, floor.cpuPerMb, floor.cpuPerMb > 0 ? cpuPerMb / floor.cpuPerMb : 0.0,
                 static_cast<double>(longestStall) / 1e6, static_cast<double>(PeakRssKb()) / 1024.0,
                 static_cast<double>(baselineKb) / 1024.0, updates, static_cast<double>(lastChange) / 1e9,
-                box ? box->document()->blockCount() : 0);
+                box ? box->document()->blockCount() : 0,
+                monitor ? ("  monitor: " + std::to_string(host.m_rows.rowCount()) + " rows, " +
+                           std::to_string(host.m_rows.Dropped()) + " dropped")
+                              .c_str()
+                        : "");
     std::printf("#figures intake=%f reader_intake=%f cpu=%f reader_cpu=%f stall=%f peak=%f\n",
                 static_cast<double>(fullBlocks) / 1e6 / (static_cast<double>(takenInNs) / 1e9), floor.mbPerSecond,
                 cpuPerMb, floor.cpuPerMb, static_cast<double>(longestStall) / 1e6,
@@ -314,7 +339,8 @@ double Median(std::vector<double> values)
 }
 
 // Runs one case in a child process and returns its figures by name.
-std::map<std::string, double> RunChild(const char* self, const char* size, const char* view, const char* rate)
+std::map<std::string, double> RunChild(const char* self, const char* size, const char* view, const char* rate,
+                                       const char* monitor)
 {
     int fds[2];
     if (pipe(fds) != 0)
@@ -324,7 +350,7 @@ std::map<std::string, double> RunChild(const char* self, const char* size, const
         dup2(fds[1], STDOUT_FILENO);
         ::close(fds[0]);
         ::close(fds[1]);
-        execl("/proc/self/exe", self, size, view, rate, static_cast<char*>(nullptr));
+        execl("/proc/self/exe", self, size, view, rate, monitor, static_cast<char*>(nullptr));
         _exit(127);
     }
     ::close(fds[1]);
@@ -371,38 +397,42 @@ int main(int argc, char** argv)
                           : std::strcmp(argv[2], "off") == 0  ? View::Off
                                                               : View::Hex;
         const size_t rate = argc >= 4 ? std::strtoull(argv[3], nullptr, 10) : 0;
-        return RunOne(argc, argv, total, view, rate);
+        const bool monitor = argc >= 5 && std::strcmp(argv[4], "monitor") == 0;
+        return RunOne(argc, argv, total, view, rate, monitor);
     }
     // A real line's rate, then floods; "off" ("串口接收" unchecked) is the port and its other
-    // observers alone, for comparison.
+    // observers alone, for comparison; "monitor" the hex view's flood with the traffic monitor
+    // open, beside the same flood without it.
     struct Case {
         const char* size;
         const char* view;
         const char* rate;
+        const char* monitor = nullptr;
     };
     const Case cases[] = {
         {"1000000", "hex", "300000"},  {"1000000", "text", "300000"}, {"1000000", "off", "300000"},
         {"20000000", "hex", "0"},      {"20000000", "text", "0"},     {"20000000", "off", "0"},
+        {"1000000", "hex", "0"},       {"1000000", "hex", "0", "monitor"}, {"20000000", "hex", "0", "monitor"},
     };
     constexpr int kRuns = 5;
     std::vector<std::string> summary;
     for (const Case& c : cases) {
         std::map<std::string, std::vector<double>> runs;
         for (int run = 0; run < kRuns; ++run)
-            for (const auto& [name, value] : RunChild(argv[0], c.size, c.view, c.rate))
+            for (const auto& [name, value] : RunChild(argv[0], c.size, c.view, c.rate, c.monitor))
                 runs[name].push_back(value);
         std::vector<double> ratios;
         for (size_t i = 0; i < runs["cpu"].size() && i < runs["reader_cpu"].size(); ++i)
             ratios.push_back(runs["reader_cpu"][i] > 0 ? runs["cpu"][i] / runs["reader_cpu"][i] : 0);
         char line[256];
-        std::snprintf(line, sizeof line, "%5.1f MB %-4s %-7s  %10.2f  %11.2f  %8.3f  %11.3f  %5.1f  %8.1f  %7.1f",
+        std::snprintf(line, sizeof line, "%5.1f MB %-4s %-7s %-8s %10.2f  %11.2f  %8.3f  %11.3f  %5.1f  %8.1f  %7.1f",
                       std::strtod(c.size, nullptr) / 1e6, c.view,
                       std::strcmp(c.rate, "0") == 0 ? "unpaced" : (std::to_string(std::atoi(c.rate) / 1000) + "k").c_str(),
-                      Median(runs["intake"]), Median(runs["reader_intake"]), Median(runs["cpu"]),
+                      c.monitor ? "+monitor" : "", Median(runs["intake"]), Median(runs["reader_intake"]), Median(runs["cpu"]),
                       Median(runs["reader_cpu"]), Median(ratios), Median(runs["stall"]), Median(runs["peak"]));
         summary.push_back(line);
     }
-    std::printf("\nmedian of %d runs        intake MB/s  reader MB/s  CPU s/MB  reader s/MB  ratio  stall ms  peak MB\n",
+    std::printf("\nmedian of %d runs                 intake MB/s  reader MB/s  CPU s/MB  reader s/MB  ratio  stall ms  peak MB\n",
                 kRuns);
     for (const std::string& line : summary)
         std::printf("%s\n", line.c_str());
