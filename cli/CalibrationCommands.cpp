@@ -7,6 +7,7 @@
 
 #include "CliConsole.h"
 #include "Commands.h"
+#include "Interrupt.h"
 #include "Progress.h"
 #include "jobs/CurveCalibrationJob.h"
 #include "jobs/CurveOffsetJob.h"
@@ -75,7 +76,11 @@ int RunCalibrateCurve(CommandContext& ctx)
     CCurveCalibrationJob::Hooks hooks;
     hooks.onRange = [&](int count) { progress.SetRange(count); };
     hooks.onPoint = [&](int index, int, int16_t, bool) { progress.SetPosition(index + 1); };
+    const CInterruptCatcher catcher;
+    hooks.stopRequested = &CInterruptCatcher::Interrupted;
     const CCurveCalibrationJob::Result result = job.Run(zoomMin, zoomMax, step, hooks);
+    if (result.outcome == CCurveCalibrationJob::Outcome::Stopped)
+        ReportStopped("calibrate-curve");
     if (result.outcome != CCurveCalibrationJob::Outcome::Done)
         return kExitCamera;
     // As the page's "保存", the record holds what the run gave, failed points included.
@@ -134,9 +139,12 @@ int RunCalibrateOffset(CommandContext& ctx)
     hooks.typedNearOffset = [&] { return typedNearOffset; };
     hooks.onRange = [&](int maximum) { progress.SetRange(maximum); };
     hooks.onMeasure = [&] { progress.Step(CCurveOffsetJob::kProgressPerMeasure); };
+    const CInterruptCatcher catcher;
+    hooks.stopRequested = &CInterruptCatcher::Interrupted;
     const CCurveOffsetJob::Result result = job.Run(window.loText, window.hiText, hooks);
     switch (result.outcome) {
     case CCurveOffsetJob::Outcome::Done: break;
+    case CCurveOffsetJob::Outcome::Stopped: ReportStopped("calibrate-offset"); return kExitCamera;
     case CCurveOffsetJob::Outcome::MeasureFailed:
         // The focus measure fails silently: say why the run ended.
         BreakProgressLine();

@@ -1,13 +1,13 @@
 // The code download page's two halves: the DSP boot stream download and the raw terminal
 // (send, and a monitor of what arrives).
 #include <atomic>
-#include <csignal>
 #include <cstdio>
 #include <limits>
 #include <mutex>
 
 #include "CliConsole.h"
 #include "Commands.h"
+#include "Interrupt.h"
 #include "Progress.h"
 #include "jobs/DownloadJob.h"
 #include "jobs/SendWait.h"
@@ -18,35 +18,6 @@
 
 namespace cli {
 namespace {
-
-std::atomic<bool> g_interrupted{false};
-
-extern "C" void OnInterrupt(int) { g_interrupted = true; }
-
-// SIGINT and SIGTERM end the monitor cleanly (the result is still printed) for as long
-// as the object lives.
-class CInterruptCatcher {
-public:
-    CInterruptCatcher()
-    {
-        struct sigaction action{};
-        action.sa_handler = OnInterrupt;
-        sigemptyset(&action.sa_mask);
-        ::sigaction(SIGINT, &action, &m_oldInt);
-        ::sigaction(SIGTERM, &action, &m_oldTerm);
-    }
-    ~CInterruptCatcher()
-    {
-        ::sigaction(SIGINT, &m_oldInt, nullptr);
-        ::sigaction(SIGTERM, &m_oldTerm, nullptr);
-    }
-    CInterruptCatcher(const CInterruptCatcher&) = delete;
-    CInterruptCatcher& operator=(const CInterruptCatcher&) = delete;
-
-private:
-    struct sigaction m_oldInt{};
-    struct sigaction m_oldTerm{};
-};
 
 // Collects what the port receives as the terminal's hex text; in plain mode each block is
 // printed as it comes. Called on the port's worker thread.
@@ -122,10 +93,13 @@ int RunDownload(CommandContext& ctx)
     if (ctx.globals.port.device)
         job.SetDevicePath(*ctx.globals.port.device);
     CProgress progress("download");
+    const CInterruptCatcher catcher;
     job.SetCallbacks({nullptr, [&](int maximum) { progress.SetRange(maximum); },
-                      [&](int position) { progress.SetPosition(position); }});
+                      [&](int position) { progress.SetPosition(position); }, &CInterruptCatcher::Interrupted});
     ctx.prompter.SetFileAnswer(path);
     const CDownloadJob::Result result = job.DownloadToMemory(&CDownloadJob::ChooseLoaderFile);
+    if (result.outcome == CDownloadJob::Outcome::Stopped)
+        ReportStopped("download");
     if (result.outcome != CDownloadJob::Outcome::Sent)
         return kExitCamera;
     CReport r;
@@ -173,7 +147,7 @@ int RunMonitor(CommandContext& ctx)
     const CInterruptCatcher catcher;
     console.Open();
     const uint64_t start = platform::MonotonicMs();
-    while (!g_interrupted && console.SharedPort().IsOpen() && observer.Error().empty()) {
+    while (!CInterruptCatcher::Interrupted() && console.SharedPort().IsOpen() && observer.Error().empty()) {
         if (platform::MonotonicMs() - start >= limitMs)
             break;
         PumpMessages(kMonitorTickMs);

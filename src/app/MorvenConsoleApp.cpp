@@ -7,6 +7,7 @@
 #include <string_view>
 
 #include "app/MorvenConsoleDlg.h"
+#include "app/TerminationSignals.h"
 #include "platform/MessagePump.h"
 #include "platform/Prompt.h"
 #include "resources/ResourceIds.h"
@@ -69,6 +70,7 @@ int CMorvenConsoleApp::Run(int argc, char** argv)
     toolkit::InstallQtMessagePump();
     {
         CMorvenConsoleDlg console;
+        const CTerminationSignals termination([&console] { console.CloseConsole(resources::kIdCancel); });
         console.DoModal();
     }
     platform::InstallMessagePump({});

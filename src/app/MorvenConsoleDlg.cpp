@@ -10,6 +10,7 @@
 
 #include "app/AboutDlg.h"
 #include "app/TrafficMonitorDlg.h"
+#include "camera/CameraConversation.h"
 #include "platform/Prompt.h"
 #include "resources/Dialog102ConsoleIds.h"
 #include "resources/ResourceIds.h"
@@ -38,7 +39,7 @@ CMorvenConsoleDlg::CMorvenConsoleDlg(platform::PortDirectory ports)
     OnClicked(kOpenButton, [this] { OpenPort(); });
     OnClicked(kCloseButton, [this] { ClosePort(); });
     OnClicked(kRefreshButton, [this] { RefreshPorts(); });
-    OnClicked(kEndButton, [this] { EndDialog(resources::kIdOk); });
+    OnClicked(kEndButton, [this] { CloseConsole(resources::kIdOk); });
     for (int list : kPanelLists)
         OnSelectionChanged(list, [this, list] { StoreSelection(list); });
     OnSelectionChanged(kTabSheet, [this] { OnTabChanged(); });
@@ -109,6 +110,15 @@ void CMorvenConsoleDlg::ShowTrafficMonitor()
     m_trafficMonitor->show();
     m_trafficMonitor->raise();
     m_trafficMonitor->activateWindow();
+}
+
+void CMorvenConsoleDlg::OnCancel() { CloseConsole(resources::kIdCancel); }
+
+void CMorvenConsoleDlg::CloseConsole(int result)
+{
+    // The modal loop ends once the run's waits beneath it have returned.
+    CCameraConversation::RequestStop();
+    EndDialog(result);
 }
 
 int CMorvenConsoleDlg::EnumeratePorts()

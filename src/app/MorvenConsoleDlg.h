@@ -49,6 +49,9 @@ public:
     void ShowTrafficMonitor();
     CTrafficMonitorDlg* TrafficMonitor() const { return m_trafficMonitor.get(); }
     CTrafficModel& TrafficRows() { return m_trafficModel; }
+    // The close box, "关闭" and a termination signal: a run in progress ends at its next
+    // step, then the console, and with it the port.
+    void CloseConsole(int result);
 
 protected:
     void OnInitDialog() override;
@@ -56,6 +59,7 @@ protected:
     // Enter and Escape never reach a button or end the console.
     bool PreTranslateKey(int qtKey, Qt::KeyboardModifiers modifiers) override;
     void contextMenuEvent(QContextMenuEvent* event) override;
+    void OnCancel() override;
 
 private:
     int EnumeratePorts();

@@ -23,6 +23,10 @@ std::optional<std::string> CCurveCalibrationJob::Refusal(int zoomMin, int zoomMa
     return std::nullopt;
 }
 
+namespace {
+bool Asked(const std::function<bool()>& stopRequested) { return stopRequested && stopRequested(); }
+}  // namespace
+
 CCurveCalibrationJob::Result CCurveCalibrationJob::Run(int16_t zoomMin, int16_t zoomMax, int step, const Hooks& hooks)
 {
     Result result;
@@ -38,6 +42,10 @@ CCurveCalibrationJob::Result CCurveCalibrationJob::Run(int16_t zoomMin, int16_t 
         return result;
     }
     m_refCurve = curve;
+    if (Asked(hooks.stopRequested)) {
+        result.outcome = Outcome::Stopped;
+        return result;
+    }
     if (!m_handle.SetMotorPosition(zoomMax, m_refCurve[4])) {
         result.outcome = Outcome::MotorFailed;
         return result;
@@ -53,6 +61,10 @@ CCurveCalibrationJob::Result CCurveCalibrationJob::Run(int16_t zoomMin, int16_t 
     record.step = step;
     record.results.assign(static_cast<size_t>(count), kFailedPointValue);
     for (int k = 0; k < count; ++k) {
+        if (Asked(hooks.stopRequested)) {
+            result.outcome = Outcome::Stopped;
+            return result;
+        }
         const int zoom = record.ZoomAt(k);
         int16_t focus = kFailedPointValue;
         const bool ok = m_handle.CalibrateCurvePoint(zoom, focus) != 0;
@@ -65,6 +77,7 @@ CCurveCalibrationJob::Result CCurveCalibrationJob::Run(int16_t zoomMin, int16_t 
             ++result.failedPoints;
         }
         record.results[static_cast<size_t>(k)] = focus;
+        result.measured = k + 1;
         if (hooks.onPoint)
             hooks.onPoint(k, zoom, focus, ok);
     }

@@ -28,7 +28,7 @@ public:
 
     // LineLost: a point's wait ended because the shared port lost its line or was closed
     // (the handle's LineLoss() says which); the points after it are not tried.
-    enum class Outcome { Refused, CurveReadFailed, MotorFailed, LineLost, Done };
+    enum class Outcome { Refused, CurveReadFailed, MotorFailed, LineLost, Stopped, Done };
 
     struct Hooks {
         // Once the point count is known: the bar runs from 0 to `count`.
@@ -36,11 +36,15 @@ public:
         // After each point, in calibration order (index 0 = zoom maximum); `ok` false when
         // the camera gave no value and the point holds kFailedPointValue.
         std::function<void(int index, int zoom, int16_t focus, bool ok)> onPoint;
+        // Asked before every step: true ends the run there (Outcome::Stopped).
+        std::function<bool()> stopRequested;
     };
 
     struct Result {
         Outcome outcome = Outcome::Refused;
-        CCurveRecord record;  // filled when Done
+        // Filled when Done; when Stopped its range and the `measured` first results.
+        CCurveRecord record;
+        int measured = 0;
         int failedPoints = 0;
     };
 
@@ -53,7 +57,8 @@ public:
 
     // "曲线校准": refuses bad parameters with a message and no camera traffic; reads the
     // focus curve at the zoom maximum, moves the lens to its fifth value, waits, then
-    // calibrates every point. A refusal or a failure before the first point changes nothing.
+    // calibrates every point. A refusal or a failure before the first point changes nothing;
+    // a stop ends the run before its next transaction or point.
     Result Run(int16_t zoomMin, int16_t zoomMax, int step, const Hooks& hooks);
 
     // The values of the last successful ReadFocusCurve (16, zero where none came).

@@ -31,7 +31,7 @@ private:
     const std::function<void(bool)>& m_onBusy;
 };
 
-bool Ask(const std::function<bool()>& mode) { return mode && mode(); }
+bool Ask(const std::function<bool()>& question) { return question && question(); }
 
 }  // namespace
 
@@ -93,12 +93,17 @@ bool CCurveOffsetJob::ReadCurve(int zoom, int index)
 }
 
 std::optional<int> CCurveOffsetJob::SearchOffset(int zoom, int base, int lo, int hi, std::vector<int32_t>& measures,
-                                                 const std::function<void()>& onMeasure)
+                                                 const std::function<void()>& onMeasure,
+                                                 const std::function<bool()>& stopRequested)
 {
     measures.assign(static_cast<size_t>(hi - lo + 1), 0);
     m_handle.SetMotorPosition(zoom, base);
     PumpMessages(kSettleMs);
     for (int k = lo; k <= hi; ++k) {
+        if (Ask(stopRequested)) {
+            measures.resize(static_cast<size_t>(k - lo));
+            return std::nullopt;
+        }
         m_handle.SetMotorPosition(zoom, base + k);
         int32_t measure = 0;
         if (!m_handle.ReadFocusValue(zoom, base + k, measure)) {
@@ -138,12 +143,22 @@ CCurveOffsetJob::Result CCurveOffsetJob::Run(std::string_view loText, std::strin
         return result;
     }
     const int nearBase = m_refCurve[kNearCurveIndex];
+    const auto stopped = [&] {
+        if (!Ask(hooks.stopRequested))
+            return false;
+        result.outcome = Outcome::Stopped;
+        return true;
+    };
 
     BusyScope busy(hooks.onBusy);
+    if (stopped())
+        return result;
     if (Ask(hooks.nearMode)) {
-        const auto offset = SearchOffset(nearZoom, nearBase, window.lo, window.hi, result.nearMeasures, hooks.onMeasure);
+        const auto offset = SearchOffset(nearZoom, nearBase, window.lo, window.hi, result.nearMeasures, hooks.onMeasure,
+                                         hooks.stopRequested);
         if (!offset) {
-            result.outcome = Outcome::MeasureFailed;
+            if (!stopped())
+                result.outcome = Outcome::MeasureFailed;
             return result;
         }
         result.nearOffset = *offset;
@@ -154,15 +169,21 @@ CCurveOffsetJob::Result CCurveOffsetJob::Run(std::string_view loText, std::strin
         result.nearOffset = hooks.typedNearOffset ? hooks.typedNearOffset() : 0;
     }
 
+    if (stopped())
+        return result;
     if (Ask(hooks.farMode)) {
         const int farZoom = limits->zoomMin + kFarZoomAboveMin;
         if (!ReadCurve(farZoom, kFarCurveIndex)) {
             result.outcome = Outcome::CurveReadFailed;
             return result;
         }
-        const auto offset = SearchOffset(farZoom, m_refCurve[kFarCurveIndex], window.lo, window.hi, result.farMeasures, hooks.onMeasure);
+        if (stopped())
+            return result;
+        const auto offset = SearchOffset(farZoom, m_refCurve[kFarCurveIndex], window.lo, window.hi, result.farMeasures, hooks.onMeasure,
+                                         hooks.stopRequested);
         if (!offset) {
-            result.outcome = Outcome::MeasureFailed;
+            if (!stopped())
+                result.outcome = Outcome::MeasureFailed;
             return result;
         }
         result.farOffset = *offset;
@@ -174,6 +195,8 @@ CCurveOffsetJob::Result CCurveOffsetJob::Run(std::string_view loText, std::strin
         result.word = NearOnlyOffsetWord(result.nearOffset);
     }
 
+    if (stopped())
+        return result;
     if (hooks.onWord)
         hooks.onWord(result.word);
     m_handle.SetMotorPosition(nearZoom, nearBase + result.nearOffset);

@@ -26,7 +26,7 @@ public:
     static constexpr const char* kWriteFailedText = "写入曲线偏移量失败!";
 
     enum class End { Near, Far };
-    enum class Outcome { Refused, LimitsFailed, CurveReadFailed, MeasureFailed, Done };
+    enum class Outcome { Refused, LimitsFailed, CurveReadFailed, MeasureFailed, Stopped, Done };
 
     // The offset window as a run uses it; a limit outside its accepted range is replaced by
     // the fallback, and its text with it.
@@ -63,6 +63,9 @@ public:
         std::function<void(End end, int line, const std::vector<int32_t>& measures)> onSweep;
         // The word found, before the lens moves to the near result and the word is written.
         std::function<void(uint16_t word)> onWord;
+        // Asked before every step: true ends the run there (Outcome::Stopped), before any
+        // word is shown, the lens moved to it or anything written to the camera.
+        std::function<bool()> stopRequested;
     };
 
     struct Result {
@@ -99,9 +102,11 @@ public:
     Result Run(std::string_view loText, std::string_view hiText, const Hooks& hooks);
 
     // One sweep at zoom `zoom` around focus `base` through lo..hi: `measures` gets hi - lo + 1
-    // values. nullopt when a measure failed (the sweep stops there).
+    // values. nullopt when a measure failed or `stopRequested` said so before one (the sweep
+    // ends there and `measures` keeps what it got).
     std::optional<int> SearchOffset(int zoom, int base, int lo, int hi, std::vector<int32_t>& measures,
-                                    const std::function<void()>& onMeasure = {});
+                                    const std::function<void()>& onMeasure = {},
+                                    const std::function<bool()>& stopRequested = {});
 
     // "读取偏移量": the camera's word (the transaction has shown its message otherwise).
     std::optional<uint16_t> ReadOffset();

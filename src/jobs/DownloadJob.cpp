@@ -57,13 +57,18 @@ CDownloadJob::Result CDownloadJob::Download(const std::function<std::string()>& 
         return {Outcome::NoAnswer, 0, 0};
     if (m_callbacks.onPosition)
         m_callbacks.onPosition(0);
+    if (StopRequested())
+        return {Outcome::Stopped, 0, 0};
     const std::string path = chooseFile();
     if (path.empty())
         return {Outcome::Cancelled, 0, 0};
     const std::vector<uint8_t> image = ReadLoaderFile(path);
     const int writes = SendImage(image.data(), image.size());
-    return {Outcome::Sent, image.size(), writes};
+    const bool whole = static_cast<size_t>(writes) == image.size() / kBlockSize + 1;
+    return {whole ? Outcome::Sent : Outcome::Stopped, image.size(), writes};
 }
+
+bool CDownloadJob::StopRequested() const { return m_callbacks.stopRequested && m_callbacks.stopRequested(); }
 
 void CDownloadJob::OpenForDownload()
 {
@@ -114,7 +119,13 @@ int CDownloadJob::SendImage(const uint8_t* data, size_t length)
         if (m_callbacks.onPosition)
             m_callbacks.onPosition(progress.PositionAfter(writes));
     };
-    for (size_t block = 0; block < blocks; ++block) {
+    for (size_t block = 0; block <= blocks; ++block) {
+        if (StopRequested()) {
+            port.Close();
+            return static_cast<int>(writes);
+        }
+        if (block == blocks)
+            break;
         port.Write(data + block * kBlockSize, kBlockSize);
         WaitForSend(port, SendStage::Taken);
         written();

@@ -44,7 +44,7 @@ public:
     static constexpr const char* kPortClosedText = "请先打开串行口！";
     static constexpr const char* kNoAnswerText = "DSP 没有响应波特率自适应命令！";
 
-    enum class Outcome { PortClosed, NoAnswer, Cancelled, Sent };
+    enum class Outcome { PortClosed, NoAnswer, Cancelled, Stopped, Sent };
     struct Result {
         Outcome outcome = Outcome::PortClosed;
         size_t bytes = 0;  // of the image
@@ -57,6 +57,9 @@ public:
         std::function<void(bool busy)> onBusy;
         std::function<void(int maximum)> onRange;
         std::function<void(int position)> onPosition;
+        // Asked before the file is chosen and before every block: true ends the download
+        // there (Outcome::Stopped), the port restored as after a finished one.
+        std::function<bool()> stopRequested;
     };
 
     CDownloadJob(IConsole& console, CMorvenMsgHandle& handle) : m_console(console), m_handle(handle) {}
@@ -78,7 +81,8 @@ public:
     // Writes the image in 4096-byte blocks and a final write of the rest (also when empty),
     // waits until the driver has sent the last byte, then closes the port. A line that stops
     // taking bytes for longer than its allowance (WaitForSend) raises, so a cut-off image is
-    // never reported as sent. Returns the writes made.
+    // never reported as sent. Returns the writes made: fewer than the blocks + 1 when a stop
+    // ended it.
     int SendImage(const uint8_t* data, size_t length);
 
     static std::string ChooseLoaderFile();
@@ -89,6 +93,7 @@ private:
     Result Download(const std::function<std::string()>& chooseFile);
     void OpenForDownload();
     void RestoreConsolePort();
+    bool StopRequested() const;
 
     IConsole& m_console;
     CMorvenMsgHandle& m_handle;

@@ -30,4 +30,6 @@ void ShowMessage(const std::string& text, const std::string& caption) { Prompter
 
 std::string ChooseFile(const std::string& filter) { return Prompter().ChooseFile(filter); }
 
+void ShowNotice(const std::string& text) { Prompter().ShowNotice(text); }
+
 }  // namespace platform

@@ -13,6 +13,9 @@ public:
     virtual void ShowMessage(const std::string& text, const std::string& caption) = 0;
     // A file-open dialog; `filter` is in the "Name (*.x)|*.x|...||" form. Empty result = cancelled.
     virtual std::string ChooseFile(const std::string& filter) = 0;
+    // A message that does not wait for the user: shown while the caller goes on, so that a
+    // wait already in progress beneath it is not held up. One such notice is up at a time.
+    virtual void ShowNotice(const std::string& text) { ShowMessage(text, {}); }
 };
 
 // The prompter in use; without one installed, messages go to stderr and file dialogs cancel.
@@ -23,5 +26,6 @@ void InstallPrompter(IPrompter* prompter);
 // Shorthands for the common case.
 void ShowMessage(const std::string& text, const std::string& caption = {});
 std::string ChooseFile(const std::string& filter);
+void ShowNotice(const std::string& text);
 
 }  // namespace platform

@@ -26,4 +26,7 @@ inline constexpr int kReadButton = 1025;
 inline constexpr int kWriteButton = 1026;
 inline constexpr int kProgressBar = 1109;
 
+// Ours, added where the template leaves room.
+inline constexpr int kStopButton = 1041;  // ends a run at its next measure
+
 }  // namespace resources::curve_offset

@@ -16,4 +16,7 @@ inline constexpr int kCalibrateButton = 1045;
 inline constexpr int kSaveButton = 1046;
 inline constexpr int kProgressBar = 1109;
 
+// Ours, added where the template leaves room.
+inline constexpr int kStopButton = 1047;  // ends a run at its next point
+
 }  // namespace resources::curve_calibration

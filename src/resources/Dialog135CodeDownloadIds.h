@@ -22,4 +22,7 @@ inline constexpr int kReceiveHexCheck = 1074;
 inline constexpr int kClearButton = 1111;
 inline constexpr int kReceiveBox = 1071;
 
+// Ours, added where the template leaves room.
+inline constexpr int kStopButton = 1080;  // ends a download at its next block
+
 }  // namespace resources::code_download

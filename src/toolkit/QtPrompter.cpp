@@ -49,6 +49,8 @@ void FitCaption(QMessageBox& box)
 
 QtPrompter::QtPrompter(std::string defaultCaption) : m_defaultCaption(std::move(defaultCaption)) {}
 
+QtPrompter::~QtPrompter() { delete m_notice; }
+
 void QtPrompter::ShowMessage(const std::string& text, const std::string& caption)
 {
     QMessageBox box(QMessageBox::Warning, QString::fromStdString(caption.empty() ? m_defaultCaption : caption),
@@ -57,6 +59,21 @@ void QtPrompter::ShowMessage(const std::string& text, const std::string& caption
     box.button(QMessageBox::Ok)->setText(QStringLiteral("确定"));
     FitCaption(box);
     box.exec();
+}
+
+void QtPrompter::ShowNotice(const std::string& text)
+{
+    if (!m_notice) {
+        m_notice = new QMessageBox(QMessageBox::Information, QString::fromStdString(m_defaultCaption), QString(),
+                                   QMessageBox::Ok, DialogOwner());
+        m_notice->setFont(DialogFont(9));
+        m_notice->button(QMessageBox::Ok)->setText(QStringLiteral("确定"));
+        m_notice->setWindowModality(Qt::NonModal);
+        m_notice->setAttribute(Qt::WA_DeleteOnClose);
+    }
+    m_notice->setText(QString::fromStdString(text));
+    m_notice->show();
+    m_notice->raise();
 }
 
 std::string QtPrompter::ChooseFile(const std::string& filter)

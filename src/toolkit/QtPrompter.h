@@ -2,10 +2,13 @@
 // dialogs over the active window. Install it with platform::InstallPrompter.
 #pragma once
 
+#include <QPointer>
 #include <QString>
 #include <string>
 
 #include "platform/Prompt.h"
+
+class QMessageBox;
 
 namespace toolkit {
 
@@ -13,12 +16,17 @@ class QtPrompter final : public platform::IPrompter {
 public:
     // `defaultCaption` (the product title) captions every message box that names none.
     explicit QtPrompter(std::string defaultCaption);
+    ~QtPrompter() override;
 
     void ShowMessage(const std::string& text, const std::string& caption) override;
     std::string ChooseFile(const std::string& filter) override;
+    // A message box without a modal loop of its own; a second notice while one is up
+    // replaces its text instead of stacking boxes.
+    void ShowNotice(const std::string& text) override;
 
 private:
     std::string m_defaultCaption;
+    QPointer<QMessageBox> m_notice;
 };
 
 // "Name (*.x)|*.x|All Files (*.*)|*.*||" as Qt's "Name (*.x);;All Files (*)". A pattern

@@ -55,11 +55,16 @@ void ConsoleOnCamsim::ShowConsole(int tab)
     m_console->Create();
     m_console->show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(m_console.get()));
-    CTabSheet& tabs = m_console->TabSheet();
-    QTest::mouseClick(&tabs.Bar(), Qt::LeftButton, {}, tabs.Bar().tabRect(tab).center());
-    m_page = tabs.Page(tab);
+    ShowTab(tab);
+    m_page = m_console->TabSheet().Page(tab);
     ASSERT_NE(m_page, nullptr);
     ASSERT_TRUE(m_page->isVisible());
+}
+
+void ConsoleOnCamsim::ShowTab(int tab) const
+{
+    CTabSheet& tabs = m_console->TabSheet();
+    QTest::mouseClick(&tabs.Bar(), Qt::LeftButton, {}, tabs.Bar().tabRect(tab).center());
 }
 
 std::string ConsoleOnCamsim::SettledLogSince(size_t mark)

@@ -36,6 +36,10 @@ protected:
     toolkit::Dialog& Page() const { return *m_page; }
     CMorvenConsoleDlg& Console() const { return *m_console; }
     CamSimProcess& Sim() const { return *m_sim; }
+    // Ends the console as the process's end would: the window goes, and the port with it.
+    void DestroyConsole() { m_console.reset(); }
+    // The user clicks tab `tab` of the console.
+    void ShowTab(int tab) const;
 
     void Click(int id) const { gui_test::Click(*m_page, id); }
     // A control of another dialog, the console's panel for one.

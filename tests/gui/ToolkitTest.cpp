@@ -1,6 +1,7 @@
 // The dialog toolkit on the offscreen platform: templates built into widgets, the helpers by
 // id, the action guard, pointer pre-translation, timers, the message pump and the prompter's
-// filter conversion.
+// filter conversion and its notices.
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QElapsedTimer>
@@ -8,6 +9,7 @@
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMessageBox>
 #include <QPlainTextEdit>
 #include <QProgressBar>
 #include <QPushButton>
@@ -518,5 +520,42 @@ INSTANTIATE_TEST_SUITE_P(Filters, FileFilterTest,
                                          FilterCase{"Images|*.bmp;*.png||", "Images (*.bmp *.png)"},
                                          FilterCase{"Text (*.txt)|*.txt", "Text (*.txt)"},
                                          FilterCase{"", ""}));
+
+}  // namespace
+
+namespace {
+
+QList<QMessageBox*> VisibleBoxes()
+{
+    QList<QMessageBox*> boxes;
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (auto* box = qobject_cast<QMessageBox*>(w); box && box->isVisible())
+            boxes << box;
+    return boxes;
+}
+
+// A notice comes up while the caller goes on, so a wait beneath it keeps running; a second one
+// replaces the text of the box still up instead of stacking another.
+TEST(Notice, ReturnsAtOnceAndKeepsOneBoxUp)
+{
+    toolkit::QtPrompter prompter("标题");
+    ProbeDialog owner(resources::kAboutDialog);
+    owner.Create();
+    owner.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&owner));
+
+    prompter.ShowNotice("第一");
+    prompter.ShowNotice("第二");
+    ASSERT_EQ(VisibleBoxes().size(), 1);
+    QMessageBox* box = VisibleBoxes().first();
+    EXPECT_EQ(box->text(), QStringLiteral("第二"));
+    EXPECT_EQ(box->windowModality(), Qt::NonModal);
+
+    QTest::mouseClick(box->button(QMessageBox::Ok), Qt::LeftButton);
+    EXPECT_TRUE(QTest::qWaitFor([] { return VisibleBoxes().isEmpty(); }, 5000));
+    prompter.ShowNotice("第三");
+    ASSERT_EQ(VisibleBoxes().size(), 1);
+    EXPECT_EQ(VisibleBoxes().first()->text(), QStringLiteral("第三"));
+}
 
 }  // namespace

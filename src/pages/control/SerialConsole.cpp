@@ -8,9 +8,11 @@
 #include <array>
 #include <functional>
 #include <optional>
+#include <utility>
 #include <span>
 #include <string>
 
+#include "camera/CameraConversation.h"
 #include "camera/Console.h"
 #include "jobs/CameraAddress.h"
 #include "jobs/CameraFunctions.h"
@@ -199,28 +201,28 @@ CSerialConsole::CSerialConsole() : Dialog(resources::kCameraControlDialog)
     for (int protocol = Hitachi; protocol <= Custom; ++protocol)
         OnClicked(kProtocolRadios[protocol], [this, protocol] { OnProtocolChosen(protocol); });
 
-    OnClicked(kDay, [this] { OnDayMode(); });
-    OnClicked(kNight, [this] { OnNightMode(); });
+    OnClicked(kDay, CameraAction([this] { OnDayMode(); }));
+    OnClicked(kNight, CameraAction([this] { OnNightMode(); }));
     OnClicked(kAutoDayNight, [this] { OnAutoDayNight(); });
-    OnClicked(kFocusAuto, [this] { OnFunctionPreset(kPresetFocusAuto); });
-    OnClicked(kFocusManual, [this] { OnFunctionPreset(kPresetFocusManual); });
-    OnClicked(kFocusOnePush, [this] { OnFunctionPreset(kPresetOnePushFocus); });
-    OnClicked(kSerialSet, [this] { OnSerialSetting(); });
-    OnClicked(kMirror, [this] { OnMirror(); });
-    OnClicked(kFlip, [this] { OnFlip(); });
-    OnClicked(kResetOrFreeze, [this] { OnResetOrFreeze(); });
-    OnClicked(kModeSwitch, [this] { OnModeSwitch(); });
-    OnClicked(kReadLimits, [this] { OnReadZoomLimits(); });
-    OnClicked(kMenuSet, [this] { OnFunctionPreset(kPresetEnterMenu); });
-    OnClicked(kMenuMenu, [this] { OnFunctionPreset(kPresetMenuKey); });
-    OnClicked(kMenuBack, [this] { OnFunctionPreset(kPresetBackKey); });
-    OnClicked(kPreset1, [this] { OnPresetKey(1); });
-    OnClicked(kPreset2, [this] { OnPresetKey(2); });
-    OnClicked(kPreset3, [this] { OnPresetKey(3); });
+    OnClicked(kFocusAuto, CameraAction([this] { OnFunctionPreset(kPresetFocusAuto); }));
+    OnClicked(kFocusManual, CameraAction([this] { OnFunctionPreset(kPresetFocusManual); }));
+    OnClicked(kFocusOnePush, CameraAction([this] { OnFunctionPreset(kPresetOnePushFocus); }));
+    OnClicked(kSerialSet, CameraAction([this] { OnSerialSetting(); }));
+    OnClicked(kMirror, CameraAction([this] { OnMirror(); }));
+    OnClicked(kFlip, CameraAction([this] { OnFlip(); }));
+    OnClicked(kResetOrFreeze, CameraAction([this] { OnResetOrFreeze(); }));
+    OnClicked(kModeSwitch, CameraAction([this] { OnModeSwitch(); }));
+    OnClicked(kReadLimits, CameraAction([this] { OnReadZoomLimits(); }));
+    OnClicked(kMenuSet, CameraAction([this] { OnFunctionPreset(kPresetEnterMenu); }));
+    OnClicked(kMenuMenu, CameraAction([this] { OnFunctionPreset(kPresetMenuKey); }));
+    OnClicked(kMenuBack, CameraAction([this] { OnFunctionPreset(kPresetBackKey); }));
+    OnClicked(kPreset1, CameraAction([this] { OnPresetKey(1); }));
+    OnClicked(kPreset2, CameraAction([this] { OnPresetKey(2); }));
+    OnClicked(kPreset3, CameraAction([this] { OnPresetKey(3); }));
     OnClicked(kPresetSet, [this] { m_presetKeyMode = kKeySets; });
     OnClicked(kPresetClear, [this] { m_presetKeyMode = kKeyClears; });
     OnClicked(kTour, [this] { OnTour(); });
-    OnClicked(kPresetCall, [this] { OnCallTypedPreset(); });
+    OnClicked(kPresetCall, CameraAction([this] { OnCallTypedPreset(); }));
     OnClicked(kAddressUpdate, [this] { m_pMsgHandle->m_cameraAddress = ReadCameraAddress(); });
 }
 
@@ -320,6 +322,10 @@ void CSerialConsole::ApplyProtocol(int protocol)
     if (column.resetOrFreezeCaption)
         SetText(kResetOrFreeze, column.resetOrFreezeCaption);
     show(kPresetWidgets, column.presetsShown);
+    // The tour is Pelco-D's: it ends with its column, not to send presets the camera
+    // would take in another protocol's place.
+    if (!column.presetsShown && m_tourRunning)
+        StopTour();
     if (column.leavesMenuMode)
         m_menuMode = false;
     UpdateToolTips();
@@ -483,18 +489,42 @@ void CSerialConsole::OnPointerButton(toolkit::PointerAction action, int controlI
     }
 }
 
+bool CSerialConsole::MayStopHold()
+{
+    // The stop of a move that went out is never refused, whatever runs meanwhile; a stop
+    // with no move of ours behind it waits its turn like any command, silently.
+    return std::exchange(m_holdSent, false) || !CCameraConversation::InProgress();
+}
+
 void CSerialConsole::HoldLens(bool press, LensCommand start, LensCommand stop)
 {
-    // No page check first: the lens commands check the port themselves.
-    m_pMsgHandle->m_cameraAddress = ReadCameraAddress();
-    std::invoke(press ? start : stop, *m_pMsgHandle, m_protocol);
+    if (press) {
+        const CCameraConversation conversation;
+        if (!conversation)
+            return;
+        // No page check first: the lens commands check the port themselves.
+        m_pMsgHandle->m_cameraAddress = ReadCameraAddress();
+        std::invoke(start, *m_pMsgHandle, m_protocol);
+        m_holdSent = true;
+    } else if (MayStopHold()) {
+        m_pMsgHandle->m_cameraAddress = ReadCameraAddress();
+        std::invoke(stop, *m_pMsgHandle, m_protocol);
+    }
 }
 
 void CSerialConsole::HoldPanTilt(bool press, PanTiltCommand start)
 {
-    if (m_protocol != PelcoD || !Prologue())
+    if (m_protocol != PelcoD)
         return;
-    std::invoke(press ? start : &CMorvenMsgHandle::PanTiltStop, *m_pMsgHandle);
+    if (press) {
+        const CCameraConversation conversation;
+        if (!conversation || !Prologue())
+            return;
+        std::invoke(start, *m_pMsgHandle);
+        m_holdSent = true;
+    } else if (MayStopHold() && Prologue()) {
+        m_pMsgHandle->PanTiltStop();
+    }
 }
 
 void CSerialConsole::OnDayMode()
@@ -517,6 +547,12 @@ void CSerialConsole::OnNightMode()
 
 void CSerialConsole::OnAutoDayNight()
 {
+    const CCameraConversation conversation;
+    if (!conversation) {
+        // The box says what the camera was told: a refused click leaves it as it was.
+        SetCheck(kAutoDayNight, !IsChecked(kAutoDayNight));
+        return;
+    }
     if (!Prologue())
         return;
     if (IsChecked(kAutoDayNight)) {
@@ -651,11 +687,12 @@ void CSerialConsole::OnCallTypedPreset()
 void CSerialConsole::OnTour()
 {
     if (m_tourRunning) {
-        KillTimer(kTourTimer);
-        SetText(kTour, "运行");
-        m_tourRunning = false;
+        StopTour();
         return;
     }
+    const CCameraConversation conversation;
+    if (!conversation)
+        return;
     m_tourIndex = 0;
     if (!Prologue())
         return;
@@ -665,9 +702,19 @@ void CSerialConsole::OnTour()
     m_tourRunning = true;
 }
 
+void CSerialConsole::StopTour()
+{
+    KillTimer(kTourTimer);
+    SetText(kTour, "运行");
+    m_tourRunning = false;
+}
+
 void CSerialConsole::OnTimer(int id)
 {
     if (id != kTourTimer)
+        return;
+    const CCameraConversation conversation;
+    if (!conversation)
         return;
     m_tourIndex = (m_tourIndex + 1) % kTourLength;
     if (!m_pConsole->EnsurePortOpen())

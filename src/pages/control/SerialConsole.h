@@ -49,6 +49,8 @@ private:
     void SetFramesTip(int id, const ControlFrames& frames);
     void SetHoldTip(int id, const ControlFrames& press, const ControlFrames& release);
     void OnProtocolChosen(int protocol);
+    // Whether a release may send its stop; forgets the press either way.
+    bool MayStopHold();
     void HoldLens(bool press, LensCommand start, LensCommand stop);
     void HoldPanTilt(bool press, PanTiltCommand start);
 
@@ -66,6 +68,7 @@ private:
     void ReadZoomLimits();
     void OnPresetKey(uint8_t preset);
     void OnTour();
+    void StopTour();
     void OnCallTypedPreset();
     // Focus modes and menu keys: presets the camera takes as functions.
     void OnFunctionPreset(uint8_t preset);
@@ -82,6 +85,8 @@ private:
     int m_tourIndex = 0;
     int m_presetKeyMode = 0;
     bool m_tourRunning = false;
+    // A press-and-hold move went out and its stop has not.
+    bool m_holdSent = false;
     IConsole* m_pConsole = nullptr;
     toolkit::RememberedValues m_remembered{*this, "control"};
     // Keys down now, with the button each holds.

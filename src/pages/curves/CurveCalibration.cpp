@@ -1,5 +1,6 @@
 #include "pages/curves/CurveCalibration.h"
 
+#include "camera/CameraConversation.h"
 #include "camera/Console.h"
 #include "jobs/MotorLimits.h"
 #include "pages/ConsoleOf.h"
@@ -15,17 +16,28 @@ namespace {
 using namespace resources::curve_calibration;
 
 // Disables a button for the length of an action and enables it again however the action
-// ends, a failure raised by the port included.
+// ends, a failure raised by the port included; `stopId`, when given, is enabled meanwhile.
 class ButtonBusy {
 public:
-    ButtonBusy(toolkit::Dialog& dialog, int id) : m_dialog(dialog), m_id(id) { m_dialog.Enable(m_id, false); }
-    ~ButtonBusy() { m_dialog.Enable(m_id, true); }
+    ButtonBusy(toolkit::Dialog& dialog, int id, int stopId = 0) : m_dialog(dialog), m_id(id), m_stopId(stopId)
+    {
+        m_dialog.Enable(m_id, false);
+        if (m_stopId)
+            m_dialog.Enable(m_stopId, true);
+    }
+    ~ButtonBusy()
+    {
+        m_dialog.Enable(m_id, true);
+        if (m_stopId)
+            m_dialog.Enable(m_stopId, false);
+    }
     ButtonBusy(const ButtonBusy&) = delete;
     ButtonBusy& operator=(const ButtonBusy&) = delete;
 
 private:
     toolkit::Dialog& m_dialog;
     int m_id;
+    int m_stopId;
 };
 
 }  // namespace
@@ -33,8 +45,9 @@ private:
 CCurveCalibration::CCurveCalibration() : Dialog(resources::kCurveCalibrationDialog)
 {
     BindControl(kChart, &m_chart);
-    OnClicked(kReadLimitsButton, [this] { OnReadLimits(); });
-    OnClicked(kCalibrateButton, [this] { OnCalibrate(); });
+    OnClicked(kReadLimitsButton, CameraAction([this] { OnReadLimits(); }));
+    OnClicked(kCalibrateButton, CameraAction([this] { OnCalibrate(); }));
+    OnClicked(kStopButton, [] { CCameraConversation::RequestStop(); });
     OnClicked(kSaveButton, [this] { OnSave(); });
 }
 
@@ -49,6 +62,9 @@ void CCurveCalibration::OnInitDialog()
     ProgressSetRange(kProgressBar, 0, 100);
     ProgressSetStep(kProgressBar, 1);
     ProgressSetPos(kProgressBar, 0);
+
+    // Beside the run's own button, where the template leaves room.
+    AddControl({kStopButton, resources::ControlKind::PushButton, "停止", 340, 162, 62, 14, resources::kDisabled});
 
     m_pConsole = &ConsoleOf(*this);
     m_pMsgHandle->Attach(m_pConsole, &m_pConsole->SharedPort());
@@ -93,7 +109,7 @@ void CCurveCalibration::OnCalibrate()
 {
     if (!m_pConsole->EnsurePortOpen())
         return;
-    const ButtonBusy busy(*this, kCalibrateButton);
+    const ButtonBusy busy(*this, kCalibrateButton, kStopButton);
     ProgressSetPos(kProgressBar, 0);
 
     // Positions are 16-bit on the wire: a typed number keeps its low 16 bits.
@@ -105,21 +121,27 @@ void CCurveCalibration::OnCalibrate()
     CCurveCalibrationJob::Hooks hooks;
     hooks.onRange = [this](int count) { ProgressSetRange(kProgressBar, 0, count); };
     hooks.onPoint = [this](int, int, int16_t, bool) { ProgressStepIt(kProgressBar); };
+    hooks.stopRequested = [] { return CCameraConversation::StopRequested(); };
     CCurveCalibrationJob::Result result = m_job.Run(m_zoomMin, m_zoomMax, m_step, hooks);
+    if (result.outcome == CCurveCalibrationJob::Outcome::Stopped) {
+        // What was measured stays in sight; "保存" still keeps to the last completed run.
+        PlotResults(result.record, result.measured);
+        return;
+    }
     if (result.outcome != CCurveCalibrationJob::Outcome::Done)
         return;
 
     // The record keeps the range and step it was made with, so a save never mixes two runs.
     m_lastRun = std::move(result.record);
-    PlotResults(*m_lastRun);
+    PlotResults(*m_lastRun, m_lastRun->Count());
 }
 
-void CCurveCalibration::PlotResults(const CCurveRecord& record)
+void CCurveCalibration::PlotResults(const CCurveRecord& record, int measured)
 {
     m_chart.m_lines[0].ClearPoints();
     const int count = record.Count();
-    // Lowest zoom on the left.
-    for (int i = 0; i < count; ++i)
+    // Lowest zoom on the left; the run starts at the highest.
+    for (int i = count - measured; i < count; ++i)
         AddPointWidening(m_chart, 0, i, record.results[static_cast<size_t>(count - 1 - i)]);
     m_chart.update();
 }

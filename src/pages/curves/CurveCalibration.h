@@ -37,7 +37,8 @@ private:
     void OnSave();
     // The chosen result file with ".txt" added to a name without extension; empty: cancelled.
     std::string AskSavePath();
-    void PlotResults(const CCurveRecord& record);
+    // The first `measured` points of `record`, in calibration order, lowest zoom on the left.
+    void PlotResults(const CCurveRecord& record, int measured);
 
     std::unique_ptr<CMorvenMsgHandle> m_pMsgHandle = std::make_unique<CMorvenMsgHandle>();
     CLineChartCtrl m_chart;

@@ -1,5 +1,6 @@
 #include "pages/curves/CurveOffset.h"
 
+#include "camera/CameraConversation.h"
 #include "camera/Console.h"
 #include "jobs/OffsetWord.h"
 #include "pages/ConsoleOf.h"
@@ -15,9 +16,10 @@ using namespace resources::curve_offset;
 CCurveOffset::CCurveOffset() : Dialog(resources::kCurveOffsetDialog)
 {
     BindControl(kChart, &m_chart);
-    OnClicked(kCalibrateButton, [this] { OnCalibrateOffset(); });
-    OnClicked(kReadButton, [this] { OnReadOffset(); });
-    OnClicked(kWriteButton, [this] { OnWriteOffset(); });
+    OnClicked(kCalibrateButton, CameraAction([this] { OnCalibrateOffset(); }));
+    OnClicked(kReadButton, CameraAction([this] { OnReadOffset(); }));
+    OnClicked(kWriteButton, CameraAction([this] { OnWriteOffset(); }));
+    OnClicked(kStopButton, [] { CCameraConversation::RequestStop(); });
     OnClicked(kNearModeCheck, [this] { OnNearMode(); });
     OnClicked(kFarModeCheck, [this] { OnFarMode(); });
     OnClicked(kAutoSaveCheck, [this] { OnAutoSave(); });
@@ -41,6 +43,9 @@ void CCurveOffset::OnInitDialog()
     m_chart.m_maxValue = kInitialMaxValue;
     m_chart.m_axisColor = QColor(0, 255, 0);
     m_chart.RecalcLayout();
+
+    // Below the run's own button, where the template leaves room.
+    AddControl({kStopButton, resources::ControlKind::PushButton, "停止", 300, 200, 62, 14, resources::kDisabled});
 
     m_pConsole = &ConsoleOf(*this);
     m_pMsgHandle->Attach(m_pConsole, &m_pConsole->SharedPort());
@@ -98,7 +103,9 @@ void CCurveOffset::OnCalibrateOffset()
     hooks.onBusy = [this](bool busy) {
         for (const int id : {kCalibrateButton, kReadButton, kWriteButton})
             Enable(id, !busy);
+        Enable(kStopButton, busy);
     };
+    hooks.stopRequested = [] { return CCameraConversation::StopRequested(); };
     hooks.onSweep = [this](CCurveOffsetJob::End, int line, const std::vector<int32_t>& measures) {
         PlotSweep(static_cast<size_t>(line), measures);
     };

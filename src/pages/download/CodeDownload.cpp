@@ -7,6 +7,7 @@
 #include <QTextCursor>
 #include <QValidator>
 
+#include "camera/CameraConversation.h"
 #include "camera/Console.h"
 #include "jobs/TerminalSend.h"
 #include "pages/ConsoleOf.h"
@@ -30,8 +31,9 @@ QString FromUtf8(const std::string& text)
 
 CCodeDownload::CCodeDownload() : Dialog(resources::kCodeDownloadDialog)
 {
-    OnClicked(kDownloadToMemoryButton, [this] { OnDownloadToMemory(); });
-    OnClicked(kSendButton, [this] { OnSendText(); });
+    OnClicked(kDownloadToMemoryButton, CameraAction([this] { OnDownloadToMemory(); }));
+    OnClicked(kSendButton, CameraAction([this] { OnSendText(); }));
+    OnClicked(kStopButton, [] { CCameraConversation::RequestStop(); });
     OnClicked(kSendHexCheck, [this] { OnSendHexToggled(); });
     OnClicked(kReceiveHexCheck, [this] { OnReceiveHexToggled(); });
     OnClicked(kClearButton, [this] { OnClearReceived(); });
@@ -66,6 +68,9 @@ void CCodeDownload::OnInitDialog()
     OnSendHexToggled();
     m_remembered.Edit(kSendBox, "send_text");
 
+    // Below the download's own button, where the template leaves room.
+    AddControl({kStopButton, resources::ControlKind::PushButton, "停止", 25, 172, 50, 14, resources::kDisabled});
+
     m_pConsole = &ConsoleOf(*this);
     m_pConsole->SharedPort().AddObserver(this);
     ShowAllReceived();
@@ -73,9 +78,13 @@ void CCodeDownload::OnInitDialog()
 
     m_pDownload = std::make_unique<CDownloadJob>(*m_pConsole, *m_pMsgHandle);
     m_pDownload->SetCallbacks({
-        [this](bool busy) { Enable(kDownloadToMemoryButton, !busy); },
+        [this](bool busy) {
+            Enable(kDownloadToMemoryButton, !busy);
+            Enable(kStopButton, busy);
+        },
         [this](int maximum) { ProgressSetRange(kProgressBar, 0, maximum); },
         [this](int position) { ProgressSetPos(kProgressBar, position); },
+        [] { return CCameraConversation::StopRequested(); },
     });
 }
 

@@ -6,6 +6,7 @@
 #include <string>
 #include <string_view>
 
+#include "camera/CameraConversation.h"
 #include "camera/Console.h"
 #include "jobs/HexText.h"
 #include "pages/ConsoleOf.h"
@@ -35,8 +36,8 @@ std::string_view Trimmed(std::string_view text)
 
 CIspDebug::CIspDebug() : Dialog(resources::kSensorRegistersDialog)
 {
-    OnClicked(kWriteButton, [this] { OnWriteRegister(); });
-    OnClicked(kReadButton, [this] { OnReadRegisters(); });
+    OnClicked(kWriteButton, CameraAction([this] { OnWriteRegister(); }));
+    OnClicked(kReadButton, CameraAction([this] { OnReadRegisters(); }));
     OnClicked(kRadioOv10633, [this] { OnSensorChosen(kRadioOv10633, kSensorOv10633); });
     OnClicked(kRadioOv5642, [this] { OnSensorChosen(kRadioOv5642, m_sensorType); });
     OnClicked(kRadioPo3100k, [this] { OnSensorChosen(kRadioPo3100k, kSensorPo3100k); });

@@ -4,6 +4,7 @@
 #include <initializer_list>
 #include <string>
 
+#include "camera/CameraConversation.h"
 #include "camera/Console.h"
 #include "pages/ConsoleOf.h"
 #include "resources/Dialog129CameraParamsIds.h"
@@ -38,7 +39,7 @@ constexpr int kLargeOffset = 10;
 
 CSerialCfg::CSerialCfg() : Dialog(resources::kCameraParamsDialog)
 {
-    OnClicked(kReadButton, [this] { OnReadConfig(); });
+    OnClicked(kReadButton, CameraAction([this] { OnReadConfig(); }));
 }
 
 void CSerialCfg::OnInitDialog()

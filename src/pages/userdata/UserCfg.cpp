@@ -2,6 +2,7 @@
 
 #include <cstdint>
 
+#include "camera/CameraConversation.h"
 #include "camera/Console.h"
 #include "jobs/UserDataFields.h"
 #include "pages/ConsoleOf.h"
@@ -50,9 +51,9 @@ constexpr char kNothingToWrite[] = "尚无用户数据：请先点击“读取�
 
 CUserCfg::CUserCfg() : Dialog(resources::kUserDataDialog)
 {
-    OnClicked(kReadButton, [this] { OnRead(); });
+    OnClicked(kReadButton, CameraAction([this] { OnRead(); }));
     OnClicked(kDefaultsButton, [this] { OnDefaults(); });
-    OnClicked(kUpdateButton, [this] { OnUpdate(); });
+    OnClicked(kUpdateButton, CameraAction([this] { OnUpdate(); }));
 }
 
 void CUserCfg::OnInitDialog()

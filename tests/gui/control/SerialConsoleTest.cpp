@@ -537,7 +537,7 @@ TEST_F(SerialConsoleTest, CallSendsATypedPresetInRangeAndNothingOtherwise)
     EXPECT_TRUE(m_prompter.messages.empty()) << Messages();
 }
 
-TEST_F(SerialConsoleTest, TourCallsOneTwoThreeOnEveryTickUntilStoppedAndOutlivesAProtocolChange)
+TEST_F(SerialConsoleTest, TourCallsOneTwoThreeOnEveryTickUntilStopped)
 {
     Start();
     Select(kRadioPelcoD);
@@ -555,13 +555,6 @@ TEST_F(SerialConsoleTest, TourCallsOneTwoThreeOnEveryTickUntilStoppedAndOutlives
         EXPECT_NE(log.find(CallPreset(preset)), std::string::npos) << preset << "\n" << log;
     }
 
-    Select(kRadioHitachi);
-    EXPECT_TRUE(Page().HasTimer(CSerialConsole::kTourTimer));
-    mark = Mark();
-    Page().OnTimer(CSerialConsole::kTourTimer);
-    EXPECT_NE(SettledLogSince(mark).find(CallPreset(3)), std::string::npos);
-
-    Select(kRadioPelcoD);
     mark = Mark();
     Click(Page(), kTour);
     EXPECT_EQ(Page().Text(kTour), "运行");
@@ -573,6 +566,39 @@ TEST_F(SerialConsoleTest, TourCallsOneTwoThreeOnEveryTickUntilStoppedAndOutlives
     Click(Page(), kTour);
     EXPECT_NE(SettledLogSince(mark).find(CallPreset(1)), std::string::npos);
 }
+
+struct LeftColumnCase {
+    const char* name;
+    int radio;
+};
+
+class TourLeftColumn : public SerialConsoleTest, public testing::WithParamInterface<LeftColumnCase> {};
+
+TEST_P(TourLeftColumn, EndsTheTourAndSendsNoMorePresets)
+{
+    Start();
+    Select(kRadioPelcoD);
+    Click(Page(), kTour);
+    ASSERT_TRUE(Page().HasTimer(CSerialConsole::kTourTimer));
+
+    Select(GetParam().radio);
+    EXPECT_FALSE(Page().HasTimer(CSerialConsole::kTourTimer));
+    const size_t mark = Mark();
+    Page().OnTimer(CSerialConsole::kTourTimer);
+    EXPECT_EQ(Count(SettledLogSince(mark), "pelco-d"), 0u);
+
+    // Back in Pelco-D the button offers a new tour, from preset 1.
+    Select(kRadioPelcoD);
+    EXPECT_EQ(Page().Text(kTour), "运行");
+    const size_t again = Mark();
+    Click(Page(), kTour);
+    EXPECT_NE(SettledLogSince(again).find(CallPreset(1)), std::string::npos);
+}
+
+INSTANTIATE_TEST_SUITE_P(Columns, TourLeftColumn,
+                         testing::Values(LeftColumnCase{"Hitachi", kRadioHitachi}, LeftColumnCase{"Visca", kRadioVisca},
+                                         LeftColumnCase{"Custom", kRadioCustom}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(SerialConsoleTest, TourTickWithThePortClosedSendsNothingAndKeepsRunning)
 {

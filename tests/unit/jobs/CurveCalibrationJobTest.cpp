@@ -27,7 +27,8 @@ CCurveCalibrationJob::Hooks Record(Observed& seen)
                 EXPECT_EQ(index, int(seen.zooms.size()));
                 seen.zooms.push_back(zoom);
                 seen.oks.push_back(ok);
-            }};
+            },
+            {}};
 }
 
 struct PointsCase {
@@ -141,6 +142,28 @@ TEST(CurveRun, LineLostDuringAPointEndsTheRunAtThatPoint)
     EXPECT_EQ(line.m_camera.Requests(kCalibrate).size(), 2u);
     EXPECT_EQ(line.m_handle.LineLoss(), CMorvenMsgHandle::kPortClosedText);
     EXPECT_EQ(line.m_prompter.m_messages, std::vector<std::string>{"曲线校准失败! zoom = 70"});
+}
+
+// A stop ends the run before its next point; the points measured so far stay in the result.
+TEST(CurveRun, StopEndsBeforeTheNextPointAndKeepsWhatWasMeasured)
+{
+    for (const int stopAfter : {0, 1, 3}) {
+        LensLine line;
+        Observed seen;
+        CCurveCalibrationJob::Hooks hooks = Record(seen);
+        hooks.stopRequested = [&] { return int(seen.zooms.size()) >= stopAfter; };
+        CCurveCalibrationJob job(line.m_handle);
+        const auto result = job.Run(0, 100, 10, hooks);
+
+        EXPECT_EQ(result.outcome, CCurveCalibrationJob::Outcome::Stopped) << stopAfter;
+        EXPECT_EQ(result.measured, stopAfter);
+        EXPECT_EQ(int(line.m_camera.Requests(kCalibrate).size()), stopAfter);
+        // Stopped before the first point, the run never got to its range.
+        ASSERT_EQ(result.record.Count(), stopAfter == 0 ? 0 : 11);
+        for (int k = 0; k < stopAfter; ++k)
+            EXPECT_EQ(result.record.results[size_t(k)], line.m_camera.m_model.calibrate(100 - 10 * k));
+        EXPECT_TRUE(line.m_prompter.m_messages.empty());
+    }
 }
 
 struct EarlyFailureCase {

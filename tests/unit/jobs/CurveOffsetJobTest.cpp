@@ -403,6 +403,40 @@ INSTANTIATE_TEST_SUITE_P(
                     ShortCurveCase{"FiveNearValuesAndOneFarValueAreEnough", 5, 1, Outcome::Done, true}),
     [](const auto& info) { return std::string(info.param.name); });
 
+struct StopCase {
+    const char* name;
+    int afterMeasures;  // the stop is asked once this many measures came
+    size_t sweeps;      // finished before the stop
+};
+
+class OffsetRunStop : public OffsetRun, public testing::WithParamInterface<StopCase> {};
+
+// A stopped run ends before its next measure: no word, no last lens move, nothing written.
+TEST_P(OffsetRunStop, EndsAtTheNextMeasureWithoutWordMoveOrWrite)
+{
+    const StopCase& c = GetParam();
+    CCurveOffsetJob::Hooks hooks = Hooks();
+    int measures = 0;
+    hooks.onMeasure = [&] { ++measures; };
+    hooks.stopRequested = [&] { return measures >= c.afterMeasures; };
+    CCurveOffsetJob job(m_line.m_handle);
+    const auto result = job.Run("-3", "3", hooks);
+
+    EXPECT_EQ(result.outcome, Outcome::Stopped);
+    EXPECT_EQ(int(m_line.m_camera.Requests(kMeasure).size()), c.afterMeasures);
+    EXPECT_EQ(m_sweeps.size(), c.sweeps);
+    EXPECT_TRUE(m_words.empty());
+    EXPECT_TRUE(m_line.m_camera.Requests(kWriteOffset).empty());
+    EXPECT_EQ(m_busy, (std::vector<bool>{true, false}));
+    EXPECT_TRUE(m_line.m_prompter.m_messages.empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(Moments, OffsetRunStop,
+                         testing::Values(StopCase{"BeforeTheFirstMeasure", 0, 0}, StopCase{"InTheNearSweep", 3, 0},
+                                         StopCase{"BetweenTheSweeps", 7, 1}, StopCase{"InTheFarSweep", 10, 1},
+                                         StopCase{"AfterTheLastMeasure", 14, 2}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
 TEST_F(OffsetRun, NearSweepPlotStaysWhenTheFarSweepFails)
 {
     auto seen = std::make_shared<int>(0);

@@ -18,7 +18,8 @@ protected:
     {
         m_job.SetCallbacks({[this](bool busy) { m_busy.push_back(busy); },
                             [this](int maximum) { m_ranges.push_back(maximum); },
-                            [this](int position) { m_positions.push_back(position); }});
+                            [this](int position) { m_positions.push_back(position); },
+                            [this] { return m_stopAfterPositions >= 0 && int(m_positions.size()) >= m_stopAfterPositions; }});
         m_line.OpenPanel();
     }
 
@@ -36,6 +37,8 @@ protected:
     std::vector<bool> m_busy;
     std::vector<int> m_ranges;
     std::vector<int> m_positions;
+    // A stop is asked once this many progress positions came; -1 never.
+    int m_stopAfterPositions = -1;
 };
 
 struct HandshakeCase {
@@ -125,6 +128,40 @@ TEST_F(DownloadJobTest, CancelledFileDialogSendsNothingAndRestoresThePanelPort)
     EXPECT_TRUE(m_ranges.empty());
     ExpectPanelPortRestored();
 }
+
+struct StopCase {
+    const char* name;
+    int blocksSent;  // before the stop is asked
+};
+
+class DownloadStop : public DownloadJobTest, public testing::WithParamInterface<StopCase> {};
+
+// A stopped download ends before its next block, in whole blocks, and gives the port back
+// as a finished one does.
+TEST_P(DownloadStop, EndsBeforeTheNextBlockAndRestoresThePanelPort)
+{
+    const int blocksSent = GetParam().blocksSent;
+    const TempFile file(5 * CDownloadJob::kBlockSize + 10);
+    m_line.m_far.SetAnswer(kGoodAnswer);
+    m_line.m_prompter.m_answer = file.Path();
+    m_stopAfterPositions = 1 + blocksSent;  // the reset to 0, then one a block
+
+    const CDownloadJob::Result result = m_job.DownloadToMemory(CDownloadJob::ChooseLoaderFile);
+
+    EXPECT_EQ(result.outcome, CDownloadJob::Outcome::Stopped);
+    EXPECT_EQ(result.writes, blocksSent);
+    Bytes expected{0x40};
+    expected.insert(expected.end(), file.Content().begin(),
+                    file.Content().begin() + blocksSent * long(CDownloadJob::kBlockSize));
+    EXPECT_EQ(m_line.m_far.ReceivedAtLeast(expected.size()), expected);
+    EXPECT_TRUE(m_line.m_prompter.m_messages.empty());
+    ExpectPanelPortRestored();
+}
+
+INSTANTIATE_TEST_SUITE_P(DownloadJob, DownloadStop,
+                         testing::Values(StopCase{"BeforeTheFileIsChosen", 0}, StopCase{"AfterTwoBlocks", 2},
+                                         StopCase{"BeforeTheLastWrite", 5}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(DownloadJobTest, NoAnswerAsksForNoFileAndRestoresThePanelPort)
 {

@@ -1,0 +1,89 @@
+// SIGINT and SIGTERM during morvenctl's long runs: the run ends at its next step with exit 1,
+// no result file is written and nothing of an unfinished run goes to the camera's flash.
+#include <gtest/gtest.h>
+
+#include <csignal>
+#include <chrono>
+#include <filesystem>
+#include <thread>
+
+#include "CtlFixture.h"
+
+namespace {
+
+struct StopCase {
+    const char* name;
+    std::vector<std::string> simArgs;
+    std::vector<std::string> args;
+    const char* progressLine;  // camsim has logged this before the signal goes
+    size_t progressCount;
+    const char* neverLine;  // what an ended run must not have sent
+    int signal;
+};
+
+class CtlStopTest : public CtlTest, public ::testing::WithParamInterface<StopCase> {};
+
+TEST_P(CtlStopTest, SignalEndsTheRunWithExitOneAndWritesNothing)
+{
+    const StopCase& c = GetParam();
+    StartSim(c.simArgs);
+    std::vector<std::string> args = {"--device", m_sim->DevicePath()};
+    args.insert(args.end(), c.args.begin(), c.args.end());
+    auto process = m_runner->Start(args);
+    bool progressed = false;
+    for (int i = 0; i < 3000 && !progressed; ++i) {
+        const std::string log = m_sim->LogText();
+        size_t count = 0;
+        for (size_t at = log.find(c.progressLine); at != std::string::npos; at = log.find(c.progressLine, at + 1))
+            ++count;
+        progressed = count >= c.progressCount;
+        if (!progressed)
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    ASSERT_TRUE(progressed) << m_sim->LogText();
+    process->Signal(c.signal);
+    const CtlResult r = process->Wait(30000);
+
+    EXPECT_EQ(r.exitCode, 1) << Describe(r);
+    EXPECT_NE(r.err.find("stopped by a signal"), std::string::npos) << r.err;
+    EXPECT_TRUE(r.out.empty()) << r.out;
+    EXPECT_FALSE(std::filesystem::exists(m_work.File("result.txt")));
+    EXPECT_EQ(m_sim->LogText().find(c.neverLine), std::string::npos) << m_sim->LogText();
+}
+
+std::string BigImage()
+{
+    static const TempFolder folder;
+    const std::string path = folder.File("big.ldr");
+    WriteFileBytes(path, std::string(256 * 4096, '\x5A'));
+    return path;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Runs, CtlStopTest,
+    ::testing::Values(
+        StopCase{"CurveBySigint",
+                 {"--calib-ms", "20"},
+                 {"calibrate-curve", "--min", "0", "--max", "1000", "--step", "2", "--save", "result"},
+                 "calibrated zoom ",
+                 3,
+                 "calibrate zoom 980 ",
+                 SIGINT},
+        StopCase{"CurveBySigterm",
+                 {"--calib-ms", "20"},
+                 {"calibrate-curve", "--min", "0", "--max", "1000", "--step", "2", "--save", "result"},
+                 "calibrated zoom ",
+                 3,
+                 "calibrate zoom 980 ",
+                 SIGTERM},
+        StopCase{"OffsetBySigint",
+                 {},
+                 {"calibrate-offset", "--min", "-20", "--max", "20", "--write"},
+                 "read-focus-value",
+                 3,
+                 "write-curve-offset",
+                 SIGINT},
+        StopCase{"DownloadBySigterm", {}, {"download", BigImage()}, "boot handshake", 1, "boot stream 1048576 bytes", SIGTERM}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+}  // namespace

@@ -1,0 +1,371 @@
+// Long runs in the real console against camsim: one camera conversation at a time, the "停止"
+// buttons, and a close that ends the run before the console.
+#include <QTest>
+#include <QTimer>
+#include <csignal>
+#include <fcntl.h>
+#include <functional>
+#include <memory>
+#include <sys/file.h>
+#include <unistd.h>
+
+#include "app/TerminationSignals.h"
+#include "camera/CameraConversation.h"
+#include "gui/ConsoleOnCamsim.h"
+#include "pages/curves/CurveCalibration.h"
+#include "pages/curves/CurveOffset.h"
+#include "pages/download/CodeDownload.h"
+#include "resources/ResourceIds.h"
+#include "widgets/Line.h"
+
+namespace {
+
+using gui_test::Count;
+
+constexpr int kControlTab = 0;
+constexpr int kParamsTab = 1;
+constexpr int kUserTab = 2;
+constexpr int kOffsetTab = 3;
+constexpr int kCurveTab = 4;
+constexpr int kDownloadTab = 5;
+constexpr int kIspTab = 6;
+
+constexpr int kEndButton = 8;
+constexpr int kZoomTele = 1021;
+constexpr char kCalibrateRequest[] = "calibrate zoom ";
+constexpr char kBusy[] = "机芯正忙：请等待当前操作完成或先停止";
+
+class RunControl : public gui_test::ConsoleOnCamsim {
+protected:
+    // The curve page on a camera that takes `calibMs` a point.
+    void StartCurve(const char* calibMs = "20") { Start(kCurveTab, {"--calib-ms", calibMs}); }
+    CCurveCalibration& Curve() const { return Page<CCurveCalibration>(kCurveTab); }
+
+    template <class T>
+    T& Page(int tab) const
+    {
+        return dynamic_cast<T&>(*Console().TabSheet().Page(tab));
+    }
+
+    void Calibrate(const char* zoomMin, const char* zoomMax, const char* step)
+    {
+        Curve().SetText(CCurveCalibration::kZoomMinEdit, zoomMin);
+        Curve().SetText(CCurveCalibration::kZoomMaxEdit, zoomMax);
+        Curve().SetText(CCurveCalibration::kStepEdit, step);
+        Click(Curve(), CCurveCalibration::kCalibrateButton);
+    }
+
+    // Runs `action` once, from inside the waits of whatever runs then, as soon as `ready` holds.
+    void When(std::function<bool()> ready, std::function<void()> action)
+    {
+        m_trigger = std::make_unique<QTimer>();
+        m_trigger->setInterval(2);
+        QObject::connect(m_trigger.get(), &QTimer::timeout, [this, ready, action] {
+            if (!ready())
+                return;
+            m_trigger->stop();
+            m_triggered = true;
+            action();
+        });
+        m_trigger->start();
+    }
+    // The same once camsim has logged `what` `times` times after `mark`.
+    void WhenLogged(size_t mark, std::string what, size_t times, std::function<void()> action)
+    {
+        When([this, mark, what, times] { return Count(LogSince(mark), what) >= times; }, std::move(action));
+    }
+
+    // The user clicks control `id` of page `tab`, that tab shown first.
+    void ClickOn(int tab, int id)
+    {
+        ShowTab(tab);
+        Click(*Console().TabSheet().Page(tab), id);
+    }
+
+    size_t BusyNotices() const
+    {
+        size_t count = 0;
+        for (const std::string& m : m_prompter.messages)
+            count += m == kBusy;
+        return count;
+    }
+
+    std::unique_ptr<QTimer> m_trigger;
+    bool m_triggered = false;
+};
+
+// --- close -----------------------------------------------------------------------------------
+
+struct CloseCase {
+    const char* name;
+    std::function<void(CMorvenConsoleDlg&)> close;
+};
+
+class CloseDuringRun : public RunControl, public testing::WithParamInterface<CloseCase> {};
+
+TEST_P(CloseDuringRun, EndsTheRunAtItsNextPointThenTheConsoleAndFreesThePort)
+{
+    StartCurve();
+    // SIGTERM and SIGINT reach the console as the program wires them.
+    const CTerminationSignals termination([this] { Console().CloseConsole(resources::kIdCancel); });
+    const size_t mark = Mark();
+    size_t closeMark = 0;
+    WhenLogged(mark, "calibrated zoom ", 3, [&] {
+        closeMark = Mark();
+        GetParam().close(Console());
+    });
+    Calibrate("0", "1000", "2");  // 501 points: minutes, were it not ended
+
+    ASSERT_TRUE(m_triggered) << Messages();
+    EXPECT_TRUE(Console().HasEnded());
+    EXPECT_FALSE(Console().isVisible());
+    EXPECT_LE(Count(LogSince(mark), kCalibrateRequest), 5u);
+    EXPECT_EQ(Count(LogSince(closeMark), kCalibrateRequest), 0u) << LogSince(closeMark);
+    EXPECT_EQ(Messages(), "");
+
+    const std::string device = Sim().DevicePath();
+    DestroyConsole();
+    const int fd = ::open(device.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
+    ASSERT_GE(fd, 0);
+    EXPECT_EQ(::flock(fd, LOCK_EX | LOCK_NB), 0) << "the port is still held";
+    ::close(fd);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Ways, CloseDuringRun,
+    testing::Values(CloseCase{"CloseBox", [](CMorvenConsoleDlg& console) { console.close(); }},
+                    CloseCase{"EndButton", [](CMorvenConsoleDlg& console) { gui_test::Click(console, kEndButton); }},
+                    CloseCase{"Sigterm", [](CMorvenConsoleDlg&) { ::raise(SIGTERM); }},
+                    CloseCase{"Sigint", [](CMorvenConsoleDlg&) { ::raise(SIGINT); }}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// --- one conversation at a time ---------------------------------------------------------------
+
+TEST_F(RunControl, ParameterReadDuringARunIsRefusedAndTheRunGivesWhatItGivesAlone)
+{
+    StartCurve();
+    Calibrate("0", "200", "10");
+    const std::vector<int16_t> alone = Curve().RecordToSave().results;
+    ASSERT_EQ(alone.size(), 21u) << Messages();
+
+    const size_t mark = Mark();
+    WhenLogged(mark, "calibrated zoom ", 3, [&] {
+        ClickOn(kParamsTab, 1127);
+        ShowTab(kCurveTab);
+    });
+    Calibrate("0", "200", "10");
+
+    ASSERT_TRUE(m_triggered);
+    EXPECT_EQ(Curve().RecordToSave().results, alone);
+    EXPECT_EQ(Messages(), std::string(kBusy) + "\n");
+    EXPECT_EQ(Count(LogSince(mark), "read-device-config"), 0u);
+    EXPECT_FALSE(CCameraConversation::InProgress());
+
+    // Once the run is over the same click reads.
+    const size_t after = Mark();
+    ClickOn(kParamsTab, 1127);
+    EXPECT_EQ(Count(LogSince(after), "read-device-config"), 1u);
+    EXPECT_EQ(BusyNotices(), 1u);
+}
+
+struct CameraButton {
+    int tab;
+    int id;
+};
+
+TEST_F(RunControl, EveryCameraButtonDuringARunSendsNothingAndSaysTheCameraIsBusy)
+{
+    // Buttons of every page that talk to the camera (the control page in Hitachi).
+    const CameraButton buttons[] = {
+        {kControlTab, 1080}, {kControlTab, 1103}, {kControlTab, 1104}, {kControlTab, 1105},
+        {kParamsTab, 1127},  {kUserTab, 1158},    {kUserTab, 1160},    {kOffsetTab, CCurveOffset::kCalibrateButton},
+        {kOffsetTab, CCurveOffset::kReadButton},  {kOffsetTab, CCurveOffset::kWriteButton},
+        {kDownloadTab, CCodeDownload::kDownloadToMemoryButton},      {kDownloadTab, CCodeDownload::kSendButton},
+        {kIspTab, 1095},     {kIspTab, 1102},
+    };
+    StartCurve();
+    Page<CCodeDownload>(kDownloadTab).SetText(CCodeDownload::kSendBox, "41 42");
+    const size_t mark = Mark();
+    WhenLogged(mark, "calibrated zoom ", 2, [&] {
+        for (const CameraButton& b : buttons)
+            ClickOn(b.tab, b.id);
+        ShowTab(kCurveTab);
+    });
+    Calibrate("0", "100", "10");
+
+    ASSERT_TRUE(m_triggered);
+    EXPECT_EQ(BusyNotices(), std::size(buttons)) << Messages();
+    EXPECT_EQ(m_prompter.messages.size(), std::size(buttons)) << Messages();
+    EXPECT_EQ(Count(LogSince(mark), "calibrated zoom "), 11u);
+    // The run's own requests alone reached the camera.
+    const std::string log = SettledLogSince(mark);
+    const size_t framed = Count(log, "framed [");
+    EXPECT_EQ(framed, Count(log, kCalibrateRequest) + Count(log, "read-focus-curve") + Count(log, "set-motor") +
+                          Count(log, "unknown code 0x7F"))
+        << log;
+    for (const char* other : {"hitachi", "pelco-d", "visca", "sensor", "boot"})
+        EXPECT_EQ(Count(log, other), 0u) << other << "\n" << log;
+    EXPECT_EQ(Count(log, "unknown "), Count(log, "unknown code 0x7F")) << log;
+}
+
+TEST_F(RunControl, LensPressDuringARunIsRefusedAndItsReleaseSendsNothing)
+{
+    StartCurve();
+    const size_t mark = Mark();
+    WhenLogged(mark, "calibrated zoom ", 2, [&] {
+        ShowTab(kControlTab);
+        QWidget* button = Console().TabSheet().Page(kControlTab)->Control(kZoomTele);
+        const QPoint at = button->mapTo(&Console(), button->rect().center());
+        QTest::mousePress(Console().windowHandle(), Qt::LeftButton, {}, at);
+        QTest::mouseRelease(Console().windowHandle(), Qt::LeftButton, {}, at);
+        ShowTab(kCurveTab);
+    });
+    Calibrate("0", "100", "10");
+
+    ASSERT_TRUE(m_triggered);
+    EXPECT_EQ(Messages(), std::string(kBusy) + "\n");
+    EXPECT_EQ(Count(SettledLogSince(mark), "hitachi"), 0u);
+}
+
+TEST_F(RunControl, TabsEditsAndCheckBoxesStayUsableDuringARun)
+{
+    StartCurve();
+    const size_t mark = Mark();
+    WhenLogged(mark, "calibrated zoom ", 2, [&] {
+        ClickOn(kOffsetTab, CCurveOffset::kNearModeCheck);
+        Page<CCurveOffset>(kOffsetTab).SetText(CCurveOffset::kNearOffsetEdit, "12");
+        ShowTab(kCurveTab);
+    });
+    const bool nearBefore = Page<CCurveOffset>(kOffsetTab).IsChecked(CCurveOffset::kNearModeCheck);
+    Calibrate("0", "100", "10");
+
+    ASSERT_TRUE(m_triggered);
+    EXPECT_EQ(Messages(), "");
+    EXPECT_NE(Page<CCurveOffset>(kOffsetTab).IsChecked(CCurveOffset::kNearModeCheck), nearBefore);
+    EXPECT_EQ(Page<CCurveOffset>(kOffsetTab).Text(CCurveOffset::kNearOffsetEdit), "12");
+    EXPECT_EQ(Console().TabSheet().CurrentSelection(), kCurveTab);
+}
+
+// --- stop ------------------------------------------------------------------------------------
+
+TEST_F(RunControl, StopButtonsAreThereBesideTheirRunsAndOnlyDuringThem)
+{
+    StartCurve();
+    struct StopButton {
+        toolkit::Dialog& page;
+        int id;
+    };
+    const StopButton stops[] = {
+        {Page<CCurveCalibration>(kCurveTab), CCurveCalibration::kStopButton},
+        {Page<CCurveOffset>(kOffsetTab), CCurveOffset::kStopButton},
+        {Page<CCodeDownload>(kDownloadTab), CCodeDownload::kStopButton},
+    };
+    for (const StopButton& s : stops) {
+        QWidget* stop = s.page.Control(s.id);
+        ASSERT_NE(stop, nullptr);
+        EXPECT_EQ(s.page.Text(s.id), "停止");
+        EXPECT_FALSE(s.page.IsEnabled(s.id));
+        EXPECT_TRUE(s.page.rect().contains(stop->geometry())) << s.id;
+        for (QWidget* other : s.page.findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
+            if (other == stop || other->isHidden())
+                continue;
+            EXPECT_FALSE(stop->geometry().intersects(other->geometry())) << s.id << " over " << s.page.ControlId(other);
+        }
+    }
+}
+
+TEST_F(RunControl, StoppedCurveRunKeepsItsPointsInSightButSavesOnlyACompletedRun)
+{
+    StartCurve();
+    Calibrate("0", "30", "10");
+    const CCurveRecord completed = Curve().RecordToSave();
+    ASSERT_EQ(completed.Count(), 4);
+
+    const size_t mark = Mark();
+    bool stopEnabled = false;
+    WhenLogged(mark, "calibrated zoom ", 3, [&] {
+        stopEnabled = Curve().IsEnabled(CCurveCalibration::kStopButton);
+        Click(Curve(), CCurveCalibration::kStopButton);
+    });
+    Calibrate("0", "1000", "2");
+
+    ASSERT_TRUE(m_triggered);
+    EXPECT_TRUE(stopEnabled);
+    const size_t measured = Count(SettledLogSince(mark), "calibrated zoom ");
+    EXPECT_GE(measured, 3u);
+    EXPECT_LE(measured, 5u);
+    // The highest zooms, measured first, at their places on the right of the 501.
+    const CLine& line = Curve().Chart().m_lines[0];
+    ASSERT_EQ(line.PointCount(), measured);
+    EXPECT_EQ(line.m_xValues.front(), double(501 - measured));
+    EXPECT_EQ(line.m_xValues.back(), 500.0);
+    EXPECT_FALSE(Curve().IsEnabled(CCurveCalibration::kStopButton));
+    EXPECT_TRUE(Curve().IsEnabled(CCurveCalibration::kCalibrateButton));
+    EXPECT_EQ(Curve().RecordToSave().results, completed.results);
+    EXPECT_EQ(Curve().RecordToSave().step, 10);
+    EXPECT_EQ(Messages(), "");
+}
+
+TEST_F(RunControl, StoppedOffsetRunWritesNothingAndLeavesTheTypedOffsets)
+{
+    Start(kOffsetTab);
+    auto& page = Page<CCurveOffset>(kOffsetTab);
+    page.SetText(CCurveOffset::kNearOffsetEdit, "7");
+    page.SetText(CCurveOffset::kFarOffsetEdit, "-8");
+    page.SetCheck(CCurveOffset::kAutoSaveCheck, true);
+    const size_t mark = Mark();
+    WhenLogged(mark, "read-focus-value", 3, [&] { Click(page, CCurveOffset::kStopButton); });
+    Click(page, CCurveOffset::kCalibrateButton);
+
+    ASSERT_TRUE(m_triggered);
+    const std::string log = SettledLogSince(mark);
+    EXPECT_EQ(Count(log, "write-curve-offset"), 0u) << log;
+    EXPECT_LE(Count(log, "read-focus-value"), 4u);
+    EXPECT_EQ(page.Text(CCurveOffset::kNearOffsetEdit), "7");
+    EXPECT_EQ(page.Text(CCurveOffset::kFarOffsetEdit), "-8");
+    EXPECT_FALSE(page.IsEnabled(CCurveOffset::kStopButton));
+    EXPECT_TRUE(page.IsEnabled(CCurveOffset::kCalibrateButton));
+    EXPECT_EQ(Messages(), "");
+}
+
+TEST_F(RunControl, StoppedDownloadGivesThePortBackAtThePanelSettings)
+{
+    Start(kDownloadTab);
+    auto& page = Page<CCodeDownload>(kDownloadTab);
+    const std::string image = m_temp.Path() + "/big.ldr";
+    {
+        std::string bytes(64 * 4096 + 100, '\x5A');
+        std::FILE* out = std::fopen(image.c_str(), "wb");
+        ASSERT_NE(out, nullptr);
+        std::fwrite(bytes.data(), 1, bytes.size(), out);
+        std::fclose(out);
+    }
+    m_prompter.fileAnswer = image;
+    bool stopEnabled = false;
+    // Two blocks out.
+    When([&] { return page.ProgressPos(CCodeDownload::kProgressBar) >= 20; }, [&] {
+        stopEnabled = page.IsEnabled(CCodeDownload::kStopButton);
+        Click(page, CCodeDownload::kStopButton);
+    });
+    const size_t mark = Mark();
+    Click(page, CCodeDownload::kDownloadToMemoryButton);
+
+    ASSERT_TRUE(m_triggered);
+    EXPECT_TRUE(stopEnabled);
+    EXPECT_EQ(Messages(), "");
+    EXPECT_FALSE(page.IsEnabled(CCodeDownload::kStopButton));
+    EXPECT_TRUE(page.IsEnabled(CCodeDownload::kDownloadToMemoryButton));
+    EXPECT_TRUE(Console().PortOpen());
+    ASSERT_TRUE(Console().SharedPort().IsOpen());
+    EXPECT_EQ(Console().SharedPort().LineFields().ospeed, 9600u);
+    // The camera got part of the image, in whole blocks.
+    ASSERT_TRUE(Sim().WaitForLog("boot stream ", 10000)) << LogSince(mark);
+    const std::string log = LogSince(mark);
+    unsigned long long length = 0;
+    ASSERT_EQ(std::sscanf(log.c_str() + log.find("boot stream "), "boot stream %llu", &length), 1) << log;
+    EXPECT_GT(length, 0u);
+    EXPECT_LT(length, 64u * 4096);
+    EXPECT_EQ(length % 4096, 0u);
+}
+
+}  // namespace
