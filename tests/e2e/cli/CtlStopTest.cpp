@@ -27,6 +27,8 @@ TEST_P(CtlStopTest, SignalEndsTheRunWithExitOneAndWritesNothing)
 {
     const StopCase& c = GetParam();
     StartSim(c.simArgs);
+    // An image that takes a while on the line, for the download.
+    WriteBytes(m_work.File("big.ldr"), std::string(256 * 4096, '\x5A'));
     std::vector<std::string> args = {"--device", m_sim->DevicePath()};
     args.insert(args.end(), c.args.begin(), c.args.end());
     auto process = m_runner->Start(args);
@@ -49,14 +51,6 @@ TEST_P(CtlStopTest, SignalEndsTheRunWithExitOneAndWritesNothing)
     EXPECT_TRUE(r.out.empty()) << r.out;
     EXPECT_FALSE(std::filesystem::exists(m_work.File("result.txt")));
     EXPECT_EQ(m_sim->LogText().find(c.neverLine), std::string::npos) << m_sim->LogText();
-}
-
-std::string BigImage()
-{
-    static const TempFolder folder;
-    const std::string path = folder.File("big.ldr");
-    WriteFileBytes(path, std::string(256 * 4096, '\x5A'));
-    return path;
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -83,7 +77,7 @@ INSTANTIATE_TEST_SUITE_P(
                  3,
                  "write-curve-offset",
                  SIGINT},
-        StopCase{"DownloadBySigterm", {}, {"download", BigImage()}, "boot handshake", 1, "boot stream 1048576 bytes", SIGTERM}),
+        StopCase{"DownloadBySigterm", {}, {"download", "big.ldr"}, "boot handshake", 1, "boot stream 1048576 bytes", SIGTERM}),
     [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace

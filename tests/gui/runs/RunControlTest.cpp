@@ -15,12 +15,27 @@
 #include "pages/curves/CurveCalibration.h"
 #include "pages/curves/CurveOffset.h"
 #include "pages/download/CodeDownload.h"
+#include "resources/Dialog102ConsoleIds.h"
+#include "resources/Dialog129CameraParamsIds.h"
+#include "resources/Dialog130CameraControlIds.h"
+#include "resources/Dialog131CurveOffsetIds.h"
+#include "resources/Dialog132CurveCalibrationIds.h"
+#include "resources/Dialog135CodeDownloadIds.h"
+#include "resources/Dialog137SensorRegistersIds.h"
+#include "resources/Dialog144UserDataIds.h"
 #include "resources/ResourceIds.h"
 #include "widgets/Line.h"
 
 namespace {
 
 using gui_test::Count;
+namespace control = resources::camera_control;
+namespace params = resources::camera_params;
+namespace user = resources::user_data;
+namespace offset = resources::curve_offset;
+namespace curve = resources::curve_calibration;
+namespace download = resources::code_download;
+namespace isp = resources::sensor_registers;
 
 constexpr int kControlTab = 0;
 constexpr int kParamsTab = 1;
@@ -30,8 +45,6 @@ constexpr int kCurveTab = 4;
 constexpr int kDownloadTab = 5;
 constexpr int kIspTab = 6;
 
-constexpr int kEndButton = 8;
-constexpr int kZoomTele = 1021;
 constexpr char kCalibrateRequest[] = "calibrate zoom ";
 constexpr char kBusy[] = "机芯正忙：请等待当前操作完成或先停止";
 
@@ -49,10 +62,10 @@ protected:
 
     void Calibrate(const char* zoomMin, const char* zoomMax, const char* step)
     {
-        Curve().SetText(CCurveCalibration::kZoomMinEdit, zoomMin);
-        Curve().SetText(CCurveCalibration::kZoomMaxEdit, zoomMax);
-        Curve().SetText(CCurveCalibration::kStepEdit, step);
-        Click(Curve(), CCurveCalibration::kCalibrateButton);
+        Curve().SetText(curve::kZoomMinEdit, zoomMin);
+        Curve().SetText(curve::kZoomMaxEdit, zoomMax);
+        Curve().SetText(curve::kStepEdit, step);
+        Click(Curve(), curve::kCalibrateButton);
     }
 
     // Runs `action` once, from inside the waits of whatever runs then, as soon as `ready` holds.
@@ -134,7 +147,7 @@ TEST_P(CloseDuringRun, EndsTheRunAtItsNextPointThenTheConsoleAndFreesThePort)
 INSTANTIATE_TEST_SUITE_P(
     Ways, CloseDuringRun,
     testing::Values(CloseCase{"CloseBox", [](CMorvenConsoleDlg& console) { console.close(); }},
-                    CloseCase{"EndButton", [](CMorvenConsoleDlg& console) { gui_test::Click(console, kEndButton); }},
+                    CloseCase{"EndButton", [](CMorvenConsoleDlg& console) { gui_test::Click(console, resources::console::kEndButton); }},
                     CloseCase{"Sigterm", [](CMorvenConsoleDlg&) { ::raise(SIGTERM); }},
                     CloseCase{"Sigint", [](CMorvenConsoleDlg&) { ::raise(SIGINT); }}),
     [](const auto& info) { return std::string(info.param.name); });
@@ -150,7 +163,7 @@ TEST_F(RunControl, ParameterReadDuringARunIsRefusedAndTheRunGivesWhatItGivesAlon
 
     const size_t mark = Mark();
     WhenLogged(mark, "calibrated zoom ", 3, [&] {
-        ClickOn(kParamsTab, 1127);
+        ClickOn(kParamsTab, params::kReadButton);
         ShowTab(kCurveTab);
     });
     Calibrate("0", "200", "10");
@@ -163,7 +176,7 @@ TEST_F(RunControl, ParameterReadDuringARunIsRefusedAndTheRunGivesWhatItGivesAlon
 
     // Once the run is over the same click reads.
     const size_t after = Mark();
-    ClickOn(kParamsTab, 1127);
+    ClickOn(kParamsTab, params::kReadButton);
     EXPECT_EQ(Count(LogSince(after), "read-device-config"), 1u);
     EXPECT_EQ(BusyNotices(), 1u);
 }
@@ -177,14 +190,23 @@ TEST_F(RunControl, EveryCameraButtonDuringARunSendsNothingAndSaysTheCameraIsBusy
 {
     // Buttons of every page that talk to the camera (the control page in Hitachi).
     const CameraButton buttons[] = {
-        {kControlTab, 1080}, {kControlTab, 1103}, {kControlTab, 1104}, {kControlTab, 1105},
-        {kParamsTab, 1127},  {kUserTab, 1158},    {kUserTab, 1160},    {kOffsetTab, CCurveOffset::kCalibrateButton},
-        {kOffsetTab, CCurveOffset::kReadButton},  {kOffsetTab, CCurveOffset::kWriteButton},
-        {kDownloadTab, CCodeDownload::kDownloadToMemoryButton},      {kDownloadTab, CCodeDownload::kSendButton},
-        {kIspTab, 1095},     {kIspTab, 1102},
+        {kControlTab, control::kDay},
+        {kControlTab, control::kMirror},
+        {kControlTab, control::kFlip},
+        {kControlTab, control::kResetOrFreeze},
+        {kParamsTab, params::kReadButton},
+        {kUserTab, user::kReadButton},
+        {kUserTab, user::kUpdateButton},
+        {kOffsetTab, offset::kCalibrateButton},
+        {kOffsetTab, offset::kReadButton},
+        {kOffsetTab, offset::kWriteButton},
+        {kDownloadTab, download::kDownloadToMemoryButton},
+        {kDownloadTab, download::kSendButton},
+        {kIspTab, isp::kWriteButton},
+        {kIspTab, isp::kReadButton},
     };
     StartCurve();
-    Page<CCodeDownload>(kDownloadTab).SetText(CCodeDownload::kSendBox, "41 42");
+    Page<CCodeDownload>(kDownloadTab).SetText(download::kSendBox, "41 42");
     const size_t mark = Mark();
     WhenLogged(mark, "calibrated zoom ", 2, [&] {
         for (const CameraButton& b : buttons)
@@ -214,7 +236,7 @@ TEST_F(RunControl, LensPressDuringARunIsRefusedAndItsReleaseSendsNothing)
     const size_t mark = Mark();
     WhenLogged(mark, "calibrated zoom ", 2, [&] {
         ShowTab(kControlTab);
-        QWidget* button = Console().TabSheet().Page(kControlTab)->Control(kZoomTele);
+        QWidget* button = Console().TabSheet().Page(kControlTab)->Control(control::kZoomTele);
         const QPoint at = button->mapTo(&Console(), button->rect().center());
         QTest::mousePress(Console().windowHandle(), Qt::LeftButton, {}, at);
         QTest::mouseRelease(Console().windowHandle(), Qt::LeftButton, {}, at);
@@ -232,17 +254,17 @@ TEST_F(RunControl, TabsEditsAndCheckBoxesStayUsableDuringARun)
     StartCurve();
     const size_t mark = Mark();
     WhenLogged(mark, "calibrated zoom ", 2, [&] {
-        ClickOn(kOffsetTab, CCurveOffset::kNearModeCheck);
-        Page<CCurveOffset>(kOffsetTab).SetText(CCurveOffset::kNearOffsetEdit, "12");
+        ClickOn(kOffsetTab, offset::kNearModeCheck);
+        Page<CCurveOffset>(kOffsetTab).SetText(offset::kNearOffsetEdit, "12");
         ShowTab(kCurveTab);
     });
-    const bool nearBefore = Page<CCurveOffset>(kOffsetTab).IsChecked(CCurveOffset::kNearModeCheck);
+    const bool nearBefore = Page<CCurveOffset>(kOffsetTab).IsChecked(offset::kNearModeCheck);
     Calibrate("0", "100", "10");
 
     ASSERT_TRUE(m_triggered);
     EXPECT_EQ(Messages(), "");
-    EXPECT_NE(Page<CCurveOffset>(kOffsetTab).IsChecked(CCurveOffset::kNearModeCheck), nearBefore);
-    EXPECT_EQ(Page<CCurveOffset>(kOffsetTab).Text(CCurveOffset::kNearOffsetEdit), "12");
+    EXPECT_NE(Page<CCurveOffset>(kOffsetTab).IsChecked(offset::kNearModeCheck), nearBefore);
+    EXPECT_EQ(Page<CCurveOffset>(kOffsetTab).Text(offset::kNearOffsetEdit), "12");
     EXPECT_EQ(Console().TabSheet().CurrentSelection(), kCurveTab);
 }
 
@@ -256,9 +278,9 @@ TEST_F(RunControl, StopButtonsAreThereBesideTheirRunsAndOnlyDuringThem)
         int id;
     };
     const StopButton stops[] = {
-        {Page<CCurveCalibration>(kCurveTab), CCurveCalibration::kStopButton},
-        {Page<CCurveOffset>(kOffsetTab), CCurveOffset::kStopButton},
-        {Page<CCodeDownload>(kDownloadTab), CCodeDownload::kStopButton},
+        {Page<CCurveCalibration>(kCurveTab), curve::kStopButton},
+        {Page<CCurveOffset>(kOffsetTab), offset::kStopButton},
+        {Page<CCodeDownload>(kDownloadTab), download::kStopButton},
     };
     for (const StopButton& s : stops) {
         QWidget* stop = s.page.Control(s.id);
@@ -284,8 +306,8 @@ TEST_F(RunControl, StoppedCurveRunKeepsItsPointsInSightButSavesOnlyACompletedRun
     const size_t mark = Mark();
     bool stopEnabled = false;
     WhenLogged(mark, "calibrated zoom ", 3, [&] {
-        stopEnabled = Curve().IsEnabled(CCurveCalibration::kStopButton);
-        Click(Curve(), CCurveCalibration::kStopButton);
+        stopEnabled = Curve().IsEnabled(curve::kStopButton);
+        Click(Curve(), curve::kStopButton);
     });
     Calibrate("0", "1000", "2");
 
@@ -299,8 +321,8 @@ TEST_F(RunControl, StoppedCurveRunKeepsItsPointsInSightButSavesOnlyACompletedRun
     ASSERT_EQ(line.PointCount(), measured);
     EXPECT_EQ(line.m_xValues.front(), double(501 - measured));
     EXPECT_EQ(line.m_xValues.back(), 500.0);
-    EXPECT_FALSE(Curve().IsEnabled(CCurveCalibration::kStopButton));
-    EXPECT_TRUE(Curve().IsEnabled(CCurveCalibration::kCalibrateButton));
+    EXPECT_FALSE(Curve().IsEnabled(curve::kStopButton));
+    EXPECT_TRUE(Curve().IsEnabled(curve::kCalibrateButton));
     EXPECT_EQ(Curve().RecordToSave().results, completed.results);
     EXPECT_EQ(Curve().RecordToSave().step, 10);
     EXPECT_EQ(Messages(), "");
@@ -310,21 +332,21 @@ TEST_F(RunControl, StoppedOffsetRunWritesNothingAndLeavesTheTypedOffsets)
 {
     Start(kOffsetTab);
     auto& page = Page<CCurveOffset>(kOffsetTab);
-    page.SetText(CCurveOffset::kNearOffsetEdit, "7");
-    page.SetText(CCurveOffset::kFarOffsetEdit, "-8");
-    page.SetCheck(CCurveOffset::kAutoSaveCheck, true);
+    page.SetText(offset::kNearOffsetEdit, "7");
+    page.SetText(offset::kFarOffsetEdit, "-8");
+    page.SetCheck(offset::kAutoSaveCheck, true);
     const size_t mark = Mark();
-    WhenLogged(mark, "read-focus-value", 3, [&] { Click(page, CCurveOffset::kStopButton); });
-    Click(page, CCurveOffset::kCalibrateButton);
+    WhenLogged(mark, "read-focus-value", 3, [&] { Click(page, offset::kStopButton); });
+    Click(page, offset::kCalibrateButton);
 
     ASSERT_TRUE(m_triggered);
     const std::string log = SettledLogSince(mark);
     EXPECT_EQ(Count(log, "write-curve-offset"), 0u) << log;
     EXPECT_LE(Count(log, "read-focus-value"), 4u);
-    EXPECT_EQ(page.Text(CCurveOffset::kNearOffsetEdit), "7");
-    EXPECT_EQ(page.Text(CCurveOffset::kFarOffsetEdit), "-8");
-    EXPECT_FALSE(page.IsEnabled(CCurveOffset::kStopButton));
-    EXPECT_TRUE(page.IsEnabled(CCurveOffset::kCalibrateButton));
+    EXPECT_EQ(page.Text(offset::kNearOffsetEdit), "7");
+    EXPECT_EQ(page.Text(offset::kFarOffsetEdit), "-8");
+    EXPECT_FALSE(page.IsEnabled(offset::kStopButton));
+    EXPECT_TRUE(page.IsEnabled(offset::kCalibrateButton));
     EXPECT_EQ(Messages(), "");
 }
 
@@ -343,18 +365,18 @@ TEST_F(RunControl, StoppedDownloadGivesThePortBackAtThePanelSettings)
     m_prompter.fileAnswer = image;
     bool stopEnabled = false;
     // Two blocks out.
-    When([&] { return page.ProgressPos(CCodeDownload::kProgressBar) >= 20; }, [&] {
-        stopEnabled = page.IsEnabled(CCodeDownload::kStopButton);
-        Click(page, CCodeDownload::kStopButton);
+    When([&] { return page.ProgressPos(download::kProgressBar) >= 20; }, [&] {
+        stopEnabled = page.IsEnabled(download::kStopButton);
+        Click(page, download::kStopButton);
     });
     const size_t mark = Mark();
-    Click(page, CCodeDownload::kDownloadToMemoryButton);
+    Click(page, download::kDownloadToMemoryButton);
 
     ASSERT_TRUE(m_triggered);
     EXPECT_TRUE(stopEnabled);
     EXPECT_EQ(Messages(), "");
-    EXPECT_FALSE(page.IsEnabled(CCodeDownload::kStopButton));
-    EXPECT_TRUE(page.IsEnabled(CCodeDownload::kDownloadToMemoryButton));
+    EXPECT_FALSE(page.IsEnabled(download::kStopButton));
+    EXPECT_TRUE(page.IsEnabled(download::kDownloadToMemoryButton));
     EXPECT_TRUE(Console().PortOpen());
     ASSERT_TRUE(Console().SharedPort().IsOpen());
     EXPECT_EQ(Console().SharedPort().LineFields().ospeed, 9600u);
