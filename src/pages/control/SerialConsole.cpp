@@ -711,7 +711,8 @@ void CSerialConsole::StopTour()
 
 void CSerialConsole::OnTimer(int id)
 {
-    if (id != kTourTimer)
+    // A tick already queued when the tour ended sends nothing.
+    if (id != kTourTimer || !m_tourRunning)
         return;
     const CCameraConversation conversation;
     if (!conversation)
