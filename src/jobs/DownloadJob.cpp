@@ -119,22 +119,20 @@ int CDownloadJob::SendImage(const uint8_t* data, size_t length)
         if (m_callbacks.onPosition)
             m_callbacks.onPosition(progress.PositionAfter(writes));
     };
-    for (size_t block = 0; block <= blocks; ++block) {
-        if (StopRequested()) {
-            port.Close();
-            return static_cast<int>(writes);
-        }
-        if (block == blocks)
-            break;
+    size_t block = 0;
+    for (; block < blocks && !StopRequested(); ++block) {
         port.Write(data + block * kBlockSize, kBlockSize);
         WaitForSend(port, SendStage::Taken);
         written();
     }
-    port.Write(data + blocks * kBlockSize, rest);
+    const bool stopped = block < blocks || StopRequested();
+    if (!stopped)
+        port.Write(data + blocks * kBlockSize, rest);
     // Success is only reported once the last byte has left: closing the port earlier
-    // could cut the image short without a word.
+    // could cut the image short without a word. A stopped image ends in whole blocks.
     WaitForSend(port, SendStage::Sent);
-    written();
+    if (!stopped)
+        written();
     PumpMessages(10);
     port.Close();
     return static_cast<int>(writes);

@@ -578,7 +578,9 @@ TEST_P(TourLeftColumn, EndsTheTourAndSendsNoMorePresets)
 {
     Start();
     Select(kRadioPelcoD);
+    const size_t started = Mark();
     Click(Page(), kTour);
+    ASSERT_TRUE(Logged(started, CallPreset(1))) << LogSince(started);
     ASSERT_TRUE(Page().HasTimer(CSerialConsole::kTourTimer));
 
     Select(GetParam().radio);
