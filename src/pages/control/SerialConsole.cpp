@@ -8,7 +8,6 @@
 #include <array>
 #include <functional>
 #include <optional>
-#include <utility>
 #include <span>
 #include <string>
 
@@ -477,26 +476,26 @@ void CSerialConsole::OnPointerButton(toolkit::PointerAction action, int controlI
         return;
     const bool press = action == toolkit::PointerAction::Press;
     switch (controlId) {
-    case kZoomWide: HoldLens(press, &CMorvenMsgHandle::ZoomWide, &CMorvenMsgHandle::ZoomStop); break;
-    case kZoomTele: HoldLens(press, &CMorvenMsgHandle::ZoomTele, &CMorvenMsgHandle::ZoomStop); break;
-    case kFocusFar: HoldLens(press, &CMorvenMsgHandle::FocusFar, &CMorvenMsgHandle::FocusStop); break;
-    case kFocusNear: HoldLens(press, &CMorvenMsgHandle::FocusNear, &CMorvenMsgHandle::FocusStop); break;
-    case kUp: HoldPanTilt(press, &CMorvenMsgHandle::TiltUp); break;
-    case kDown: HoldPanTilt(press, &CMorvenMsgHandle::TiltDown); break;
-    case kLeft: HoldPanTilt(press, &CMorvenMsgHandle::PanLeft); break;
-    case kRight: HoldPanTilt(press, &CMorvenMsgHandle::PanRight); break;
+    case kZoomWide: HoldLens(press, controlId, &CMorvenMsgHandle::ZoomWide, &CMorvenMsgHandle::ZoomStop); break;
+    case kZoomTele: HoldLens(press, controlId, &CMorvenMsgHandle::ZoomTele, &CMorvenMsgHandle::ZoomStop); break;
+    case kFocusFar: HoldLens(press, controlId, &CMorvenMsgHandle::FocusFar, &CMorvenMsgHandle::FocusStop); break;
+    case kFocusNear: HoldLens(press, controlId, &CMorvenMsgHandle::FocusNear, &CMorvenMsgHandle::FocusStop); break;
+    case kUp: HoldPanTilt(press, controlId, &CMorvenMsgHandle::TiltUp); break;
+    case kDown: HoldPanTilt(press, controlId, &CMorvenMsgHandle::TiltDown); break;
+    case kLeft: HoldPanTilt(press, controlId, &CMorvenMsgHandle::PanLeft); break;
+    case kRight: HoldPanTilt(press, controlId, &CMorvenMsgHandle::PanRight); break;
     default: break;
     }
 }
 
-bool CSerialConsole::MayStopHold()
+bool CSerialConsole::MayStopHold(int button)
 {
     // The stop of a move that went out is never refused, whatever runs meanwhile; a stop
     // with no move of ours behind it waits its turn like any command, silently.
-    return std::exchange(m_holdSent, false) || !CCameraConversation::InProgress();
+    return m_holdsSent.erase(button) > 0 || !CCameraConversation::InProgress();
 }
 
-void CSerialConsole::HoldLens(bool press, LensCommand start, LensCommand stop)
+void CSerialConsole::HoldLens(bool press, int button, LensCommand start, LensCommand stop)
 {
     if (press) {
         const CCameraConversation conversation;
@@ -505,14 +504,14 @@ void CSerialConsole::HoldLens(bool press, LensCommand start, LensCommand stop)
         // No page check first: the lens commands check the port themselves.
         m_pMsgHandle->m_cameraAddress = ReadCameraAddress();
         std::invoke(start, *m_pMsgHandle, m_protocol);
-        m_holdSent = true;
-    } else if (MayStopHold()) {
+        m_holdsSent.insert(button);
+    } else if (MayStopHold(button)) {
         m_pMsgHandle->m_cameraAddress = ReadCameraAddress();
         std::invoke(stop, *m_pMsgHandle, m_protocol);
     }
 }
 
-void CSerialConsole::HoldPanTilt(bool press, PanTiltCommand start)
+void CSerialConsole::HoldPanTilt(bool press, int button, PanTiltCommand start)
 {
     if (m_protocol != PelcoD)
         return;
@@ -521,8 +520,8 @@ void CSerialConsole::HoldPanTilt(bool press, PanTiltCommand start)
         if (!conversation || !Prologue())
             return;
         std::invoke(start, *m_pMsgHandle);
-        m_holdSent = true;
-    } else if (MayStopHold() && Prologue()) {
+        m_holdsSent.insert(button);
+    } else if (MayStopHold(button) && Prologue()) {
         m_pMsgHandle->PanTiltStop();
     }
 }

@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <map>
+#include <set>
 #include <memory>
 #include <string>
 
@@ -49,10 +50,10 @@ private:
     void SetFramesTip(int id, const ControlFrames& frames);
     void SetHoldTip(int id, const ControlFrames& press, const ControlFrames& release);
     void OnProtocolChosen(int protocol);
-    // Whether a release may send its stop; forgets the press either way.
-    bool MayStopHold();
-    void HoldLens(bool press, LensCommand start, LensCommand stop);
-    void HoldPanTilt(bool press, PanTiltCommand start);
+    // Whether the release of `button` may send its stop; forgets its press either way.
+    bool MayStopHold(int button);
+    void HoldLens(bool press, int button, LensCommand start, LensCommand stop);
+    void HoldPanTilt(bool press, int button, PanTiltCommand start);
 
     void OnDayMode();
     void OnNightMode();
@@ -85,8 +86,8 @@ private:
     int m_tourIndex = 0;
     int m_presetKeyMode = 0;
     bool m_tourRunning = false;
-    // A press-and-hold move went out and its stop has not.
-    bool m_holdSent = false;
+    // Press-and-hold buttons whose move went out and whose stop has not.
+    std::set<int> m_holdsSent;
     IConsole* m_pConsole = nullptr;
     toolkit::RememberedValues m_remembered{*this, "control"};
     // Keys down now, with the button each holds.

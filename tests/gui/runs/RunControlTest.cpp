@@ -1,5 +1,7 @@
 // Long runs in the real console against camsim: one camera conversation at a time, the "停止"
 // buttons, and a close that ends the run before the console.
+#include <QApplication>
+#include <QKeyEvent>
 #include <QTest>
 #include <QTimer>
 #include <csignal>
@@ -230,16 +232,20 @@ TEST_F(RunControl, EveryCameraButtonDuringARunSendsNothingAndSaysTheCameraIsBusy
     EXPECT_EQ(Count(log, "unknown "), Count(log, "unknown code 0x7F")) << log;
 }
 
-TEST_F(RunControl, LensPressDuringARunIsRefusedAndItsReleaseSendsNothing)
+struct HoldCase {
+    const char* name;
+    std::function<void(CMorvenConsoleDlg&, QWidget* button)> pressAndRelease;
+};
+
+class HoldDuringRun : public RunControl, public testing::WithParamInterface<HoldCase> {};
+
+TEST_P(HoldDuringRun, PressIsRefusedAndItsReleaseSendsNothing)
 {
     StartCurve();
     const size_t mark = Mark();
     WhenLogged(mark, "calibrated zoom ", 2, [&] {
         ShowTab(kControlTab);
-        QWidget* button = Console().TabSheet().Page(kControlTab)->Control(control::kZoomTele);
-        const QPoint at = button->mapTo(&Console(), button->rect().center());
-        QTest::mousePress(Console().windowHandle(), Qt::LeftButton, {}, at);
-        QTest::mouseRelease(Console().windowHandle(), Qt::LeftButton, {}, at);
+        GetParam().pressAndRelease(Console(), Console().TabSheet().Page(kControlTab)->Control(control::kZoomTele));
         ShowTab(kCurveTab);
     });
     Calibrate("0", "100", "10");
@@ -248,6 +254,27 @@ TEST_F(RunControl, LensPressDuringARunIsRefusedAndItsReleaseSendsNothing)
     EXPECT_EQ(Messages(), std::string(kBusy) + "\n");
     EXPECT_EQ(Count(SettledLogSince(mark), "hitachi"), 0u);
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    Inputs, HoldDuringRun,
+    testing::Values(HoldCase{"Mouse",
+                             [](CMorvenConsoleDlg& console, QWidget* button) {
+                                 const QPoint at = button->mapTo(&console, button->rect().center());
+                                 QTest::mousePress(console.windowHandle(), Qt::LeftButton, {}, at);
+                                 QTest::mouseRelease(console.windowHandle(), Qt::LeftButton, {}, at);
+                             }},
+                    HoldCase{"PageUpKey",
+                             [](CMorvenConsoleDlg&, QWidget* button) {
+                                 // Keys reach the page through whatever control of it has the focus.
+                                 auto* page = dynamic_cast<toolkit::Dialog*>(button->parentWidget());
+                                 QWidget* focus = page->Control(control::kMirror);
+                                 focus->setFocus();
+                                 for (QEvent::Type type : {QEvent::KeyPress, QEvent::KeyRelease}) {
+                                     QKeyEvent event(type, Qt::Key_PageUp, Qt::NoModifier);
+                                     QApplication::sendEvent(focus, &event);
+                                 }
+                             }}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(RunControl, TabsEditsAndCheckBoxesStayUsableDuringARun)
 {
