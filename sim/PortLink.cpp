@@ -7,6 +7,7 @@
 #include <cstring>
 #include <stdexcept>
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <unistd.h>
 
 namespace camsim {
@@ -106,9 +107,15 @@ CPortLink::Slot CPortLink::Inspect(const std::string& path, std::string& target)
     const ssize_t n = ::readlink(path.c_str(), buffer, sizeof buffer - 1);
     target = n > 0 ? std::string(buffer, static_cast<size_t>(n)) : std::string();
     struct stat device{};
-    if (::stat(path.c_str(), &device) == 0 && S_ISCHR(device.st_mode))
-        return Slot::Live;
-    return Slot::Stale;
+    if (::stat(path.c_str(), &device) != 0 || !S_ISCHR(device.st_mode))
+        return Slot::Stale;
+    // A pty made after the link is not the one it was made for: a simulator killed with
+    // SIGKILL left the link, and the kernel gave the number to another program.
+    const unsigned major = major(device.st_rdev);
+    const bool pty = major >= 136 && major <= 143;
+    const bool newer = device.st_ctim.tv_sec != info.st_mtim.tv_sec ? device.st_ctim.tv_sec > info.st_mtim.tv_sec
+                                                                     : device.st_ctim.tv_nsec > info.st_mtim.tv_nsec;
+    return pty && newer ? Slot::Stale : Slot::Live;
 }
 
 bool CPortLink::TryCreate(int number, bool replaceStale)

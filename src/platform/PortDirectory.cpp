@@ -7,6 +7,7 @@
 #include <map>
 #include <string_view>
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <unistd.h>
 
 namespace platform {
@@ -89,6 +90,25 @@ void FillUsbAdapter(const std::string& sysTtyRoot, PortEntry& entry)
     }
 }
 
+bool Later(const timespec& a, const timespec& b)
+{
+    return a.tv_sec != b.tv_sec ? a.tv_sec > b.tv_sec : a.tv_nsec > b.tv_nsec;
+}
+
+// A link that leads to a device, and not to a pty made after the link: that one cannot be
+// the pty the link was made for (camsim killed with SIGKILL leaves its link, and the kernel
+// gives the number to the next terminal). One stat more than the link's own.
+bool LeadsToItsDevice(const std::string& link, const struct stat& linkInfo)
+{
+    struct stat device{};
+    if (::stat(link.c_str(), &device) != 0)
+        return false;  // dangling: the device is gone
+    constexpr unsigned kFirstPtySlaveMajor = 136, kLastPtySlaveMajor = 143;
+    const unsigned major = major(device.st_rdev);
+    const bool pty = S_ISCHR(device.st_mode) && major >= kFirstPtySlaveMajor && major <= kLastPtySlaveMajor;
+    return !pty || !Later(device.st_ctim, linkInfo.st_mtim);
+}
+
 }  // namespace
 
 std::string DefaultPortFolder()
@@ -132,11 +152,11 @@ std::vector<PortEntry> PortDirectory::List() const
                 continue;
             const std::string link = m_portFolder + "/" + name;
             struct stat st{};
-            if (::lstat(link.c_str(), &st) != 0 || !S_ISLNK(st.st_mode))
+            if (::lstat(link.c_str(), &st) != 0 || !S_ISLNK(st.st_mode) || !LeadsToItsDevice(link, st))
                 continue;
             char* target = ::realpath(link.c_str(), nullptr);
             if (!target)
-                continue;  // dangling: the device is gone
+                continue;
             ports[n] = target;
             std::free(target);
         }
@@ -158,7 +178,7 @@ bool PortDirectory::IsPresent(int portNumber) const
     if (IsOwnFolder(m_portFolder)) {
         const std::string link = m_portFolder + "/COM" + std::to_string(portNumber);
         struct stat st{};
-        if (::lstat(link.c_str(), &st) == 0 && S_ISLNK(st.st_mode) && Exists(link))
+        if (::lstat(link.c_str(), &st) == 0 && S_ISLNK(st.st_mode) && LeadsToItsDevice(link, st))
             return true;
     }
     if (portNumber <= 32) {

@@ -2,6 +2,7 @@
 // and a line that keeps working while clients open and close it.
 #include "SimLine.h"
 #include "support/CamSimProcess.h"
+#include "support/PtyPair.h"
 #include "support/TempFolder.h"
 
 #include <csignal>
@@ -63,6 +64,21 @@ TEST(CamSimPortLink, StaleLinkIsReplacedAndAFileIsNever)
     EXPECT_THROW(CamSimProcess({"--com", "9"}, folder.Path()), std::runtime_error);
     EXPECT_TRUE(Exists(file));
     ::unlink(file.c_str());
+}
+
+// A simulator killed with SIGKILL leaves its link, and the kernel gives its pty's number to
+// the next pty opened: the next simulator takes the number back rather than passing it by.
+TEST(CamSimPortLink, LinkLeftBySigkillIsReplacedAlsoWhenItsPtyNumberWasReused)
+{
+    TempFolder folder("camsim-ports");
+    CamSimProcess killed({}, folder.Path());
+    ::kill(killed.Pid(), SIGKILL);
+    killed.Stop();
+    ASSERT_EQ(LinkTarget(folder.Path() + "/COM200"), killed.DevicePath());
+    const PtyPair reuser;  // the lowest free number: usually the killed simulator's
+    CamSimProcess next({}, folder.Path());
+    EXPECT_EQ(next.ComNumber(), 200) << "pty number reused: " << (reuser.SlavePath() == killed.DevicePath());
+    EXPECT_EQ(LinkTarget(next.LinkPath()), next.DevicePath());
 }
 
 TEST(CamSimPortLink, MissingFolderIsCreatedPrivate)

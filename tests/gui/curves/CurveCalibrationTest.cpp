@@ -2,12 +2,15 @@
 // was asked for, the plot, and the records "保存" appends.
 #include <QProgressBar>
 #include <QString>
+#include <QTimer>
+#include <csignal>
 #include <cstdio>
 #include <filesystem>
 
 #include "CurvePageFixture.h"
 #include "jobs/CurveCalibrationJob.h"
 #include "pages/curves/CurveCalibration.h"
+#include "platform/Tick.h"
 #include "resources/Dialog132CurveCalibrationIds.h"
 
 namespace {
@@ -298,6 +301,30 @@ TEST_F(CurveCalibrationPage, FailedCurveReadKeepsResultsButTakesRangeAndStep)
     EXPECT_EQ(P().Text(ids::kZoomMinEdit), "0");
     EXPECT_EQ(P().Text(ids::kZoomMaxEdit), "30");
     EXPECT_EQ(P().Text(ids::kStepEdit), "10");
+}
+
+// The camera unplugged while it calibrates a point: the run ends at once, not after the
+// point's 55 s, and shows nothing of a result.
+TEST_F(CurveCalibrationPage, UnpluggedCameraEndsTheRunAtOnce)
+{
+    Start(kCurveTab, {"--calib-ms", "60000"});
+    uint64_t unpluggedAt = 0;
+    QTimer unplug;
+    QObject::connect(&unplug, &QTimer::timeout, [&] {
+        if (unpluggedAt == 0 && Sim().LogText().find("answer in 60000 ms") != std::string::npos) {
+            ::kill(Sim().Pid(), SIGKILL);
+            unpluggedAt = platform::MonotonicMs();
+        }
+    });
+    unplug.start(20);
+    Calibrate("0", "100", "50");
+    const uint64_t ended = platform::MonotonicMs();
+    unplug.stop();
+
+    ASSERT_NE(unpluggedAt, 0u) << Messages();
+    EXPECT_LT(ended - unpluggedAt, 5000u);
+    EXPECT_TRUE(P().IsEnabled(ids::kCalibrateButton));
+    EXPECT_TRUE(Points(P().Chart(), 0).empty());
 }
 
 TEST_F(CurveCalibrationPage, ClosedPortStopsAtTheConsoleMessage)

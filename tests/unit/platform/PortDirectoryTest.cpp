@@ -3,6 +3,8 @@
 #include <fstream>
 #include <gtest/gtest.h>
 #include <string>
+#include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 #include <vector>
 
@@ -229,3 +231,35 @@ TEST_F(PortDirectoryTest, LinkToAUsbAdapterNamesTheAdapter)
 }
 
 }  // namespace
+
+namespace {
+
+// Backdates a link as if it had been made an hour ago, for a pty of that number back then.
+void Backdate(const std::string& link)
+{
+    const timespec times[2] = {{0, UTIME_OMIT}, {::time(nullptr) - 3600, 0}};
+    ASSERT_EQ(::utimensat(AT_FDCWD, link.c_str(), times, AT_SYMLINK_NOFOLLOW), 0);
+}
+
+}  // namespace
+
+// camsim killed with SIGKILL leaves its link behind, and the kernel gives the pty's number
+// to the next program that opens one: a link older than its pty is not that program's port.
+TEST_F(PortDirectoryTest, ALinkOlderThanThePtyItLeadsToIsLeftOut)
+{
+    PtyPair reused;
+    fs::create_symlink(reused.SlavePath(), Folder() + "/COM9");
+    const std::string file = m_root + "/adapter";
+    Touch(file);
+    fs::create_symlink(file, Folder() + "/COM10");
+    EXPECT_TRUE(Directory().IsPresent(9));
+
+    Backdate(Folder() + "/COM9");
+    Backdate(Folder() + "/COM10");  // not a pty: its age says nothing
+    std::vector<int> numbers;
+    for (const platform::PortEntry& entry : Directory().List())
+        numbers.push_back(entry.number);
+    EXPECT_EQ(numbers, std::vector<int>{10});
+    EXPECT_FALSE(Directory().IsPresent(9));
+    EXPECT_TRUE(Directory().IsPresent(10));
+}
