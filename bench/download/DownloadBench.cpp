@@ -1,9 +1,11 @@
 // The DSP download over a pty drained at a fixed rate, as a slow line or a network serial
 // bridge drains it. Beside it, in the same run, a plain writer that pushes the same image
 // into the same kind of line with blocking writes: the rate the line itself allows.
-// Reports, per run and as medians of the runs: whether the download succeeded, whether
-// every byte arrived, the image's rate at the far end and its ratio to the drain rate and
-// to the plain writer. `bench_download [RATE [BYTES [RUNS]]]`, defaults 5760 49152 3.
+// Two far ends: one that drains evenly, and one that frees its room in bursts a second apart
+// (a network serial bridge, an adapter that reports its room coarsely). Reports, per run and
+// as medians of the runs: whether the download succeeded, whether every byte arrived, the
+// image's rate at the far end and its ratio to the drain rate and to the plain writer.
+// `bench_download [RATE [BYTES [RUNS]]]`, defaults 5760 49152 3.
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
@@ -71,10 +73,10 @@ double FarRate(const PacedReader& far, size_t first, size_t count)
     return to > from ? static_cast<double>(count - 1) * 1000.0 / static_cast<double>(to - from) : 0;
 }
 
-Run Download(size_t rate, const Bytes& image, const std::string& file)
+Run Download(size_t rate, unsigned periodMs, const Bytes& image, const std::string& file)
 {
     PtyPair pty;
-    PacedReader far(pty.MasterFd(), rate);
+    PacedReader far(pty.MasterFd(), rate, periodMs);
     far.AnswerFirstByte(kLoaderAnswer);
     PtyConsole console(pty.SlavePath());
     CMorvenMsgHandle handle;
@@ -100,10 +102,10 @@ Run Download(size_t rate, const Bytes& image, const std::string& file)
 }
 
 // The same line with nothing between the file and the pty but blocking writes.
-Run PlainWriter(size_t rate, const Bytes& image)
+Run PlainWriter(size_t rate, unsigned periodMs, const Bytes& image)
 {
     PtyPair pty;
-    PacedReader far(pty.MasterFd(), rate);
+    PacedReader far(pty.MasterFd(), rate, periodMs);
     const int fd = ::open(pty.SlavePath().c_str(), O_RDWR | O_NOCTTY | O_CLOEXEC);
     Run run;
     size_t done = 0;
@@ -149,24 +151,30 @@ int main(int argc, char** argv)
     }
     ::close(fd);
 
-    std::printf("download of %zu bytes over a pty drained at %zu B/s, %d runs\n", bytes, rate, runs);
-    std::vector<double> downloadRates, plainRates;
     bool allGood = true;
-    for (int k = 0; k < runs; ++k) {
-        const Run plain = PlainWriter(rate, image);
-        const Run download = Download(rate, image, file);
-        allGood = allGood && download.succeeded && download.whole && plain.whole;
-        plainRates.push_back(plain.rate);
-        downloadRates.push_back(download.rate);
-        std::printf("run %d: download %s, %s, %.0f B/s (%.3f of the drain rate); plain writer %.0f B/s (%.3f)\n", k + 1,
-                    download.succeeded ? "succeeded" : "FAILED", download.whole ? "every byte arrived" : "BYTES MISSING",
-                    download.rate, download.rate / static_cast<double>(rate), plain.rate,
-                    plain.rate / static_cast<double>(rate));
+    struct Drain {
+        const char* name;
+        unsigned periodMs;
+    };
+    for (const Drain drain : {Drain{"evenly", 10}, Drain{"in bursts a second apart", 1000}}) {
+        std::printf("download of %zu bytes over a pty drained at %zu B/s %s, %d runs\n", bytes, rate, drain.name, runs);
+        std::vector<double> downloadRates, plainRates;
+        for (int k = 0; k < runs; ++k) {
+            const Run plain = PlainWriter(rate, drain.periodMs, image);
+            const Run download = Download(rate, drain.periodMs, image, file);
+            allGood = allGood && download.succeeded && download.whole && plain.whole;
+            plainRates.push_back(plain.rate);
+            downloadRates.push_back(download.rate);
+            std::printf("  run %d: download %s, %s, %.0f B/s (%.3f of the drain rate); plain writer %.0f B/s (%.3f)\n",
+                        k + 1, download.succeeded ? "succeeded" : "FAILED",
+                        download.whole ? "every byte arrived" : "BYTES MISSING", download.rate,
+                        download.rate / static_cast<double>(rate), plain.rate, plain.rate / static_cast<double>(rate));
+        }
+        const double dl = Median(downloadRates);
+        const double pl = Median(plainRates);
+        std::printf("  median: download %.0f B/s = %.3f of the drain rate, %.3f of the plain writer; plain writer %.3f\n",
+                    dl, dl / static_cast<double>(rate), pl > 0 ? dl / pl : 0.0, pl / static_cast<double>(rate));
     }
-    const double dl = Median(downloadRates);
-    const double pl = Median(plainRates);
-    std::printf("median: download %.0f B/s = %.3f of the drain rate, %.3f of the plain writer; plain writer %.3f\n", dl,
-                dl / static_cast<double>(rate), pl > 0 ? dl / pl : 0.0, pl / static_cast<double>(rate));
     ::unlink(file);
     return allGood ? 0 : 1;
 }

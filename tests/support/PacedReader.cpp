@@ -7,12 +7,8 @@
 
 #include "platform/Tick.h"
 
-namespace {
-constexpr int kTickMs = 10;
-}  // namespace
-
-PacedReader::PacedReader(int masterFd, size_t bytesPerSecond)
-    : m_fd(masterFd), m_rate(bytesPerSecond), m_thread([this] { Run(); })
+PacedReader::PacedReader(int masterFd, size_t bytesPerSecond, unsigned periodMs)
+    : m_fd(masterFd), m_rate(bytesPerSecond), m_periodMs(periodMs ? periodMs : 1), m_thread([this] { Run(); })
 {
 }
 
@@ -58,33 +54,42 @@ uint64_t PacedReader::ReadAt(size_t index) const
 
 void PacedReader::Run()
 {
-    // A token bucket in thousandths of a byte, holding at most three ticks' worth: a line that
-    // had nothing to send earns no burst for later.
+    // A token bucket in thousandths of a byte, holding at most three periods' worth: a line
+    // that had nothing to send earns no burst for later.
+    const uint64_t period = m_periodMs;
     uint64_t last = platform::MonotonicMs();
     uint64_t credit = 0;
+    bool burst = false;  // reading what a period earned, read after read
+    bool readAny = false;  // the first byte is read at once: a boot loader answers it
     while (!m_stop) {
         pollfd p{m_fd, POLLIN, 0};
-        ::poll(&p, 1, kTickMs);
+        ::poll(&p, 1, 10);
         const uint64_t now = platform::MonotonicMs();
         const uint64_t rate = m_rate;
-        credit = std::min(credit + (now - last) * rate, 3 * rate * kTickMs);
+        credit = std::min(credit + (now - last) * rate, 3 * rate * period);
         last = now;
         if (!(p.revents & POLLIN)) {
             credit = 0;
+            burst = false;
             continue;
         }
-        const size_t allowed = std::min<size_t>(credit / 1000, 4096);
-        if (allowed == 0) {
-            ::usleep(kTickMs * 1000 / 2);
+        burst = burst || credit >= rate * period || !readAny;
+        const size_t allowed = readAny ? std::min<size_t>(credit / 1000, 4096) : 1;
+        if (allowed == 0)
+            burst = false;
+        if (!burst) {
+            ::usleep(static_cast<useconds_t>(std::min<uint64_t>(period, 10) * 500));
             continue;
         }
         uint8_t buffer[4096];
         const ssize_t n = ::read(m_fd, buffer, allowed);
         if (n <= 0) {
-            ::usleep(kTickMs * 1000);  // hung up: look again later
+            ::usleep(10000);  // hung up: look again later
             continue;
         }
-        credit = static_cast<size_t>(n) < allowed ? 0 : credit - static_cast<uint64_t>(n) * 1000;
+        credit -= std::min(credit, static_cast<uint64_t>(n) * 1000);
+        burst = readAny && credit >= 1000;
+        readAny = true;
         std::vector<uint8_t> answer;
         {
             std::lock_guard lock(m_mutex);

@@ -11,8 +11,9 @@
 
 class PacedReader {
 public:
-    // `bytesPerSecond` 0: reads nothing until SetRate.
-    PacedReader(int masterFd, size_t bytesPerSecond);
+    // `bytesPerSecond` 0: reads nothing until SetRate. Reads come `periodMs` apart, each of
+    // what the period earned: a long period is a line that frees its room in bursts.
+    PacedReader(int masterFd, size_t bytesPerSecond, unsigned periodMs = 10);
     ~PacedReader();
     PacedReader(const PacedReader&) = delete;
     PacedReader& operator=(const PacedReader&) = delete;
@@ -34,6 +35,7 @@ private:
 
     int m_fd;
     std::atomic<size_t> m_rate;
+    unsigned m_periodMs;
     std::atomic<bool> m_stop{false};
     mutable std::mutex m_mutex;
     mutable std::condition_variable m_changed;
