@@ -4,6 +4,7 @@
 
 #include <ostream>
 
+#include <atomic>
 #include <csignal>
 #include <thread>
 
@@ -149,6 +150,30 @@ TEST_F(CtlMonitorTest, PrintsWhatArrivesAsHexForTheGivenTime)
     EXPECT_EQ(j.Keys(), (std::vector<std::string>{"hex", "bytes"}));
     EXPECT_EQ(j["hex"].text, "0A FF");
     EXPECT_EQ(j["bytes"].number, 2);
+}
+
+// A byte every 40 ms never leaves 100 ms of quiet, so the block is still being gathered
+// when the time is up: it is delivered, not dropped.
+TEST_F(CtlMonitorTest, TheBlockStillBeingGatheredAtTheEndIsShown)
+{
+    auto process = StartMonitor({"--json", "monitor", "--seconds", "2"});
+    std::atomic<bool> done{false};
+    std::atomic<int> sent{0};
+    std::thread sender([&] {
+        while (!done) {
+            m_pty.Send({static_cast<uint8_t>(0x30 + sent % 10)});
+            ++sent;
+            std::this_thread::sleep_for(std::chrono::milliseconds(40));
+        }
+    });
+    const CtlResult r = process->Wait(30000);
+    done = true;
+    sender.join();
+    ASSERT_EQ(r.exitCode, 0) << Describe(r);
+    const int64_t shown = ParseObject(r)["bytes"].number;
+    // The last few may have been sent after the port closed.
+    EXPECT_GE(shown, sent - 5) << "of " << sent;
+    EXPECT_LE(shown, sent.load());
 }
 
 TEST_F(CtlMonitorTest, AnInterruptEndsItWithTheResult)
