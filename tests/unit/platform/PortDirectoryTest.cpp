@@ -230,10 +230,6 @@ TEST_F(PortDirectoryTest, LinkToAUsbAdapterNamesTheAdapter)
     EXPECT_EQ(ports[0].usbProduct, "PL2303");
 }
 
-}  // namespace
-
-namespace {
-
 // Backdates a link as if it had been made an hour ago, for a pty of that number back then.
 void Backdate(const std::string& link)
 {
