@@ -3,7 +3,6 @@
 #include <cstdio>
 #include <filesystem>
 #include <limits>
-#include <unistd.h>
 
 #include "CliConsole.h"
 #include "Commands.h"
@@ -13,6 +12,7 @@
 #include "jobs/CurveOffsetJob.h"
 #include "jobs/CurveRecord.h"
 #include "jobs/OffsetWord.h"
+#include "platform/FileAppend.h"
 #include "platform/Prompt.h"
 #include "settings/CurveOffsetSettings.h"
 #include "settings/PortSettings.h"
@@ -34,12 +34,12 @@ void CheckAppendable(const std::string& path)
     std::error_code error;
     const fs::path file(path);
     if (fs::exists(file, error)) {
-        if (!fs::is_regular_file(file, error) || ::access(path.c_str(), W_OK) != 0)
+        if (!fs::is_regular_file(file, error) || !platform::MayWriteFile(path))
             throw UsageError("--save: cannot append to " + path);
         return;
     }
     const fs::path folder = file.has_parent_path() ? file.parent_path() : fs::path(".");
-    if (!fs::is_directory(folder, error) || ::access(folder.c_str(), W_OK | X_OK) != 0)
+    if (!fs::is_directory(folder, error) || !platform::MayCreateIn(folder.string()))
         throw UsageError("--save: cannot create " + path);
 }
 

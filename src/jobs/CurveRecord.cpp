@@ -1,11 +1,8 @@
 #include "jobs/CurveRecord.h"
 
-#include <cerrno>
 #include <cstdio>
-#include <cstring>
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
+
+#include "platform/FileAppend.h"
 
 namespace {
 
@@ -71,21 +68,6 @@ void PutUnit(std::string& out, char16_t unit)
     out.push_back(static_cast<char>(unit >> 8));
 }
 
-bool WriteAll(int fd, const std::string& bytes)
-{
-    size_t done = 0;
-    while (done < bytes.size()) {
-        const ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
-        if (n < 0) {
-            if (errno == EINTR)
-                continue;
-            return false;
-        }
-        done += static_cast<size_t>(n);
-    }
-    return true;
-}
-
 }  // namespace
 
 std::string FormatTimeLine(const std::tm& t)
@@ -142,20 +124,12 @@ std::string WithTextExtension(const std::string& path)
 std::string AppendCurveRecord(const std::string& path, const CCurveRecord& record, const std::tm& localTime)
 {
     const std::string bytes = EncodeUtf16LeWithBom(FormatCurveRecord(record, localTime));
-    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0666);
-    if (fd < 0)
-        return Printf("无法打开文件 %s：%s", path.c_str(), std::strerror(errno));
-    struct stat before {};
-    const bool sized = ::fstat(fd, &before) == 0;
-    std::string failure;
-    if (!WriteAll(fd, bytes)) {
-        failure = Printf("写入文件 %s 失败：%s", path.c_str(), std::strerror(errno));
-        if (sized)
-            (void)::ftruncate(fd, before.st_size);
-    }
-    if (::close(fd) != 0 && failure.empty())
-        failure = Printf("写入文件 %s 失败：%s", path.c_str(), std::strerror(errno));
-    return failure;
+    const std::optional<platform::AppendFailure> failure = platform::AppendWhole(path, bytes);
+    if (!failure)
+        return {};
+    if (failure->opening)
+        return Printf("无法打开文件 %s：%s", path.c_str(), failure->text.c_str());
+    return Printf("写入文件 %s 失败：%s", path.c_str(), failure->text.c_str());
 }
 
 std::tm LocalTimeNow()

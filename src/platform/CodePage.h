@@ -31,7 +31,8 @@ std::optional<std::string> Utf8ToGb18030(std::string_view utf8);
 std::optional<std::string> Utf16LeToUtf8(std::string_view bytes);
 std::optional<std::string> Utf8ToUtf16Le(std::string_view utf8);
 
-// One-off conversions with the locale's charset, as LocaleTextConverter does them.
+// One-off conversions with the system's code page, as LocaleTextConverter does them: on POSIX
+// the locale's charset, on Windows the ANSI code page.
 std::string ToLocaleCharset(std::string_view utf8);
 std::string FromLocaleCharset(std::string_view bytes);
 

@@ -17,6 +17,23 @@ struct PortEntry {
     std::string usbSerial;
 };
 
+#ifdef _WIN32
+// On Windows the list is the registry's: the values of HARDWARE\DEVICEMAP\SERIALCOMM under
+// the local machine hive, in the registry's order, each port opened as \\.\COMn.
+class PortDirectory {
+public:
+    PortDirectory();
+    // A key of the current user's hive laid out as SERIALCOMM, for tests.
+    explicit PortDirectory(std::string userKeyForTests);
+
+    std::vector<PortEntry> List() const;
+    std::optional<std::string> DeviceFor(int portNumber) const;
+
+private:
+    bool m_userHive = false;
+    std::string m_key = "HARDWARE\\DEVICEMAP\\SERIALCOMM";
+};
+#else
 class PortDirectory {
 public:
     // The system's ports: /dev, /sys/class/tty and the user's port folder.
@@ -42,5 +59,6 @@ private:
 
 // $MORVEN_PORT_DIR, else $XDG_RUNTIME_DIR/morven-ports, else /tmp/morven-ports-$UID.
 std::string DefaultPortFolder();
+#endif
 
 }  // namespace platform

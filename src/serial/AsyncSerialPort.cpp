@@ -1,10 +1,10 @@
 #include "serial/AsyncSerialPort.h"
 
 #include <algorithm>
-#include <cerrno>
 #include <cstdint>
 #include <cstring>
 
+#include "platform/SystemError.h"
 #include "platform/Tick.h"
 #include "serial/RuntimeException.h"
 #include "serial/SendAllowance.h"
@@ -257,15 +257,15 @@ void CAsyncSerialPort::RunLoop()
                 Tap(LineDirection::Received, m_receiveBuffer.data() + filled, static_cast<size_t>(n));
             order.unlock();
             if (n == 0)
-                gone(EIO);  // readable but nothing: the line was hung up
-            if (n < 0 && n != -EAGAIN)
+                gone(platform::kErrorGone);  // readable but nothing: the line was hung up
+            if (n < 0 && n != -platform::kErrorWouldBlock)
                 gone(static_cast<int>(-n));
             if (n > 0) {
                 filled += static_cast<size_t>(n);
                 lastByteAt = platform::MonotonicMs();
             }
         } else if (w.hangup) {
-            gone(EIO);
+            gone(platform::kErrorGone);
         }
         if (wantWrite)
             FinishPendingWrite();

@@ -2,6 +2,8 @@
 
 #include <cstring>
 
+#include "platform/SystemError.h"
+
 namespace {
 
 // Cuts at a UTF-8 character boundary so a shortened text stays valid.
@@ -24,13 +26,9 @@ bool CRuntimeException::GetErrorMessage(char* buffer, size_t maxChars, unsigned*
     if (maxChars == 0)
         return false;
     std::string text = m_text;
-    if (m_errorCode != 0) {
-        const char* description = ::strerrordesc_np(m_errorCode);
-        if (!description) {
-            buffer[0] = '\0';
-            return false;
-        }
-        text = description;
+    if (m_errorCode != 0 && !platform::SystemErrorText(m_errorCode, text)) {
+        buffer[0] = '\0';
+        return false;
     }
     const size_t n = CutLength(text, maxChars - 1);
     std::memcpy(buffer, text.data(), n);

@@ -1,9 +1,8 @@
 #include "serial/SerialPort.h"
 
-#include <cerrno>
-
 #include "platform/DeviceAccess.h"
 #include "platform/PortDirectory.h"
+#include "platform/SystemError.h"
 #include "serial/RuntimeException.h"
 
 CSerialPort::~CSerialPort() { m_device.Close(); }
@@ -29,11 +28,11 @@ void CSerialPort::OpenDevice(const std::string& path, const platform::LineSettin
 {
     Close();
     if (const int err = m_device.Open(path)) {
-        if (err == ENOTTY)
+        if (err == platform::kErrorNotSerial)
             throw CRuntimeException(path + " 不是串口设备");
-        if (err == EBUSY)
+        if (err == platform::kErrorBusy)
             throw CRuntimeException("串口 " + path + " 已被其他程序占用");
-        if (err == EACCES)
+        if (err == platform::kErrorAccessDenied)
             throw CRuntimeException(platform::AccessDeniedText(path));
         throw CRuntimeException(err);
     }
@@ -59,9 +58,9 @@ bool CSerialPort::Write(const uint8_t* data, size_t length)
 
 void CSerialPort::OnWriteComplete(int, size_t) {}
 
-platform::TermiosFields CSerialPort::LineFields() const
+platform::DeviceFields CSerialPort::LineFields() const
 {
-    platform::TermiosFields fields;
+    platform::DeviceFields fields;
     if (const int err = m_device.ReadFields(fields))
         throw CRuntimeException(err);
     return fields;

@@ -28,8 +28,8 @@ public:
 
     bool IsOpen() const { return m_device.IsOpen(); }
     const std::string& DevicePath() const { return m_devicePath; }
-    // The termios fields in force, for diagnostics and tests.
-    platform::TermiosFields LineFields() const;
+    // The driver's line fields in force, for diagnostics and tests.
+    platform::DeviceFields LineFields() const;
 
 protected:
     platform::SerialDevice m_device;

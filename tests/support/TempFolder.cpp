@@ -8,14 +8,31 @@
 #include <sstream>
 #include <stdexcept>
 #include <sys/stat.h>
+#ifdef _WIN32
+#include <windows.h>
+#endif
 
 TempFolder::TempFolder(const std::string& prefix)
 {
+#ifdef _WIN32
+    // No mkdtemp: the process id and a counter make the name, the creation the claim.
+    const std::filesystem::path base = std::filesystem::temp_directory_path();
+    static unsigned counter = 0;
+    for (int attempt = 0; m_path.empty() && attempt < 1000; ++attempt) {
+        const std::filesystem::path candidate =
+            base / (prefix + "-" + std::to_string(::GetCurrentProcessId()) + "-" + std::to_string(counter++));
+        if (std::filesystem::create_directory(candidate))
+            m_path = candidate.generic_string();
+    }
+    if (m_path.empty())
+        throw std::runtime_error("cannot create a temporary folder under " + base.string());
+#else
     const char* tmp = std::getenv("TMPDIR");
     std::string pattern = std::string(tmp && *tmp ? tmp : "/tmp") + "/" + prefix + "-XXXXXX";
     if (::mkdtemp(pattern.data()) == nullptr)
         throw std::runtime_error("mkdtemp " + pattern + ": " + std::strerror(errno));
     m_path = pattern;
+#endif
 }
 
 TempFolder::~TempFolder()
@@ -27,8 +44,12 @@ TempFolder::~TempFolder()
 std::string TempFolder::Make(const std::string& name) const
 {
     const std::string path = File(name);
+#ifdef _WIN32
+    std::filesystem::create_directory(path);
+#else
     if (::mkdir(path.c_str(), 0700) != 0 && errno != EEXIST)
         throw std::runtime_error("mkdir " + path + ": " + std::strerror(errno));
+#endif
     return path;
 }
 

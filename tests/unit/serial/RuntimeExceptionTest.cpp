@@ -1,5 +1,8 @@
 #include <cerrno>
 #include <cstring>
+#ifdef _WIN32
+#include <windows.h>
+#endif
 #include <gtest/gtest.h>
 #include <string>
 
@@ -17,10 +20,23 @@ TEST(RuntimeException, FixedTextComesBackWithHelpContextCleared)
     EXPECT_EQ(e.ErrorCode(), 0);
 }
 
-TEST(RuntimeException, ErrnoCarriesTheSystemText)
+TEST(RuntimeException, SystemCodeCarriesTheSystemText)
 {
+#ifdef _WIN32
+    // FormatMessage's text for ERROR_FILE_NOT_FOUND, without its line break.
+    const CRuntimeException e(ERROR_FILE_NOT_FOUND);
+    wchar_t wide[512];
+    const DWORD n = FormatMessageW(FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, nullptr,
+                                   ERROR_FILE_NOT_FOUND, LANG_SYSTEM_DEFAULT, wide, 512, nullptr);
+    ASSERT_GT(n, 0u);
+    std::string expected(4 * n, '\0');
+    expected.resize(WideCharToMultiByte(CP_UTF8, 0, wide, n, expected.data(), 4 * n, nullptr, nullptr));
+    expected.erase(expected.find_last_not_of("\r\n") + 1);
+    EXPECT_EQ(ExceptionText(e), expected);
+#else
     const CRuntimeException e(ENOENT);
     EXPECT_EQ(ExceptionText(e), std::strerror(ENOENT));
+#endif
 }
 
 TEST(RuntimeException, CodeWithoutSystemTextGivesFalseAndEmpty)

@@ -4,6 +4,9 @@
 #include "support/Utf8Locale.h"
 
 #include <gtest/gtest.h>
+#ifdef _WIN32
+#include <windows.h>
+#endif
 
 using namespace platform;
 using namespace std::string_literals;
@@ -42,6 +45,12 @@ INSTANTIATE_TEST_SUITE_P(CodePage, Utf8Validity, testing::ValuesIn(kUtf8Cases),
 
 TEST(CodePage, Gb18030RoundTripIncludingFourByteForms)
 {
+    EXPECT_EQ(Utf8ToGb18030("端口"), "\xB6\xCB\xBF\xDA");
+    EXPECT_EQ(Gb18030ToUtf8("\xB6\xCB\xBF\xDA"), "端口");
+#ifdef _WIN32
+    if (!IsValidCodePage(54936))
+        GTEST_SKIP() << "no GB18030 code page here (Wine 8 has only its GBK part): four-byte forms untested";
+#endif
     const std::string utf8 = "端口配置信息 😀";
     const std::string gb = "\xB6\xCB\xBF\xDA\xC5\xE4\xD6\xC3\xD0\xC5\xCF\xA2 \x94\x39\xFC\x36";
     EXPECT_EQ(Utf8ToGb18030(utf8), gb);
@@ -70,6 +79,7 @@ TEST(CodePage, StrictUtf16ConversionsRefuseWhatTheyCannotRoundTrip)
     EXPECT_EQ(Utf8ToUtf16Le("\xED\xA0\x80"), std::nullopt);       // a surrogate in UTF-8
 }
 
+#ifndef _WIN32
 // The locale follows setlocale(); each case runs in UTF-8 unless it switches further, and the
 // locale is put back after.
 class LocaleCharset : public Utf8LocaleTest {};
@@ -89,5 +99,18 @@ TEST_F(LocaleCharset, AsciiLocaleReplacesWhatItCannotHold)
     EXPECT_EQ(ToLocaleCharset("a中b"), "a?b");
     EXPECT_EQ(FromLocaleCharset("a\xE4\xB8\xAD"), "a\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD");
 }
+
+#else
+// Windows: the ANSI code page, whatever the C library's locale says.
+TEST(AnsiCodePage, PassesItsOwnTextAndReplacesWhatItCannotHold)
+{
+    EXPECT_EQ(ToLocaleCharset("COM3 ok"), "COM3 ok");
+    EXPECT_EQ(FromLocaleCharset("COM3 ok"), "COM3 ok");
+    // No ANSI code page but UTF-8 holds U+10000 and above.
+    if (GetACP() != CP_UTF8) {
+        EXPECT_EQ(ToLocaleCharset("a\xF0\x9F\x98\x80" "b").find_first_not_of("ab?"), std::string::npos);
+    }
+}
+#endif
 
 }  // namespace

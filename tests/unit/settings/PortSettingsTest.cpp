@@ -56,11 +56,13 @@ TEST_F(PortSettingsFile, NoFileCreatesAllTwentyFiveKeysInOrder)
 
 TEST_F(PortSettingsFile, PathFollowsTheCurrentDirectory)
 {
-    EXPECT_EQ(SettingsFilePath(), m_dir.File("MorvenConsole.ini"));
+    // As paths: Windows writes its separators either way.
+    using Path = std::filesystem::path;
+    EXPECT_EQ(Path(SettingsFilePath()), Path(m_dir.File("MorvenConsole.ini")));
     LoadPortSettings();
     std::filesystem::create_directory(m_dir.File("other"));
     std::filesystem::current_path(m_dir.File("other"));
-    EXPECT_EQ(SettingsFilePath(), m_dir.File("other/MorvenConsole.ini"));
+    EXPECT_EQ(Path(SettingsFilePath()), Path(m_dir.File("other/MorvenConsole.ini")));
 
     SavePortSettings({.portNumber = 7});
     EXPECT_EQ(StoredText(kPort, "端口号"), "COM7");

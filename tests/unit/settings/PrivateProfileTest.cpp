@@ -5,10 +5,12 @@
 #include "SettingsTestSupport.h"
 
 #include <gtest/gtest.h>
+#ifndef _WIN32
 #include <signal.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#endif
 
 #include <filesystem>
 
@@ -265,6 +267,8 @@ TEST_F(ProfileFile, ReplacementLeavesNoTemporaryFile)
     EXPECT_EQ(DirectoryEntries(m_dir.Path()), std::vector<std::string>{kName});
 }
 
+// Modes, file size limits, symbolic links a user may make and FIFOs are POSIX's.
+#ifndef _WIN32
 TEST_F(ProfileFile, ReplacementKeepsPermissions)
 {
     WriteBytes(Path(), "[s]\nk=1\n");
@@ -322,6 +326,7 @@ TEST_F(ProfileFile, FifoIsNotAProfile)
     EXPECT_FALSE(WriteProfileString(Path(), "s", "k", "1"));
     EXPECT_TRUE(std::filesystem::is_fifo(Path()));
 }
+#endif
 
 TEST_F(ProfileFile, CreatedOnlyWhereNoFileIs)
 {

@@ -23,7 +23,11 @@ public:
 
 private:
     std::string m_path;
+#ifdef _WIN32
+    void* m_handle = nullptr;
+#else
     int m_fd = -1;
+#endif
 };
 
 std::vector<std::string> DirectoryEntries(const std::string& path);

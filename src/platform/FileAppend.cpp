@@ -1,0 +1,51 @@
+#include "platform/FileAppend.h"
+
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace platform {
+namespace {
+
+bool WriteAll(int fd, std::string_view bytes)
+{
+    size_t done = 0;
+    while (done < bytes.size()) {
+        const ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
+        if (n < 0) {
+            if (errno == EINTR)
+                continue;
+            return false;
+        }
+        done += static_cast<size_t>(n);
+    }
+    return true;
+}
+
+}  // namespace
+
+std::optional<AppendFailure> AppendWhole(const std::string& path, std::string_view bytes)
+{
+    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0666);
+    if (fd < 0)
+        return AppendFailure{true, std::strerror(errno)};
+    struct stat before {};
+    const bool sized = ::fstat(fd, &before) == 0;
+    std::optional<AppendFailure> failure;
+    if (!WriteAll(fd, bytes)) {
+        failure = AppendFailure{false, std::strerror(errno)};
+        if (sized)
+            (void)::ftruncate(fd, before.st_size);
+    }
+    if (::close(fd) != 0 && !failure)
+        failure = AppendFailure{false, std::strerror(errno)};
+    return failure;
+}
+
+bool MayWriteFile(const std::string& path) { return ::access(path.c_str(), W_OK) == 0; }
+
+bool MayCreateIn(const std::string& folder) { return ::access(folder.c_str(), W_OK | X_OK) == 0; }
+
+}  // namespace platform

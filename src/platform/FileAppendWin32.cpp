@@ -1,0 +1,56 @@
+#include "platform/FileAppend.h"
+
+#include <windows.h>
+
+#include "platform/SystemError.h"
+#include "platform/Win32Text.h"
+
+namespace platform {
+namespace {
+
+std::string LastErrorText()
+{
+    std::string text;
+    SystemErrorText(static_cast<int>(::GetLastError()), text);
+    return text;
+}
+
+}  // namespace
+
+std::optional<AppendFailure> AppendWhole(const std::string& path, std::string_view bytes)
+{
+    // Written at the end; the write access lets a failed write be cut back.
+    const HANDLE h = ::CreateFileW(Widen(path).c_str(), FILE_APPEND_DATA | FILE_READ_ATTRIBUTES | FILE_WRITE_DATA,
+                                   FILE_SHARE_READ, nullptr, OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (h == INVALID_HANDLE_VALUE)
+        return AppendFailure{true, LastErrorText()};
+    LARGE_INTEGER before{};
+    const bool sized = ::GetFileSizeEx(h, &before);
+    std::optional<AppendFailure> failure;
+    ::SetFilePointerEx(h, LARGE_INTEGER{}, nullptr, FILE_END);
+    for (size_t done = 0; done < bytes.size() && !failure;) {
+        DWORD n = 0;
+        if (!::WriteFile(h, bytes.data() + done, static_cast<DWORD>(bytes.size() - done), &n, nullptr) || n == 0)
+            failure = AppendFailure{false, LastErrorText()};
+        done += n;
+    }
+    if (failure && sized && ::SetFilePointerEx(h, before, nullptr, FILE_BEGIN))
+        ::SetEndOfFile(h);
+    if (!::CloseHandle(h) && !failure)
+        failure = AppendFailure{false, LastErrorText()};
+    return failure;
+}
+
+bool MayWriteFile(const std::string& path)
+{
+    const DWORD attributes = ::GetFileAttributesW(Widen(path).c_str());
+    return attributes != INVALID_FILE_ATTRIBUTES && !(attributes & FILE_ATTRIBUTE_READONLY);
+}
+
+bool MayCreateIn(const std::string& folder)
+{
+    const DWORD attributes = ::GetFileAttributesW(Widen(folder).c_str());
+    return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY);
+}
+
+}  // namespace platform

@@ -1,0 +1,426 @@
+// The Win32 serial device keeps the readiness model of the termios one, which the shared
+// worker relies on: an overlapped one-byte read stands for poll()'s POLLIN, and ReadSome then
+// takes that byte and whatever the driver has queued behind it; a write is handed to the
+// driver whole and counts as taken, as write() to a tty does.
+#include <windows.h>
+
+#include <algorithm>
+#include <cwctype>
+#include <string>
+#include <vector>
+
+#include "platform/SerialDcb.h"
+#include "platform/SerialDevice.h"
+#include "platform/SystemError.h"
+#include "platform/Tick.h"
+#include "platform/Win32Text.h"
+
+namespace platform {
+
+struct SerialDevice::Overlapped {
+    HANDLE handle = INVALID_HANDLE_VALUE;
+    HANDLE holder = nullptr;  // the port's named claim, see ClaimPort
+    OVERLAPPED read{};
+    OVERLAPPED write{};
+    bool readPending = false;
+    // The one-byte read completed and its byte waits for ReadSome.
+    bool byteReady = false;
+    // The one-byte read failed: the next ReadSome reports this code.
+    DWORD readError = 0;
+    uint8_t byte = 0;
+    bool writePending = false;
+    // A write that was under way failed: the next WriteSome reports this code.
+    DWORD writeError = 0;
+    std::vector<uint8_t> writeBuffer;
+
+    Overlapped()
+    {
+        read.hEvent = ::CreateEventW(nullptr, TRUE, FALSE, nullptr);
+        write.hEvent = ::CreateEventW(nullptr, TRUE, FALSE, nullptr);
+    }
+    ~Overlapped()
+    {
+        ::CloseHandle(read.hEvent);
+        ::CloseHandle(write.hEvent);
+        if (holder)
+            ::CloseHandle(holder);
+    }
+
+    // Starts the one-byte read unless one is under way or its result is still unread.
+    void ArmRead()
+    {
+        if (readPending || byteReady || readError)
+            return;
+        ::ResetEvent(read.hEvent);
+        DWORD n = 0;
+        if (::ReadFile(handle, &byte, 1, &n, &read)) {
+            Completed(n);
+            return;
+        }
+        const DWORD err = ::GetLastError();
+        if (err == ERROR_IO_PENDING)
+            readPending = true;
+        else
+            readError = err;
+    }
+
+    // Takes the one-byte read's result if it has come (or, with `wait`, once it comes).
+    void CollectRead(bool wait)
+    {
+        if (!readPending)
+            return;
+        DWORD n = 0;
+        if (::GetOverlappedResult(handle, &read, &n, wait)) {
+            readPending = false;
+            Completed(n);
+            return;
+        }
+        const DWORD err = ::GetLastError();
+        if (err == ERROR_IO_INCOMPLETE)
+            return;
+        readPending = false;
+        readError = err;
+    }
+
+    // Reads wait without a time-out, so one that ends empty means the line has gone.
+    void Completed(DWORD n)
+    {
+        byteReady = n == 1;
+        if (n == 0)
+            readError = static_cast<DWORD>(kErrorGone);
+    }
+
+    // Takes the result of a write under way; false while it still is.
+    bool CollectWrite(bool wait)
+    {
+        if (!writePending)
+            return true;
+        DWORD n = 0;
+        if (::GetOverlappedResult(handle, &write, &n, wait)) {
+            writePending = false;
+            return true;
+        }
+        const DWORD err = ::GetLastError();
+        if (err == ERROR_IO_INCOMPLETE)
+            return false;
+        writePending = false;
+        writeError = err;
+        return true;
+    }
+};
+
+namespace {
+
+int LastError() { return static_cast<int>(::GetLastError()); }
+
+// Share mode 0 keeps a port to one holder on Windows, but Wine does not apply share modes to
+// devices. A named object per port, which the system drops with its last handle (even when a
+// program dies), refuses a second holder there too. False when another holder has it; a name
+// the system refuses leaves the share mode alone on guard.
+bool ClaimPort(const std::string& path, HANDLE& claim)
+{
+    std::wstring name = L"Global\\MorvenSerialPort-" + Widen(path);
+    for (size_t i = std::wstring(L"Global\\").size(); i < name.size(); ++i)
+        name[i] = name[i] == L'\\' ? L'/' : static_cast<wchar_t>(::towupper(name[i]));
+    claim = ::CreateMutexW(nullptr, FALSE, name.c_str());
+    if (claim && ::GetLastError() == ERROR_ALREADY_EXISTS) {
+        ::CloseHandle(claim);
+        claim = nullptr;
+        return false;
+    }
+    return true;
+}
+
+}  // namespace
+
+int ComposeLineSettings(DCB& dcb, const LineSettings& s)
+{
+    if (s.dataBits < 5 || s.dataBits > 8 || s.baudRate == 0)
+        return ERROR_INVALID_PARAMETER;
+    dcb.BaudRate = s.baudRate;
+    dcb.ByteSize = static_cast<BYTE>(s.dataBits);
+
+    static constexpr BYTE kParities[] = {EVENPARITY, MARKPARITY, NOPARITY, ODDPARITY, SPACEPARITY};
+    if (s.parity >= 0 && s.parity <= 4)
+        dcb.Parity = kParities[s.parity];
+    static constexpr BYTE kStopBits[] = {ONESTOPBIT, ONE5STOPBITS, TWOSTOPBITS};
+    if (s.stopBits >= 0 && s.stopBits <= 2)
+        dcb.StopBits = kStopBits[s.stopBits];
+
+    dcb.fDsrSensitivity = FALSE;
+    if (s.flowControl < 0 || s.flowControl > 5)
+        return 0;
+    dcb.fOutxCtsFlow = s.flowControl == 1 || s.flowControl == 2;
+    dcb.fOutxDsrFlow = s.flowControl == 3 || s.flowControl == 4;
+    dcb.fOutX = dcb.fInX = s.flowControl == 5;
+    if (s.flowControl == 1 || s.flowControl == 3)
+        dcb.fRtsControl = RTS_CONTROL_HANDSHAKE;
+    if (s.flowControl == 2 || s.flowControl == 4)
+        dcb.fDtrControl = DTR_CONTROL_HANDSHAKE;
+    if (s.flowControl == 5) {
+        dcb.XonChar = 0x11;
+        dcb.XoffChar = 0x13;
+        dcb.XonLim = 100;
+        dcb.XoffLim = 100;
+    }
+    return 0;
+}
+
+DcbFields ToDcbFields(const DCB& dcb)
+{
+    DcbFields f;
+    f.baudRate = dcb.BaudRate;
+    f.byteSize = dcb.ByteSize;
+    f.parity = dcb.Parity;
+    f.stopBits = dcb.StopBits;
+    f.outxCtsFlow = dcb.fOutxCtsFlow;
+    f.outxDsrFlow = dcb.fOutxDsrFlow;
+    f.dsrSensitivity = dcb.fDsrSensitivity;
+    f.outX = dcb.fOutX;
+    f.inX = dcb.fInX;
+    f.dtrControl = static_cast<uint8_t>(dcb.fDtrControl);
+    f.rtsControl = static_cast<uint8_t>(dcb.fRtsControl);
+    f.xonChar = dcb.XonChar;
+    f.xoffChar = dcb.XoffChar;
+    f.xonLim = dcb.XonLim;
+    f.xoffLim = dcb.XoffLim;
+    return f;
+}
+
+SerialDevice::SerialDevice() = default;
+
+SerialDevice::~SerialDevice() { Close(); }
+
+bool SerialDevice::IsOpen() const { return m_io && m_io->handle != INVALID_HANDLE_VALUE; }
+
+int SerialDevice::Open(const std::string& path)
+{
+    Close();
+    // Share mode 0: the port is ours alone, and another program's open of it fails.
+    const HANDLE h = ::CreateFileW(Widen(path).c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr, OPEN_EXISTING,
+                                   FILE_FLAG_OVERLAPPED, nullptr);
+    if (h == INVALID_HANDLE_VALUE) {
+        const DWORD err = ::GetLastError();
+        return err == ERROR_ACCESS_DENIED || err == ERROR_SHARING_VIOLATION ? kErrorBusy : static_cast<int>(err);
+    }
+    DCB dcb{};
+    dcb.DCBlength = sizeof dcb;
+    if (!::GetCommState(h, &dcb)) {
+        ::CloseHandle(h);
+        return kErrorNotSerial;
+    }
+    HANDLE claim = nullptr;
+    if (!ClaimPort(path, claim)) {
+        ::CloseHandle(h);
+        return kErrorBusy;
+    }
+    // Reads wait for their byte however long it takes: the worker above groups the bytes
+    // into blocks by the 100 ms quiet time itself, as on every system.
+    COMMTIMEOUTS timeouts{};
+    if (!::SetupComm(h, 4096, 4096) || !::SetCommTimeouts(h, &timeouts)) {
+        const int err = LastError();
+        if (claim)
+            ::CloseHandle(claim);
+        ::CloseHandle(h);
+        return err;
+    }
+    m_io = std::make_unique<Overlapped>();
+    m_io->handle = h;
+    m_io->holder = claim;
+    return 0;
+}
+
+int SerialDevice::Configure(const LineSettings& settings)
+{
+    DCB dcb{};
+    dcb.DCBlength = sizeof dcb;
+    if (!::GetCommState(m_io->handle, &dcb))
+        return LastError();
+    if (const int err = ComposeLineSettings(dcb, settings))
+        return err;
+    return ::SetCommState(m_io->handle, &dcb) ? 0 : LastError();
+}
+
+int SerialDevice::ReadFields(DcbFields& fields) const
+{
+    DCB dcb{};
+    dcb.DCBlength = sizeof dcb;
+    if (!::GetCommState(m_io->handle, &dcb))
+        return LastError();
+    fields = ToDcbFields(dcb);
+    return 0;
+}
+
+int SerialDevice::PurgeInput()
+{
+    Overlapped& io = *m_io;
+    if (!::PurgeComm(io.handle, PURGE_RXABORT | PURGE_RXCLEAR))
+        return LastError();
+    // The purge aborted the read under way: nothing of it counts.
+    io.CollectRead(true);
+    io.byteReady = false;
+    io.readError = 0;
+    return 0;
+}
+
+int SerialDevice::DiscardOutput()
+{
+    Overlapped& io = *m_io;
+    if (!::PurgeComm(io.handle, PURGE_TXABORT | PURGE_TXCLEAR))
+        return LastError();
+    io.CollectWrite(true);
+    io.writeError = 0;
+    return 0;
+}
+
+int SerialDevice::OutputQueued(size_t& count) const
+{
+    Overlapped& io = *m_io;
+    DWORD errors = 0;
+    COMSTAT status{};
+    if (!::ClearCommError(io.handle, &errors, &status))
+        return LastError();
+    count = status.cbOutQue;
+    // A driver that does not count its queue (Wine on a pty) still has our write under way.
+    if (count == 0 && io.writePending && !::HasOverlappedIoCompleted(&io.write))
+        count = io.writeBuffer.size();
+    return 0;
+}
+
+DrainResult SerialDevice::Drain(const WakeEvent& wake, uint64_t deadlineMs, int& error) const
+{
+    // The queue is looked at every few milliseconds, and the wait ends at once on a wake-up.
+    constexpr uint64_t kLookMs = 5;
+    for (;;) {
+        size_t queued = 0;
+        if ((error = OutputQueued(queued)) != 0)
+            return DrainResult::Failed;
+        if (queued == 0)
+            return DrainResult::Sent;
+        const uint64_t now = MonotonicMs();
+        if (now >= deadlineMs)
+            return DrainResult::TimedOut;
+        const DWORD wait = static_cast<DWORD>(std::min(deadlineMs - now, kLookMs));
+        const DWORD r = ::WaitForSingleObject(wake.Handle(), wait);
+        if (r == WAIT_OBJECT_0)
+            return DrainResult::Woken;
+        if (r == WAIT_FAILED) {
+            error = LastError();
+            return DrainResult::Failed;
+        }
+    }
+}
+
+void SerialDevice::Close()
+{
+    if (!IsOpen())
+        return;
+    // The worker has sent what it could before it stopped; what is still under way goes.
+    Overlapped& io = *m_io;
+    if (io.writePending)
+        ::CancelIoEx(io.handle, &io.write);
+    io.CollectWrite(true);
+    if (io.readPending)
+        ::CancelIoEx(io.handle, &io.read);
+    io.CollectRead(true);
+    ::CloseHandle(io.handle);
+    m_io.reset();
+}
+
+ssize_t SerialDevice::ReadSome(uint8_t* buffer, size_t capacity)
+{
+    Overlapped& io = *m_io;
+    io.CollectRead(false);
+    if (io.readError) {
+        const DWORD err = io.readError;
+        io.readError = 0;
+        return -static_cast<ssize_t>(err);
+    }
+    if (!io.byteReady || capacity == 0)
+        return -kErrorWouldBlock;
+    io.byteReady = false;
+    buffer[0] = io.byte;
+    size_t taken = 1;
+
+    DWORD errors = 0;
+    COMSTAT status{};
+    if (::ClearCommError(io.handle, &errors, &status) && status.cbInQue > 0 && capacity > 1) {
+        // The queued bytes are there already, so this read completes at once.
+        const DWORD want = static_cast<DWORD>(std::min<size_t>(status.cbInQue, capacity - 1));
+        OVERLAPPED rest{};
+        rest.hEvent = io.read.hEvent;
+        ::ResetEvent(rest.hEvent);
+        DWORD n = 0;
+        if (!::ReadFile(io.handle, buffer + 1, want, &n, &rest)) {
+            if (::GetLastError() != ERROR_IO_PENDING || !::GetOverlappedResult(io.handle, &rest, &n, TRUE))
+                return taken;  // the failure shows on the next read
+        }
+        taken += n;
+    }
+    return static_cast<ssize_t>(taken);
+}
+
+ssize_t SerialDevice::WriteSome(const uint8_t* data, size_t length)
+{
+    Overlapped& io = *m_io;
+    if (!io.CollectWrite(false))
+        return 0;
+    if (io.writeError) {
+        const DWORD err = io.writeError;
+        io.writeError = 0;
+        return -static_cast<ssize_t>(err);
+    }
+    if (length == 0)
+        return 0;
+    io.writeBuffer.assign(data, data + length);
+    ::ResetEvent(io.write.hEvent);
+    DWORD n = 0;
+    if (::WriteFile(io.handle, io.writeBuffer.data(), static_cast<DWORD>(length), &n, &io.write))
+        return static_cast<ssize_t>(n);
+    const DWORD err = ::GetLastError();
+    if (err != ERROR_IO_PENDING)
+        return -static_cast<ssize_t>(err);
+    io.writePending = true;
+    return static_cast<ssize_t>(length);
+}
+
+WakeEvent::WakeEvent() : m_event(::CreateEventW(nullptr, TRUE, FALSE, nullptr)) {}
+
+WakeEvent::~WakeEvent()
+{
+    if (m_event)
+        ::CloseHandle(m_event);
+}
+
+void WakeEvent::Signal() { ::SetEvent(m_event); }
+
+void WakeEvent::Clear() { ::ResetEvent(m_event); }
+
+DeviceWait WaitForDevice(const SerialDevice& device, bool wantWrite, const WakeEvent& wake, int timeoutMs)
+{
+    SerialDevice::Overlapped& io = *device.m_io;
+    DeviceWait result;
+    io.ArmRead();
+    HANDLE handles[3] = {wake.Handle()};
+    DWORD count = 1;
+    if (io.readPending)
+        handles[count++] = io.read.hEvent;
+    if (wantWrite && io.writePending)
+        handles[count++] = io.write.hEvent;
+    // Something to report already: look, but do not wait.
+    const bool ready = io.byteReady || io.readError || (wantWrite && !io.writePending);
+    const DWORD wait = ready || timeoutMs == 0 ? 0 : timeoutMs < 0 ? INFINITE : static_cast<DWORD>(timeoutMs);
+    const DWORD r = ::WaitForMultipleObjects(count, handles, FALSE, wait);
+    if (r == WAIT_FAILED) {
+        result.error = static_cast<int>(::GetLastError());
+        return result;
+    }
+    result.woken = ::WaitForSingleObject(wake.Handle(), 0) == WAIT_OBJECT_0;
+    io.CollectRead(false);
+    result.readable = io.byteReady || io.readError;
+    if (wantWrite)
+        result.writable = io.CollectWrite(false);
+    return result;
+}
+
+}  // namespace platform
