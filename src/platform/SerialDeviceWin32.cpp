@@ -205,9 +205,16 @@ int SerialDevice::Open(const std::string& path)
     }
     DCB dcb{};
     dcb.DCBlength = sizeof dcb;
-    if (!::GetCommState(h, &dcb)) {
+    if (::GetFileType(h) != FILE_TYPE_CHAR) {
         ::CloseHandle(h);
         return kErrorNotSerial;
+    }
+    // A character device whose state cannot be read is a port with a fault of its own (Wine,
+    // for one, cannot read a tty that a Linux program left at a custom baud rate).
+    if (!::GetCommState(h, &dcb)) {
+        const int err = LastError();
+        ::CloseHandle(h);
+        return err;
     }
     HANDLE claim = nullptr;
     if (!ClaimPort(path, claim)) {
