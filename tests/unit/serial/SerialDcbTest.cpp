@@ -15,12 +15,12 @@ namespace {
 
 platform::LineSettings Line(int parity, int dataBits, int stopBits, int flow)
 {
-    platform::LineSettings s;
-    s.parity = parity;
-    s.dataBits = dataBits;
-    s.stopBits = stopBits;
-    s.flowControl = flow;
-    return s;
+    // Plain codes, as CSerialPort::Open passes them on: codes outside the tables included.
+    return {.baudRate = 9600,
+            .parity = static_cast<SerialParity>(parity),
+            .dataBits = dataBits,
+            .stopBits = static_cast<SerialStopBits>(stopBits),
+            .flowControl = static_cast<SerialFlowControl>(flow)};
 }
 
 // A driver's DCB with every flag set and odd values, so "left as it was" shows.
