@@ -289,7 +289,7 @@ int SerialDevice::OutputQueued(size_t& count) const
         return LastError();
     count = status.cbOutQue;
     // A driver that does not count its queue (Wine on a pty) still has our write under way.
-    if (count == 0 && io.writePending && !::HasOverlappedIoCompleted(&io.write))
+    if (count == 0 && io.writePending && !HasOverlappedIoCompleted(&io.write))
         count = io.writeBuffer.size();
     return 0;
 }
