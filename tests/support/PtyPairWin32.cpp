@@ -26,7 +26,7 @@ std::vector<uint8_t> PtyPair::Drain(int) { return {}; }
 void PtyPair::CloseMaster() {}
 void PtyPair::CloseSlaveKeeper() {}
 
-PacedReader::PacedReader(int, size_t) { SkipWithoutPty(); }
+PacedReader::PacedReader(int, size_t, unsigned) { SkipWithoutPty(); }
 PacedReader::~PacedReader() = default;
 void PacedReader::SetRate(size_t) {}
 void PacedReader::AnswerFirstByte(std::vector<uint8_t>) {}
