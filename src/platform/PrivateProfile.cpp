@@ -58,7 +58,7 @@ public:
 
     bool Decodable() const { return m_decodable; }
     const std::vector<Line>& Lines() const { return m_lines; }
-    // The ending new lines take: the first line's, else LF.
+    // The ending new lines take: the first line's (a bare CR completed to CRLF), else LF.
     std::string_view Ending() const;
 
     // Replaces line `at`, or inserts before it when insert is set; false when text cannot be
@@ -358,21 +358,40 @@ UpdateResult Update(const std::string& path, std::span<const ProfileEntry> entri
 
 }  // namespace
 
-std::string GetProfileString(const std::string& path, std::string_view section, std::string_view key,
-                             std::string_view defaultValue, int bufferChars)
+struct CProfileSnapshot::Lines {
+    explicit Lines(std::string bytes) : profile(std::move(bytes)) {}
+    Profile profile;
+};
+
+CProfileSnapshot::CProfileSnapshot(const std::string& path)
 {
     std::string bytes;
-    {
-        const CFileLock lock(path, CFileLock::Mode::Shared);
-        if (ReadFileBytes(path, bytes) != ReadResult::Read)
-            return CutToBuffer(defaultValue, bufferChars);
-    }
-    const Profile profile(std::move(bytes));
+    const CFileLock lock(path, CFileLock::Mode::Shared);
+    if (ReadFileBytes(path, bytes) == ReadResult::Read)
+        m_lines = std::make_unique<Lines>(std::move(bytes));
+}
+
+CProfileSnapshot::~CProfileSnapshot() = default;
+CProfileSnapshot::CProfileSnapshot(CProfileSnapshot&&) noexcept = default;
+CProfileSnapshot& CProfileSnapshot::operator=(CProfileSnapshot&&) noexcept = default;
+
+std::string CProfileSnapshot::Get(std::string_view section, std::string_view key, std::string_view defaultValue,
+                                  int bufferChars) const
+{
+    if (!m_lines)
+        return CutToBuffer(defaultValue, bufferChars);
+    const Profile& profile = m_lines->profile;
     const Location location = Locate(profile, section, key);
     if (!location.key)
         return CutToBuffer(defaultValue, bufferChars);
     const Entry entry = Classify(profile.Lines()[*location.key].text);
     return CutToBuffer(StripQuotes(entry.value), bufferChars);
+}
+
+std::string GetProfileString(const std::string& path, std::string_view section, std::string_view key,
+                             std::string_view defaultValue, int bufferChars)
+{
+    return CProfileSnapshot(path).Get(section, key, defaultValue, bufferChars);
 }
 
 bool WriteProfileString(const std::string& path, std::string_view section, std::string_view key,

@@ -2,6 +2,7 @@
 // case-blind names, values cut to the caller's buffer, writes that keep every other line.
 #pragma once
 
+#include <memory>
 #include <span>
 #include <string>
 #include <string_view>
@@ -13,6 +14,24 @@ namespace platform {
 // defaultValue, cut the same way. Section and key names are compared ignoring ASCII case.
 std::string GetProfileString(const std::string& path, std::string_view section, std::string_view key,
                              std::string_view defaultValue, int bufferChars);
+
+// One reading of the file for several keys in a row, so a reader of a whole section reads and
+// decodes a large file once. Later changes of the file are not seen: take a new snapshot after
+// a write. Get answers as GetProfileString does.
+class CProfileSnapshot {
+public:
+    explicit CProfileSnapshot(const std::string& path);
+    ~CProfileSnapshot();
+    CProfileSnapshot(CProfileSnapshot&&) noexcept;
+    CProfileSnapshot& operator=(CProfileSnapshot&&) noexcept;
+
+    std::string Get(std::string_view section, std::string_view key, std::string_view defaultValue,
+                    int bufferChars) const;
+
+private:
+    struct Lines;
+    std::unique_ptr<Lines> m_lines;  // none when the file could not be read
+};
 
 // Sets key=value, creating the file, the section and the key as needed; every other line
 // stays as it was, byte for byte, in the file's own encoding (UTF-8, with or without BOM,

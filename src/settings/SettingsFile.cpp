@@ -24,11 +24,14 @@ CSettingsSection::CSettingsSection(std::string path, std::string_view section)
 
 std::string CSettingsSection::Read(std::string_view key, std::string_view readDefault) const
 {
-    return platform::GetProfileString(m_path, m_section, key, readDefault, ini::kValueBufferChars);
+    if (!m_snapshot)
+        m_snapshot.emplace(m_path);
+    return m_snapshot->Get(m_section, key, readDefault, ini::kValueBufferChars);
 }
 
 void CSettingsSection::Write(std::string_view key, std::string_view text) const
 {
+    m_snapshot.reset();
     platform::WriteProfileString(m_path, m_section, key, text);
 }
 
@@ -38,6 +41,7 @@ void CSettingsSection::Write(std::span<const KeyText> keys) const
     entries.reserve(keys.size());
     for (const KeyText& k : keys)
         entries.push_back({m_section, k.key, k.text});
+    m_snapshot.reset();
     platform::WriteProfileStrings(m_path, entries);
 }
 

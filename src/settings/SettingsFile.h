@@ -45,6 +45,9 @@ public:
 private:
     std::string m_path;
     std::string m_section;
+    // The file as read for this section's reads since the last write: a section is read key
+    // by key, and a large file is then read and decoded once.
+    mutable std::optional<platform::CProfileSnapshot> m_snapshot;
 };
 
 // Creates the file with the 25 keys of all three sections, in order, unless a file is there

@@ -243,6 +243,18 @@ TEST_F(ProfileFile, FileInNoKnownEncodingIsNeverWritten)
     }
 }
 
+TEST_F(ProfileFile, SnapshotAnswersFromOneReadingOfTheFile)
+{
+    const platform::CProfileSnapshot missing(Path());
+    WriteBytes(Path(), "[s]\na=1\n");
+    const platform::CProfileSnapshot snapshot(Path());
+    WriteBytes(Path(), "[s]\na=2\nb=3\n");
+    EXPECT_EQ(missing.Get("s", "a", "d", 10), "d");
+    EXPECT_EQ(snapshot.Get("s", "a", "", 10), "1");
+    EXPECT_EQ(snapshot.Get("s", "b", "d", 10), "d");
+    EXPECT_EQ(GetProfileString(Path(), "s", "a", "", 10), "2");
+}
+
 TEST_F(ProfileFile, SeveralKeysWrittenAsOneUpdate)
 {
     WriteBytes(Path(), "[s]\na=1\n");
