@@ -87,7 +87,7 @@ private:
     CCurveCalibration m_curveCalibration;
     CCodeDownload m_codeDownload;
     CIspDebug m_ispDebug;
-    // The port's tap and the rows it records go after the port, so they hear it close.
+    // Declared before the port, so the tap and its rows outlive it and hear it close.
     CTrafficModel m_trafficModel;
     CTrafficRecorder m_trafficRecorder{CTrafficModel::kDefaultRowCap};
     CAsyncSerialPort m_serialPort;
