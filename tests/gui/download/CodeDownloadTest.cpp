@@ -123,6 +123,19 @@ protected:
         ASSERT_TRUE(WaitUntil([&] { return m_counter.m_bytes >= target; }, kWaitMs));
     }
     bool WaitShown(const QString& text) { return WaitUntil([&] { return Shown() == text; }, kWaitMs); }
+    // The view past the log's bound: the newest whole lines of `history`, behind one marker.
+    void ExpectNewestLinesBehindOneMarker(const std::string& history)
+    {
+        const std::string marker = CReceiveLog::kDroppedMarker;
+        const std::string shown = Shown().toStdString();
+        ASSERT_EQ(shown.rfind(marker, 0), 0u) << "nothing was dropped";
+        const std::string kept = shown.substr(marker.size());
+        EXPECT_LE(kept.size(), CReceiveLog::kDefaultLimit);
+        ASSERT_LT(kept.size(), history.size());
+        EXPECT_EQ(history.substr(history.size() - kept.size()), kept);
+        EXPECT_EQ(history[history.size() - kept.size() - 1], '\n');
+        EXPECT_EQ(Shown().count(QString::fromStdString(marker).trimmed()), 1);
+    }
     // The button is back and the port runs at the panel's settings again.
     void ExpectPanelPortRestored()
     {
@@ -335,7 +348,6 @@ TEST_F(CodeDownloadPage, AppendedViewMatchesTheWholeHistory)
 TEST_F(CodeDownloadPage, LongSessionKeepsTheNewestLinesBehindTheMarker)
 {
     StartOnPty();
-    const std::string marker = CReceiveLog::kDroppedMarker;
     std::string history;
     size_t received = 0;
     for (int block = 0; block < 256; ++block) {
@@ -351,14 +363,7 @@ TEST_F(CodeDownloadPage, LongSessionKeepsTheNewestLinesBehindTheMarker)
         const std::string lastLine = history.substr(history.rfind('\n', history.size() - 2) + 1);
         ASSERT_TRUE(WaitUntil([&] { return Shown().toStdString().ends_with(lastLine); }, kWaitMs)) << "block " << block;
     }
-    const std::string shown = Shown().toStdString();
-    ASSERT_EQ(shown.rfind(marker, 0), 0u) << "nothing was dropped";
-    const std::string kept = shown.substr(marker.size());
-    EXPECT_LE(kept.size(), CReceiveLog::kDefaultLimit);
-    ASSERT_LT(kept.size(), history.size());
-    EXPECT_EQ(history.substr(history.size() - kept.size()), kept);
-    EXPECT_EQ(history[history.size() - kept.size() - 1], '\n');
-    EXPECT_EQ(Shown().count(QString::fromStdString(marker).trimmed()), 1);
+    ExpectNewestLinesBehindOneMarker(history);
 }
 
 // Blocks as the worker hands them out, faster than the view updates.
@@ -444,16 +449,7 @@ TEST_F(CodeDownloadPage, ManySmallBlocksKeepTheirOrderBehindTheMarker)
     ASSERT_TRUE(done);
     const std::string lastLine = history.substr(history.rfind('\n', history.size() - 2) + 1);
     ASSERT_TRUE(WaitUntil([&] { return Shown().toStdString().ends_with(lastLine); }, kWaitMs));
-
-    const std::string marker = CReceiveLog::kDroppedMarker;
-    const std::string shown = Shown().toStdString();
-    ASSERT_EQ(shown.rfind(marker, 0), 0u) << "nothing was dropped";
-    const std::string kept = shown.substr(marker.size());
-    EXPECT_LE(kept.size(), CReceiveLog::kDefaultLimit);
-    ASSERT_LT(kept.size(), history.size());
-    EXPECT_EQ(history.substr(history.size() - kept.size()), kept);
-    EXPECT_EQ(history[history.size() - kept.size() - 1], '\n');
-    EXPECT_EQ(Shown().count(QString::fromStdString(marker).trimmed()), 1);
+    ExpectNewestLinesBehindOneMarker(history);
 }
 
 // camsim's boot loader reports the stream it got: length and CRC-32 must be the file's.
