@@ -1,6 +1,7 @@
 #include "jobs/ReceiveLog.h"
 
 #include <algorithm>
+#include <cstring>
 #include <string_view>
 
 #include "jobs/TerminalSend.h"
@@ -56,6 +57,14 @@ uint64_t CReceiveLog::TextLines(const std::string& utf8, std::string& out)
     uint64_t breaks = 0;
     const char* p = utf8.data();
     const char* const end = p + utf8.size();
+    // The next CR and LF at or after p (end when there is none), each looked for again only
+    // once p has passed it.
+    const auto next = [&](char c, const char* from) {
+        const void* found = std::memchr(from, c, static_cast<size_t>(end - from));
+        return found ? static_cast<const char*>(found) : end;
+    };
+    const char* nextCr = next('\r', p);
+    const char* nextLf = next('\n', p);
     while (p < end) {
         if (*p == '\r' || *p == '\n') {
             // CR LF, a lone CR and a lone LF each end one line, however the blocks split them.
@@ -69,9 +78,11 @@ uint64_t CReceiveLog::TextLines(const std::string& utf8, std::string& out)
             continue;
         }
         m_afterCr = false;
-        const char* runEnd = p;
-        while (runEnd < end && *runEnd != '\r' && *runEnd != '\n')
-            ++runEnd;
+        if (nextCr < p)
+            nextCr = next('\r', p);
+        if (nextLf < p)
+            nextLf = next('\n', p);
+        const char* const runEnd = std::min(nextCr, nextLf);
         // The run up to the line end, broken between characters after kMaxTextLine bytes.
         while (p < runEnd) {
             if (m_textColumn >= kMaxTextLine) {

@@ -18,10 +18,6 @@ uint8_t TokenValue(std::string_view token)
     return static_cast<uint8_t>(value);
 }
 
-}  // namespace
-
-namespace {
-
 std::string Encoded(std::string_view utf8, platform::LocaleTextConverter& encoder)
 {
     std::string converted;

@@ -9,6 +9,28 @@
 
 namespace platform {
 
+namespace {
+
+// Utf8SequenceLength for a lead byte C2..F4 with at least four bytes at `text`: the checks
+// alone, for the decoder's inner loop.
+size_t WholeSequenceLength(const char* text)
+{
+    const auto byte = [&](int i) { return static_cast<unsigned char>(text[i]); };
+    const unsigned char lead = byte(0);
+    const bool continues1 = (byte(1) & 0xC0) == 0x80;
+    if (lead <= 0xDF)
+        return continues1 ? 2 : 0;
+    const unsigned char low = lead == 0xE0 ? 0xA0 : lead == 0xF0 ? 0x90 : 0x80;
+    const unsigned char high = lead == 0xED ? 0x9F : lead == 0xF4 ? 0x8F : 0xBF;
+    if (byte(1) < low || byte(1) > high || (byte(2) & 0xC0) != 0x80)
+        return 0;
+    if (lead <= 0xEF)
+        return 3;
+    return (byte(3) & 0xC0) == 0x80 ? 4 : 0;
+}
+
+}  // namespace
+
 size_t Utf8SequenceLength(std::string_view text)
 {
     if (text.empty())
@@ -103,7 +125,8 @@ size_t AppendValidUtf8(std::string_view bytes, std::string& out, std::string_vie
             ++from;
             continue;
         }
-        const size_t length = Utf8SequenceLength(std::string_view(from, static_cast<size_t>(end - from)));
+        const size_t length = end - from >= 4 ? WholeSequenceLength(from)
+                                              : Utf8SequenceLength(std::string_view(from, static_cast<size_t>(end - from)));
         if (length == kUtf8CutOff) {
             held = static_cast<size_t>(end - from);
             break;

@@ -80,6 +80,10 @@ const StreamCase kUtf8Cases[] = {
     {"LoneContinuationReplaced", {"a\x80" "b"}, "a" + kFffd + "b"},
     {"SplitStartBrokenByTheNextBlock", {"\xE4\xB8", "A"}, Repeat(kFffd, 2) + "A"},
     {"CutOffAtTheEndOfTheStream", {"x\xE4\xB8"}, "x" + Repeat(kFffd, 2)},
+    // Four bytes or more ahead take the decoder's inner path; the rows above end sooner.
+    {"CharactersAheadOfText", {"\xC3\xA9\xE4\xB8\xAD\xF0\x9F\x98\x80" "abc"}, "é中😀abc"},
+    {"SurrogateAheadOfText", {"\xED\xA0\x80" "abc"}, Repeat(kFffd, 3) + "abc"},
+    {"OverlongAheadOfText", {"\xE0\x80\xAF\xF0\x80\x80\x80" "abc"}, Repeat(kFffd, 7) + "abc"},
     {"InvalidAmidLongAscii", {"abcdefghijklmnop\xFFqrstuvwxyz\xE4\xB8\xAD"}, "abcdefghijklmnop" + kFffd + "qrstuvwxyz中"},
 };
 
