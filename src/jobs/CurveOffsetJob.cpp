@@ -179,8 +179,8 @@ CCurveOffsetJob::Result CCurveOffsetJob::Run(std::string_view loText, std::strin
         }
         if (stopped())
             return result;
-        const auto offset = SearchOffset(farZoom, m_refCurve[kFarCurveIndex], window.lo, window.hi, result.farMeasures, hooks.onMeasure,
-                                         hooks.stopRequested);
+        const auto offset = SearchOffset(farZoom, m_refCurve[kFarCurveIndex], window.lo, window.hi,
+                                         result.farMeasures, hooks.onMeasure, hooks.stopRequested);
         if (!offset) {
             if (!stopped())
                 result.outcome = Outcome::MeasureFailed;

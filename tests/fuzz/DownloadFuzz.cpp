@@ -20,8 +20,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     if (size < 2)
         return 0;
-    static const std::string imagePath =
-        (std::filesystem::temp_directory_path() / ("morven-download-fuzz-" + std::to_string(getpid()) + ".ldr")).string();
+    static const std::string imagePath = (std::filesystem::temp_directory_path() /
+                                          ("morven-download-fuzz-" + std::to_string(getpid()) + ".ldr"))
+                                             .string();
     const size_t answerSize = std::min<size_t>(data[1] % 64, size - 2);
     const uint8_t* image = data + 2 + answerSize;
     const size_t imageSize = size - 2 - answerSize;
@@ -45,7 +46,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     if (line.TakeSent() != expected)
         std::abort();
     // A whole answer in the first piece cannot be missed.
-    const bool plainAnswer = answerSize == 4 && data[0] % 16 >= 3 && data[2] == CDownloadJob::kAnswerSyncByte && data[5] == 0;
+    const bool plainAnswer =
+        answerSize == 4 && data[0] % 16 >= 3 && data[2] == CDownloadJob::kAnswerSyncByte && data[5] == 0;
     if (plainAnswer && result.outcome != CDownloadJob::Outcome::Sent)
         std::abort();
     return 0;

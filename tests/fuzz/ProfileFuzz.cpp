@@ -23,7 +23,8 @@ constexpr int kBuffer = 10;
 std::string FilePath()
 {
     // tmpfs, where there is one: the writes flush the file each time.
-    const std::filesystem::path folder = std::filesystem::exists("/dev/shm") ? "/dev/shm" : std::filesystem::temp_directory_path();
+    namespace fs = std::filesystem;
+    const fs::path folder = fs::exists("/dev/shm") ? fs::path("/dev/shm") : fs::temp_directory_path();
     return (folder / ("morven-profile-fuzz-" + std::to_string(getpid()) + ".ini")).string();
 }
 
