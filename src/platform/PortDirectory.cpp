@@ -190,12 +190,4 @@ bool PortDirectory::IsPresent(int portNumber) const
     return Exists(m_devRoot + "/" + name);
 }
 
-std::optional<std::string> PortDirectory::DeviceFor(int portNumber) const
-{
-    for (PortEntry& e : List())
-        if (e.number == portNumber)
-            return std::move(e.device);
-    return std::nullopt;
-}
-
 }  // namespace platform

@@ -61,4 +61,13 @@ private:
 std::string DefaultPortFolder();
 #endif
 
+// The device of the first entry numbered `portNumber`.
+inline std::optional<std::string> PortDirectory::DeviceFor(int portNumber) const
+{
+    for (PortEntry& e : List())
+        if (e.number == portNumber)
+            return std::move(e.device);
+    return std::nullopt;
+}
+
 }  // namespace platform

@@ -50,12 +50,4 @@ std::vector<PortEntry> PortDirectory::List() const
     return list;
 }
 
-std::optional<std::string> PortDirectory::DeviceFor(int portNumber) const
-{
-    for (PortEntry& e : List())
-        if (e.number == portNumber)
-            return std::move(e.device);
-    return std::nullopt;
-}
-
 }  // namespace platform

@@ -1,6 +1,5 @@
 #include "platform/SerialDevice.h"
 
-#include <algorithm>
 #include <cerrno>
 #include <cstdint>
 #include <fcntl.h>
@@ -11,7 +10,6 @@
 #include <termios.h>
 #include <unistd.h>
 
-#include "platform/Tick.h"
 
 namespace platform {
 
@@ -57,31 +55,6 @@ int SerialDevice::OutputQueued(size_t& count) const
     return 0;
 }
 
-DrainResult SerialDevice::Drain(const WakeEvent& wake, uint64_t deadlineMs, int& error) const
-{
-    // Not tcdrain: it blocks for as long as flow control holds the line, and nothing could
-    // cut it short. The queue is looked at every few milliseconds instead.
-    constexpr uint64_t kLookMs = 5;
-    for (;;) {
-        size_t queued = 0;
-        if ((error = OutputQueued(queued)) != 0)
-            return DrainResult::Failed;
-        if (queued == 0)
-            return DrainResult::Sent;
-        const uint64_t now = MonotonicMs();
-        if (now >= deadlineMs)
-            return DrainResult::TimedOut;
-        pollfd p{wake.Fd(), POLLIN, 0};
-        const int n = ::poll(&p, 1, static_cast<int>(std::min(deadlineMs - now, kLookMs)));
-        if (n > 0)
-            return DrainResult::Woken;
-        if (n < 0 && errno != EINTR) {
-            error = errno;
-            return DrainResult::Failed;
-        }
-    }
-}
-
 void SerialDevice::Close()
 {
     if (m_fd < 0)
@@ -119,6 +92,17 @@ void WakeEvent::Signal()
 {
     const uint64_t one = 1;
     [[maybe_unused]] const ssize_t n = ::write(m_fd, &one, sizeof one);
+}
+
+int WakeEvent::Wait(int timeoutMs, int& error) const
+{
+    pollfd p{m_fd, POLLIN, 0};
+    const int n = ::poll(&p, 1, timeoutMs);
+    if (n < 0 && errno != EINTR) {
+        error = errno;
+        return -1;
+    }
+    return n > 0 ? 1 : 0;
 }
 
 void WakeEvent::Clear()

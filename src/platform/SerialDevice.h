@@ -121,6 +121,9 @@ public:
 
     void Signal();
     void Clear();
+    // Waits at most `timeoutMs` for a Signal: 1 when it came, 0 when not, -1 (error set) when
+    // the wait failed.
+    int Wait(int timeoutMs, int& error) const;
 #ifdef _WIN32
     void* Handle() const { return m_event; }
 

@@ -12,7 +12,6 @@
 #include "platform/SerialDcb.h"
 #include "platform/SerialDevice.h"
 #include "platform/SystemError.h"
-#include "platform/Tick.h"
 #include "platform/Win32Text.h"
 
 namespace platform {
@@ -294,30 +293,6 @@ int SerialDevice::OutputQueued(size_t& count) const
     return 0;
 }
 
-DrainResult SerialDevice::Drain(const WakeEvent& wake, uint64_t deadlineMs, int& error) const
-{
-    // The queue is looked at every few milliseconds, and the wait ends at once on a wake-up.
-    constexpr uint64_t kLookMs = 5;
-    for (;;) {
-        size_t queued = 0;
-        if ((error = OutputQueued(queued)) != 0)
-            return DrainResult::Failed;
-        if (queued == 0)
-            return DrainResult::Sent;
-        const uint64_t now = MonotonicMs();
-        if (now >= deadlineMs)
-            return DrainResult::TimedOut;
-        const DWORD wait = static_cast<DWORD>(std::min(deadlineMs - now, kLookMs));
-        const DWORD r = ::WaitForSingleObject(wake.Handle(), wait);
-        if (r == WAIT_OBJECT_0)
-            return DrainResult::Woken;
-        if (r == WAIT_FAILED) {
-            error = LastError();
-            return DrainResult::Failed;
-        }
-    }
-}
-
 void SerialDevice::Close()
 {
     if (!IsOpen())
@@ -402,6 +377,16 @@ WakeEvent::~WakeEvent()
 void WakeEvent::Signal() { ::SetEvent(m_event); }
 
 void WakeEvent::Clear() { ::ResetEvent(m_event); }
+
+int WakeEvent::Wait(int timeoutMs, int& error) const
+{
+    const DWORD r = ::WaitForSingleObject(m_event, timeoutMs < 0 ? INFINITE : static_cast<DWORD>(timeoutMs));
+    if (r == WAIT_FAILED) {
+        error = LastError();
+        return -1;
+    }
+    return r == WAIT_OBJECT_0 ? 1 : 0;
+}
 
 DeviceWait WaitForDevice(const SerialDevice& device, bool wantWrite, const WakeEvent& wake, int timeoutMs)
 {

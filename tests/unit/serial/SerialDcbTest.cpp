@@ -9,19 +9,10 @@
 #include "platform/SerialDcb.h"
 #include "serial/RuntimeException.h"
 #include "serial/SerialPort.h"
+#include "LineCodes.h"
 #include "support/CaseName.h"
 
 namespace {
-
-platform::LineSettings Line(int parity, int dataBits, int stopBits, int flow)
-{
-    // Plain codes, as CSerialPort::Open passes them on: codes outside the tables included.
-    return {.baudRate = 9600,
-            .parity = static_cast<SerialParity>(parity),
-            .dataBits = dataBits,
-            .stopBits = static_cast<SerialStopBits>(stopBits),
-            .flowControl = static_cast<SerialFlowControl>(flow)};
-}
 
 // A driver's DCB with every flag set and odd values, so "left as it was" shows.
 DCB DriverDcb()

@@ -7,6 +7,7 @@
 #include "platform/SerialDevice.h"
 #include "serial/RuntimeException.h"
 #include "serial/SerialPort.h"
+#include "LineCodes.h"
 #include "support/PtyPair.h"
 
 namespace {
@@ -32,16 +33,6 @@ platform::TermiosFields DriverFields()
     f.vstart = 0x21;
     f.vstop = 0x23;
     return f;
-}
-
-platform::LineSettings Line(int parity, int dataBits, int stopBits, int flow)
-{
-    // Plain codes, as CSerialPort::Open passes them on: codes outside the tables included.
-    return {.baudRate = 9600,
-            .parity = static_cast<SerialParity>(parity),
-            .dataBits = dataBits,
-            .stopBits = static_cast<SerialStopBits>(stopBits),
-            .flowControl = static_cast<SerialFlowControl>(flow)};
 }
 
 const LineCase kLineCases[] = {
