@@ -172,7 +172,10 @@ bool ReplaceFileContents(const std::string& path, std::string_view bytes)
         return ReplaceByRename(target, bytes, nullptr) == RenameResult::Done;
     if (!S_ISREG(st.st_mode))
         return false;
-    // A file its owner made read-only stays as it is, whatever the folder would allow.
+    // A file its owner made read-only stays as it is, whatever the folder would allow; with no
+    // write bit at all it is read-only for root too, as the read-only attribute is on Windows.
+    if ((st.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0)
+        return false;
     const int fd = open(target.c_str(), O_WRONLY | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
     if (fd < 0)
         return false;

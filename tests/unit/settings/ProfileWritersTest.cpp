@@ -178,6 +178,20 @@ TEST_P(ProfilePermissions, WrittenOnlyWhereTheFileMayBe)
     EXPECT_EQ(DirectoryEntries(folder), std::vector<std::string>{"test.ini"});
 }
 
+// Root passes every permission check, but a file with no write bit is meant to stay as it is.
+TEST(ProfileReadOnlyFile, NotRewrittenByAnyWriterRootIncluded)
+{
+    TempWorkDir dir;
+    const std::string path = dir.File("test.ini");
+    const std::string before = "[s]\nEV值=9\n";
+    WriteBytes(path, before);
+    ASSERT_EQ(chmod(path.c_str(), 0444), 0);
+
+    EXPECT_FALSE(WriteProfileString(path, "s", "EV值", "2"));
+    EXPECT_EQ(ReadBytes(path), before);
+    EXPECT_EQ(DirectoryEntries(dir.Path()), std::vector<std::string>{"test.ini"});
+}
+
 const PermissionCase kPermissionCases[] = {
     {"WritableFileInWritableFolderIsReplaced", 0777, 0644, true, RLIM_INFINITY, true, false},
     {"ReadOnlyFileIsNotRewritten", 0777, 0444, true, RLIM_INFINITY, false, false},
