@@ -67,7 +67,8 @@ runs)
     done
     # The console is up once it has created its settings file in its folder.
     work=$(mktemp -d)
-    trap 'kill "$pid" 2>/dev/null || true; rm -rf "$work"' EXIT
+    # The console writes its remembered values as it ends: let it finish before its folder goes.
+    trap 'kill "$pid" 2>/dev/null || true; wait "$pid" 2>/dev/null || true; rm -rf "$work"' EXIT
     mkdir "$work/ports"
     (cd "$work" && MORVEN_PORT_DIR="$work/ports" XDG_CONFIG_HOME="$work/config" exec "$root/usr/bin/MorvenConsole") \
         >"$work/out.log" 2>&1 &
