@@ -2,6 +2,8 @@
 
 #include <windows.h>
 
+#include "platform/Win32Text.h"
+
 namespace platform {
 
 // A port held by another program fails CreateFile with one of two codes; the device layer
@@ -16,7 +18,10 @@ bool SystemErrorText(int code, std::string& text)
 {
     text.clear();
     wchar_t* message = nullptr;
-    const DWORD length = ::FormatMessageW(FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_ALLOCATE_BUFFER, nullptr,
+    // Inserts left as they are: a system text with %1 and no arguments would read garbage.
+    const DWORD length = ::FormatMessageW(FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_ALLOCATE_BUFFER |
+                                              FORMAT_MESSAGE_IGNORE_INSERTS,
+                                          nullptr,
                                           static_cast<DWORD>(code), LANG_SYSTEM_DEFAULT,
                                           reinterpret_cast<wchar_t*>(&message), 0, nullptr);
     if (length == 0)
@@ -25,9 +30,7 @@ bool SystemErrorText(int code, std::string& text)
     DWORD kept = length;
     while (kept > 0 && (message[kept - 1] == L'\r' || message[kept - 1] == L'\n'))
         --kept;
-    const int bytes = ::WideCharToMultiByte(CP_UTF8, 0, message, static_cast<int>(kept), nullptr, 0, nullptr, nullptr);
-    text.resize(static_cast<size_t>(bytes));
-    ::WideCharToMultiByte(CP_UTF8, 0, message, static_cast<int>(kept), text.data(), bytes, nullptr, nullptr);
+    text = Narrow(std::wstring_view(message, kept));
     ::LocalFree(message);
     return true;
 }
