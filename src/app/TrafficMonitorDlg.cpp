@@ -158,7 +158,7 @@ std::string CTrafficMonitorDlg::ShownText() const
 
 void CTrafficMonitorDlg::Save(bool csv)
 {
-    const std::string chosen = platform::ChooseFile(csv ? kCsvFilter : kLogFilter);
+    const std::string chosen = platform::ChooseSaveFile(csv ? kCsvFilter : kLogFilter);
     if (!chosen.empty())
         SaveShown(WithExtension(chosen, csv ? ".csv" : ".txt"), csv);
 }

@@ -30,6 +30,8 @@ void ShowMessage(const std::string& text, const std::string& caption) { Prompter
 
 std::string ChooseFile(const std::string& filter) { return Prompter().ChooseFile(filter); }
 
+std::string ChooseSaveFile(const std::string& filter) { return Prompter().ChooseSaveFile(filter); }
+
 void ShowNotice(const std::string& text) { Prompter().ShowNotice(text); }
 
 }  // namespace platform

@@ -13,6 +13,9 @@ public:
     virtual void ShowMessage(const std::string& text, const std::string& caption) = 0;
     // A file-open dialog; `filter` is in the "Name (*.x)|*.x|...||" form. Empty result = cancelled.
     virtual std::string ChooseFile(const std::string& filter) = 0;
+    // A file-save dialog for the files of our own additions (logs, images): it asks before
+    // replacing a file. Prompters without one answer as their open dialog does.
+    virtual std::string ChooseSaveFile(const std::string& filter) { return ChooseFile(filter); }
     // A message that does not wait for the user: shown while the caller goes on, so that a
     // wait already in progress beneath it is not held up. One such notice is up at a time.
     virtual void ShowNotice(const std::string& text) { ShowMessage(text, {}); }
@@ -26,6 +29,7 @@ void InstallPrompter(IPrompter* prompter);
 // Shorthands for the common case.
 void ShowMessage(const std::string& text, const std::string& caption = {});
 std::string ChooseFile(const std::string& filter);
+std::string ChooseSaveFile(const std::string& filter);
 void ShowNotice(const std::string& text);
 
 }  // namespace platform

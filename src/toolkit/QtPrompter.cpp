@@ -80,12 +80,19 @@ std::string QtPrompter::ChooseFile(const std::string& filter)
 {
     // An open-style dialog that also takes a name not yet on disk: the curve record is
     // appended to a file the user may be naming for the first time.
+    return RunFileDialog(filter, false);
+}
+
+std::string QtPrompter::ChooseSaveFile(const std::string& filter) { return RunFileDialog(filter, true); }
+
+std::string QtPrompter::RunFileDialog(const std::string& filter, bool save)
+{
     // Each kind of file (the dialog's filter) opens in the folder it was last taken from.
     const QString folderKey = QStringLiteral("file_dialogs/")
                               + QString::fromLatin1(QUrl::toPercentEncoding(QString::fromStdString(filter)));
-    QFileDialog dialog(DialogOwner(), QStringLiteral("打开"), UiStateStore().value(folderKey).toString(),
-                       QtFileFilter(filter));
-    dialog.setAcceptMode(QFileDialog::AcceptOpen);
+    QFileDialog dialog(DialogOwner(), save ? QStringLiteral("另存为") : QStringLiteral("打开"),
+                       UiStateStore().value(folderKey).toString(), QtFileFilter(filter));
+    dialog.setAcceptMode(save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
     dialog.setFileMode(QFileDialog::AnyFile);
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
         return {};

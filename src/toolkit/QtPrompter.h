@@ -20,11 +20,14 @@ public:
 
     void ShowMessage(const std::string& text, const std::string& caption) override;
     std::string ChooseFile(const std::string& filter) override;
+    std::string ChooseSaveFile(const std::string& filter) override;
     // A message box without a modal loop of its own; a second notice while one is up
     // replaces its text instead of stacking boxes.
     void ShowNotice(const std::string& text) override;
 
 private:
+    std::string RunFileDialog(const std::string& filter, bool save);
+
     std::string m_defaultCaption;
     QPointer<QMessageBox> m_notice;
 };

@@ -233,7 +233,7 @@ void CLineChartCtrl::contextMenuEvent(QContextMenuEvent* event)
 
 void CLineChartCtrl::AskAndSaveImage()
 {
-    std::string path = platform::ChooseFile(kImageFilter);
+    std::string path = platform::ChooseSaveFile(kImageFilter);
     if (path.empty())
         return;
     if (QFileInfo(QString::fromStdString(path)).suffix().isEmpty())

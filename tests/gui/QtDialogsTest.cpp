@@ -143,6 +143,42 @@ QString AnswerFileDialog(toolkit::QtPrompter& prompter, const std::string& filte
     return openedIn;
 }
 
+// The Parts' own file choices stay open dialogs; logs and images of ours are saved through a
+// save dialog, which asks before replacing a file.
+TEST(QtPrompterFiles, SaveDialogIsASaveDialog)
+{
+    TempFolder temp;
+    const QString path = QString::fromStdString(temp.Make("logs")) + QStringLiteral("/traffic.txt");
+    toolkit::QtPrompter prompter{std::string(resources::kProductTitle)};
+    struct Seen {
+        QString title;
+        QFileDialog::AcceptMode mode = QFileDialog::AcceptOpen;
+    };
+    const auto answer = [&](bool save) {
+        Seen seen;
+        QTimer timer;
+        QObject::connect(&timer, &QTimer::timeout, [&] {
+            auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+            if (!dialog)
+                return;
+            seen = {dialog->windowTitle(), dialog->acceptMode()};
+            dialog->selectFile(path);
+            QMetaObject::invokeMethod(dialog, "accept");
+        });
+        timer.start(10);
+        const std::string filter = "Text Files (*.txt)|*.txt||";
+        EXPECT_EQ(save ? prompter.ChooseSaveFile(filter) : prompter.ChooseFile(filter), path.toStdString());
+        return seen;
+    };
+
+    const Seen open = answer(false);
+    EXPECT_EQ(open.title, QStringLiteral("打开"));
+    EXPECT_EQ(open.mode, QFileDialog::AcceptOpen);
+    const Seen save = answer(true);
+    EXPECT_EQ(save.title, QStringLiteral("另存为"));
+    EXPECT_EQ(save.mode, QFileDialog::AcceptSave);
+}
+
 TEST(QtPrompterFiles, EachKindOfFileOpensWhereItWasLastTaken)
 {
     TempFolder temp;
