@@ -115,6 +115,10 @@ int RunSend(CommandContext& ctx)
     const std::string text = ctx.args.Next("TEXT");
     ctx.args.ExpectEnd();
     platform::LocaleTextConverter encoder(platform::LocaleTextConverter::Direction::ToLocale);
+    if (hex) {
+        if (const auto refusal = HexTokenRefusal(text))
+            throw UsageError("send: " + *refusal);
+    }
     if (TerminalSendBytes(text, hex, encoder).size() > CAsyncSerialPort::kBlockSize)
         throw UsageError("send: the text is more than " + std::to_string(CAsyncSerialPort::kBlockSize) +
                          " bytes on the line");

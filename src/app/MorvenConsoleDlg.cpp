@@ -9,6 +9,7 @@
 #include <algorithm>
 
 #include "app/AboutDlg.h"
+#include "app/StatusLine.h"
 #include "app/TrafficMonitorDlg.h"
 #include "camera/CameraConversation.h"
 #include "platform/Prompt.h"
@@ -19,6 +20,9 @@
 #include "toolkit/RememberedValues.h"
 
 namespace {
+
+// Ours, in dialog units below the template.
+constexpr int kStatusLineHeight = 12;
 
 using namespace resources::console;
 
@@ -78,6 +82,14 @@ void CMorvenConsoleDlg::OnInitDialog()
     m_tabSheet.CreatePages();
 
     AddControl({kDevicePathLabel, resources::ControlKind::Label, "", 16, 169, 89, 10});
+    m_serialPort.AddObserver(&m_byteCounter);
+    // Below the template, which keeps every control where it was: the window grows by it.
+    m_statusLine = new CStatusLine(this);
+    m_statusLine->AddButton(QString::fromUtf8(CTrafficMonitorDlg::kTitle), [this] { ShowTrafficMonitor(); });
+    resize(width(), height() + DialogToPixels(0, 0, 0, kStatusLineHeight).height());
+    PlaceStatusLine();
+    m_statusLine->show();
+    SetTimer(kStatusTimer, kStatusPeriodMs);
     EnumeratePorts();
     FillLists();
     ShowPanelState();
@@ -110,6 +122,39 @@ void CMorvenConsoleDlg::ShowTrafficMonitor()
     m_trafficMonitor->show();
     m_trafficMonitor->raise();
     m_trafficMonitor->activateWindow();
+}
+
+void CMorvenConsoleDlg::resizeEvent(QResizeEvent* event)
+{
+    Dialog::resizeEvent(event);
+    PlaceStatusLine();
+}
+
+void CMorvenConsoleDlg::PlaceStatusLine()
+{
+    if (!m_statusLine)
+        return;
+    const int h = DialogToPixels(0, 0, 0, kStatusLineHeight).height();
+    m_statusLine->setGeometry(0, height() - h, width(), h);
+}
+
+void CMorvenConsoleDlg::ShowStatus()
+{
+    if (!m_statusLine)
+        return;
+    m_statusLine->ShowPort(m_serialPort.IsOpen() ? CStatusLine::PortText(m_portSettings.portNumber,
+                                                                         m_serialPort.DevicePath(),
+                                                                         m_serialPort.Settings())
+                                                 : CStatusLine::kClosedText);
+    m_statusLine->ShowTraffic(CStatusLine::TrafficText(m_byteCounter.Sent(), m_byteCounter.Received()));
+}
+
+void CMorvenConsoleDlg::ReportAction(const std::string& action, const std::string& outcome)
+{
+    if (!m_statusLine)
+        return;
+    m_statusLine->ShowAction(action + "：" + outcome);
+    ShowStatus();
 }
 
 void CMorvenConsoleDlg::OnCancel() { CloseConsole(resources::kIdCancel); }
@@ -236,10 +281,12 @@ void CMorvenConsoleDlg::OpenPort()
     for (int list : kPanelLists)
         StoreSelection(list);
     SaveSettings();
+    m_byteCounter.Reset();
     OpenSharedPort();
     SetTimer(kPortWatchTimer, 1000);
     m_portOpen = 1;
     ShowPanelState();
+    ShowStatus();
 }
 
 void CMorvenConsoleDlg::ClosePort()
@@ -248,6 +295,7 @@ void CMorvenConsoleDlg::ClosePort()
     KillTimer(kPortWatchTimer);
     m_portOpen = 0;
     ShowPanelState();
+    ShowStatus();
 }
 
 void CMorvenConsoleDlg::RefreshPorts()
@@ -260,14 +308,20 @@ void CMorvenConsoleDlg::OnTimer(int id)
 {
     if (id == kPortWatchTimer)
         OnPortWatchTimer();
+    else if (id == kStatusTimer)
+        ShowStatus();
 }
 
 void CMorvenConsoleDlg::OnPortWatchTimer()
 {
     // Only the open port's own device is looked at: listing every port each second costs
     // dozens of system calls for an answer about one.
-    if (!m_portDirectory.IsPresent(m_portSettings.portNumber))
-        ClosePort();
+    if (m_portDirectory.IsPresent(m_portSettings.portNumber))
+        return;
+    const std::string device = m_serialPort.DevicePath();
+    ClosePort();
+    // Said on the status line alone: the technician sees the panel closed anyway.
+    m_statusLine->ShowAction("串口已断开：" + device);
 }
 
 bool CMorvenConsoleDlg::EnsurePortOpen()

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "app/ByteCounter.h"
 #include "app/TabSheet.h"
 #include "app/TrafficModel.h"
 #include "camera/Console.h"
@@ -25,12 +26,16 @@
 #include "toolkit/Dialog.h"
 
 class QMenu;
+class CStatusLine;
 class CTrafficMonitorDlg;
 
 class CMorvenConsoleDlg : public toolkit::Dialog, public IConsole {
 public:
     static constexpr int kMaxPorts = 256;
     static constexpr int kPortWatchTimer = 1;
+    // Ours: brings the status line's port and byte counts up to date.
+    static constexpr int kStatusTimer = 3;
+    static constexpr unsigned kStatusPeriodMs = 250;
 
     // `ports` lists the present ports; tests pass one with roots of their own.
     explicit CMorvenConsoleDlg(platform::PortDirectory ports = platform::PortDirectory());
@@ -49,6 +54,8 @@ public:
     void ShowTrafficMonitor();
     CTrafficMonitorDlg* TrafficMonitor() const { return m_trafficMonitor.get(); }
     CTrafficModel& TrafficRows() { return m_trafficModel; }
+    CStatusLine& StatusLine() const { return *m_statusLine; }
+    void ReportAction(const std::string& action, const std::string& outcome) override;
     // The close box, "关闭" and a termination signal: a run in progress ends at its next
     // step, then the console, and with it the port.
     void CloseConsole(int result);
@@ -60,6 +67,7 @@ protected:
     bool PreTranslateKey(int qtKey, Qt::KeyboardModifiers modifiers) override;
     void contextMenuEvent(QContextMenuEvent* event) override;
     void OnCancel() override;
+    void resizeEvent(QResizeEvent* event) override;
 
 private:
     int EnumeratePorts();
@@ -75,6 +83,8 @@ private:
     void OnTabChanged();
     void ShowPanelState();
     void ShowDevicePath();
+    void ShowStatus();
+    void PlaceStatusLine();
 
     // Declaration order is destruction order reversed: the port closes (telling the pages'
     // handles) before the pages and their handles go, the pages before the tab sheet.
@@ -90,11 +100,13 @@ private:
     // Declared before the port, so the tap and its rows outlive it and hear it close.
     CTrafficModel m_trafficModel;
     CTrafficRecorder m_trafficRecorder{CTrafficModel::kDefaultRowCap};
+    CByteCounter m_byteCounter;
     CAsyncSerialPort m_serialPort;
     std::unique_ptr<CTrafficMonitorDlg> m_trafficMonitor;  // made when first shown
 
     platform::PortDirectory m_portDirectory;
     QMenu* m_windowMenu = nullptr;  // a child of the window
+    CStatusLine* m_statusLine = nullptr;  // a child of the window
     int m_portOpen = 0;
     std::array<int, kMaxPorts> m_portList{};
     std::array<platform::PortEntry, kMaxPorts> m_portEntries;

@@ -2,6 +2,8 @@
 // the panel's state. The window implements it; morvenctl stands in for it.
 #pragma once
 
+#include <string>
+
 class CAsyncSerialPort;
 
 class IConsole {
@@ -14,4 +16,7 @@ public:
     // The panel's flag: 1 while the user has the port open, also while a download runs.
     virtual bool PortOpen() const = 0;
     virtual int PortNumber() const = 0;
+    // The outcome of a camera action, for the technician to read back ("读取配置参数：失败");
+    // no message box. A stand-in without a place for it ignores it.
+    virtual void ReportAction(const std::string& /*action*/, const std::string& /*outcome*/) {}
 };

@@ -2,6 +2,7 @@
 
 #include "camera/Console.h"
 #include "jobs/HexText.h"
+#include "platform/Prompt.h"
 #include "serial/AsyncSerialPort.h"
 
 namespace {
@@ -16,6 +17,21 @@ uint8_t TokenValue(std::string_view token)
         value = value * 16 + static_cast<unsigned>(digit);
     }
     return static_cast<uint8_t>(value);
+}
+
+// The tokens of the HEX form, in order: at most two characters, ended early by a blank, and
+// exactly one character skipped after each.
+template <class Visit>
+void ForEachHexToken(std::string_view text, Visit visit)
+{
+    size_t pos = 0;
+    while (pos < text.size()) {
+        size_t end = pos;
+        while (end < text.size() && end - pos < 2 && text[end] != ' ')
+            ++end;
+        visit(text.substr(pos, end - pos));
+        pos = end + 1;
+    }
 }
 
 std::string Encoded(std::string_view utf8, platform::LocaleTextConverter& encoder)
@@ -38,15 +54,21 @@ std::vector<uint8_t> TerminalTextBytes(std::string_view utf8, platform::LocaleTe
 std::vector<uint8_t> ParseHexTokens(std::string_view text)
 {
     std::vector<uint8_t> bytes;
-    size_t pos = 0;
-    while (pos < text.size()) {
-        size_t end = pos;
-        while (end < text.size() && end - pos < 2 && text[end] != ' ')
-            ++end;
-        bytes.push_back(TokenValue(text.substr(pos, end - pos)));
-        pos = end + 1;
-    }
+    ForEachHexToken(text, [&](std::string_view token) { bytes.push_back(TokenValue(token)); });
     return bytes;
+}
+
+std::optional<std::string> HexTokenRefusal(std::string_view text)
+{
+    std::optional<std::string> refusal;
+    ForEachHexToken(text, [&](std::string_view token) {
+        for (char c : token) {
+            if (!refusal && HexDigitValue(c) < 0)
+                refusal = "HEX 发送内容中的“" + std::string(token) +
+                          "”不是十六进制数：每个字节写一到两位十六进制数字，以空格分隔（如 5A A5）！";
+        }
+    });
+    return refusal;
 }
 
 std::vector<uint8_t> TerminalSendBytes(std::string_view utf8, bool hexMode, platform::LocaleTextConverter& encoder)
@@ -59,6 +81,12 @@ std::vector<uint8_t> TerminalSendBytes(std::string_view utf8, bool hexMode, plat
 std::optional<size_t> SendTerminalText(IConsole& console, std::string_view utf8, bool hexMode,
                                        platform::LocaleTextConverter& encoder)
 {
+    if (hexMode) {
+        if (const auto refusal = HexTokenRefusal(Encoded(utf8, encoder))) {
+            platform::ShowMessage(*refusal);
+            return std::nullopt;
+        }
+    }
     if (!console.EnsurePortOpen())
         return std::nullopt;
     const std::vector<uint8_t> bytes = TerminalSendBytes(utf8, hexMode, encoder);

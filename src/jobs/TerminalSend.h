@@ -21,13 +21,16 @@ std::vector<uint8_t> TerminalTextBytes(std::string_view utf8, platform::LocaleTe
 // one character after it is skipped, so "5A A5 00 02" and "0102" both read as the typist
 // meant. A token is read as far as it holds hexadecimal digits: one without any gives 0.
 std::vector<uint8_t> ParseHexTokens(std::string_view text);
+// The message that refuses a HEX text with a token holding anything but hexadecimal digits
+// ("ZZ", the "0x" of "0x41"), naming the token; nullopt when every token is hexadecimal.
+std::optional<std::string> HexTokenRefusal(std::string_view text);
 
 // The bytes "发送" writes for `utf8` in text or HEX mode; the tokens are read from the text
 // in the locale's charset, as it is written in text mode.
 std::vector<uint8_t> TerminalSendBytes(std::string_view utf8, bool hexMode, platform::LocaleTextConverter& encoder);
 
-// "发送" on the console's port: nullopt when EnsurePortOpen refused (its message shown),
-// else the number of bytes written. A text above the port's block size is refused by the
+// "发送" on the console's port: nullopt when a HEX token or EnsurePortOpen refused (the
+// message shown), else the number of bytes written. A text above the port's block size is refused by the
 // port's own failure before anything is written.
 std::optional<size_t> SendTerminalText(IConsole& console, std::string_view utf8, bool hexMode,
                                        platform::LocaleTextConverter& encoder);

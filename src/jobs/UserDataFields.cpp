@@ -1,7 +1,9 @@
 #include "jobs/UserDataFields.h"
 
+#include <cstdint>
 #include <stdexcept>
 
+#include "jobs/FieldCheck.h"
 #include "settings/SettingsRules.h"
 
 namespace {
@@ -53,6 +55,18 @@ bool TakeFieldText(UserConfigBlock& fields, UserField field, std::string_view te
     default:
         ByteField(fields, field) = lowByte;
         return true;
+    }
+}
+
+std::optional<std::string> FieldRefusal(UserField field, std::string_view name, std::string_view text)
+{
+    if (text.empty())
+        return std::nullopt;
+    switch (field) {
+    case UserField::BaudRate: return RangeRefusal(name, text, 0, kMaxTypedBaudRate);
+    case UserField::Offset1:
+    case UserField::Offset2: return RangeRefusal(name, text, INT8_MIN, INT8_MAX);
+    default: return RangeRefusal(name, text, 0, UINT8_MAX);
     }
 }
 

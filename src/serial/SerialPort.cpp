@@ -37,6 +37,7 @@ void CSerialPort::OpenDevice(const std::string& path, const platform::LineSettin
         throw CRuntimeException(err);
     }
     m_devicePath = path;
+    m_settings = settings;
     // A failure from here on leaves the device open, as the next Open or Close releases it.
     if (const int err = m_device.Configure(settings))
         throw CRuntimeException(err);

@@ -28,6 +28,8 @@ public:
 
     bool IsOpen() const { return m_device.IsOpen(); }
     const std::string& DevicePath() const { return m_devicePath; }
+    // The settings of the last open, as asked for (a pty keeps fewer of them).
+    const platform::LineSettings& Settings() const { return m_settings; }
     // The driver's line fields in force, for diagnostics and tests.
     platform::DeviceFields LineFields() const;
 
@@ -36,4 +38,5 @@ protected:
 
 private:
     std::string m_devicePath;
+    platform::LineSettings m_settings;
 };

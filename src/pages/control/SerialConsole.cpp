@@ -6,6 +6,7 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <array>
+#include <cstdint>
 #include <functional>
 #include <optional>
 #include <span>
@@ -15,7 +16,9 @@
 #include "camera/Console.h"
 #include "jobs/CameraAddress.h"
 #include "jobs/CameraFunctions.h"
+#include "jobs/FieldCheck.h"
 #include "pages/ConsoleOf.h"
+#include "platform/Prompt.h"
 #include "resources/Dialog130CameraControlIds.h"
 #include "resources/ResourceIds.h"
 #include "settings/SettingsRules.h"
@@ -633,6 +636,12 @@ void CSerialConsole::MoveZoomToSetValue()
 {
     if (!m_pConsole->EnsurePortOpen())
         return;
+    // An empty or misspelt value would read as 0 and move the lens to the wide end.
+    // A number out of the limits gets the range message below.
+    if (!StrictDecimal(Text(kSetValueEdit))) {
+        platform::ShowMessage(Text(kSetValueLabel) + "必须是整数！");
+        return;
+    }
     const int value = ParseProfileNumber(Text(kSetValueEdit));
     if (!m_limitsKnown)
         ReadZoomLimits();

@@ -1,8 +1,12 @@
 #include "pages/curves/CurveCalibration.h"
 
+#include <cstdint>
+
 #include "camera/CameraConversation.h"
 #include "camera/Console.h"
+#include "jobs/FieldCheck.h"
 #include "jobs/MotorLimits.h"
+#include "pages/ActionOutcome.h"
 #include "pages/ConsoleOf.h"
 #include "pages/curves/CurvePlot.h"
 #include "platform/Prompt.h"
@@ -87,12 +91,14 @@ void CCurveCalibration::OnReadLimits()
     if (!m_pConsole->EnsurePortOpen())
         return;
     // After a failed read the edits and the chart show the limits held before.
-    if (const auto limits = ReadLimits(*m_pMsgHandle)) {
+    const auto limits = ReadLimits(*m_pMsgHandle);
+    if (limits) {
         m_zoomMax = limits->zoomMax;
         m_zoomMin = limits->zoomMin;
         m_focusMax = limits->focusMax;
         m_focusMin = limits->focusMin;
     }
+    m_pConsole->ReportAction("读曲线极值", outcome::Of(limits.has_value()));
     SetText(kZoomMinEdit, std::to_string(m_zoomMin));
     SetText(kZoomMaxEdit, std::to_string(m_zoomMax));
     if (!Text(kStepEdit).empty())
@@ -112,7 +118,15 @@ void CCurveCalibration::OnCalibrate()
     const ButtonBusy busy(*this, kCalibrateButton, kStopButton);
     ProgressSetPos(kProgressBar, 0);
 
-    // Positions are 16-bit on the wire: a typed number keeps its low 16 bits.
+    // Positions are 16-bit on the wire, signed as the camera's limits: a wider number would
+    // reach another zoom position.
+    for (const int id : {kZoomMinEdit, kZoomMaxEdit}) {
+        const int label = id == kZoomMinEdit ? kZoomMinLabel : kZoomMaxLabel;
+        if (const auto refusal = RangeRefusal(Text(label), Text(id), INT16_MIN, INT16_MAX)) {
+            platform::ShowMessage(*refusal);
+            return;
+        }
+    }
     // Taken on every run, also one that fails or is refused: a later "读曲线极值" shows them.
     m_step = ParseProfileNumber(Text(kStepEdit));
     m_zoomMin = static_cast<int16_t>(ParseProfileNumber(Text(kZoomMinEdit)));
@@ -123,6 +137,7 @@ void CCurveCalibration::OnCalibrate()
     hooks.onPoint = [this](int, int, int16_t, bool) { ProgressStepIt(kProgressBar); };
     hooks.stopRequested = [] { return CCameraConversation::StopRequested(); };
     CCurveCalibrationJob::Result result = m_job.Run(m_zoomMin, m_zoomMax, m_step, hooks);
+    ReportRun(result);
     if (result.outcome == CCurveCalibrationJob::Outcome::Stopped) {
         // What was measured stays in sight; "保存" still keeps to the last completed run.
         PlotResults(result.record, result.measured);
@@ -134,6 +149,23 @@ void CCurveCalibration::OnCalibrate()
     // The record keeps the range and step it was made with, so a save never mixes two runs.
     m_lastRun = std::move(result.record);
     PlotResults(*m_lastRun, m_lastRun->Count());
+}
+
+void CCurveCalibration::ReportRun(const CCurveCalibrationJob::Result& result)
+{
+    using Outcome = CCurveCalibrationJob::Outcome;
+    switch (result.outcome) {
+    case Outcome::Refused: return;
+    case Outcome::Done:
+        m_pConsole->ReportAction(kRunName, std::to_string(result.record.Count()) + " 点" + outcome::kDone);
+        return;
+    case Outcome::Stopped:
+        m_pConsole->ReportAction(kRunName, outcome::StoppedAt(result.measured, result.record.Count()));
+        return;
+    case Outcome::LineLost: m_pConsole->ReportAction(kRunName, outcome::kLineLost); return;
+    case Outcome::CurveReadFailed:
+    case Outcome::MotorFailed: m_pConsole->ReportAction(kRunName, outcome::kFailed); return;
+    }
 }
 
 void CCurveCalibration::PlotResults(const CCurveRecord& record, int measured)

@@ -37,6 +37,8 @@ private:
     void OnSave();
     // The chosen result file with ".txt" added to a name without extension; empty: cancelled.
     std::string AskSavePath();
+    static constexpr const char* kRunName = "曲线校准";
+    void ReportRun(const CCurveCalibrationJob::Result& result);
     // The first `measured` points of `record`, in calibration order, lowest zoom on the left.
     void PlotResults(const CCurveRecord& record, int measured);
 

@@ -1,10 +1,15 @@
 #include "pages/curves/CurveOffset.h"
 
+#include <cstdint>
+
 #include "camera/CameraConversation.h"
 #include "camera/Console.h"
+#include "jobs/FieldCheck.h"
 #include "jobs/OffsetWord.h"
+#include "pages/ActionOutcome.h"
 #include "pages/ConsoleOf.h"
 #include "pages/curves/CurvePlot.h"
+#include "platform/Prompt.h"
 #include "resources/Dialog131CurveOffsetIds.h"
 #include "resources/ResourceIds.h"
 #include "settings/CurveOffsetSettings.h"
@@ -110,7 +115,33 @@ void CCurveOffset::OnCalibrateOffset()
         PlotSweep(static_cast<size_t>(line), measures);
     };
     hooks.onWord = [this](uint16_t word) { ShowOffsets(kNearOffsetEdit, kFarOffsetEdit, word); };
-    m_job.Run(Text(kWindowMinEdit), Text(kWindowMaxEdit), hooks);
+    const CCurveOffsetJob::Result result = m_job.Run(Text(kWindowMinEdit), Text(kWindowMaxEdit), hooks);
+    ReportRun(result);
+}
+
+void CCurveOffset::ReportRun(const CCurveOffsetJob::Result& result)
+{
+    using Outcome = CCurveOffsetJob::Outcome;
+    switch (result.outcome) {
+    case Outcome::Refused: return;
+    case Outcome::Done:
+        m_pConsole->ReportAction(kRunName, result.writeTried && !result.written ? "完成，写入失败" : outcome::kDone);
+        return;
+    case Outcome::Stopped: m_pConsole->ReportAction(kRunName, "已停止"); return;
+    case Outcome::LimitsFailed:
+    case Outcome::CurveReadFailed:
+    case Outcome::MeasureFailed: m_pConsole->ReportAction(kRunName, outcome::kFailed); return;
+    }
+}
+
+bool CCurveOffset::RefusedOffset(int editId)
+{
+    const char* field = editId == kNearOffsetEdit ? "近端校准偏移量" : "远端校准偏移量";
+    // One signed byte each in the offset word; an empty box would write 0 and wipe the stored one.
+    const auto refusal = RangeRefusal(field, Text(editId), INT8_MIN, INT8_MAX);
+    if (refusal)
+        platform::ShowMessage(*refusal);
+    return refusal.has_value();
 }
 
 void CCurveOffset::OnReadOffset()
@@ -118,8 +149,10 @@ void CCurveOffset::OnReadOffset()
     if (!m_pConsole->EnsurePortOpen())
         return;
     // After a failed read the edits show the word read before.
-    if (const auto word = m_job.ReadOffset())
+    const auto word = m_job.ReadOffset();
+    if (word)
         m_readBack = *word;
+    m_pConsole->ReportAction("读取偏移量", outcome::Of(word.has_value()));
     ShowOffsets(kNearReadBackEdit, kFarReadBackEdit, m_readBack);
 }
 
@@ -127,8 +160,11 @@ void CCurveOffset::OnWriteOffset()
 {
     if (!m_pConsole->EnsurePortOpen())
         return;
-    m_job.WriteTypedOffset(ParseProfileNumber(Text(kNearOffsetEdit)), ParseProfileNumber(Text(kFarOffsetEdit)),
-                           m_farMode);
+    if (RefusedOffset(kNearOffsetEdit) || (m_farMode && RefusedOffset(kFarOffsetEdit)))
+        return;
+    const bool written = m_job.WriteTypedOffset(ParseProfileNumber(Text(kNearOffsetEdit)),
+                                                ParseProfileNumber(Text(kFarOffsetEdit)), m_farMode);
+    m_pConsole->ReportAction("写入偏移量", outcome::Of(written));
 }
 
 void CCurveOffset::OnNearMode()

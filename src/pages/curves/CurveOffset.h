@@ -25,7 +25,12 @@ protected:
     void OnInitDialog() override;
 
 private:
+    static constexpr const char* kRunName = "偏移量校准";
     void OnCalibrateOffset();
+    void ReportRun(const CCurveOffsetJob::Result& result);
+    // True, with a message naming the box and its range, when an offset box does not hold
+    // what its byte of the offset word carries.
+    bool RefusedOffset(int editId);
     void OnReadOffset();
     void OnWriteOffset();
     void OnNearMode();

@@ -10,6 +10,7 @@
 #include "camera/CameraConversation.h"
 #include "camera/Console.h"
 #include "jobs/TerminalSend.h"
+#include "pages/ActionOutcome.h"
 #include "pages/ConsoleOf.h"
 #include "resources/Dialog135CodeDownloadIds.h"
 #include "resources/ResourceIds.h"
@@ -88,11 +89,27 @@ void CCodeDownload::OnInitDialog()
     });
 }
 
-void CCodeDownload::OnDownloadToMemory() { m_pDownload->DownloadToMemory(&CDownloadJob::ChooseLoaderFile); }
+void CCodeDownload::OnDownloadToMemory()
+{
+    const CDownloadJob::Result result = m_pDownload->DownloadToMemory(&CDownloadJob::ChooseLoaderFile);
+    switch (result.outcome) {
+    case CDownloadJob::Outcome::PortClosed: return;
+    case CDownloadJob::Outcome::NoAnswer: m_pConsole->ReportAction(kRunName, "DSP 无响应"); return;
+    case CDownloadJob::Outcome::Cancelled: m_pConsole->ReportAction(kRunName, "已取消"); return;
+    case CDownloadJob::Outcome::Stopped:
+        m_pConsole->ReportAction(kRunName, outcome::StoppedAt(result.writes, static_cast<long>(result.bytes / CDownloadJob::kBlockSize + 1)));
+        return;
+    case CDownloadJob::Outcome::Sent:
+        m_pConsole->ReportAction(kRunName, std::to_string(result.bytes) + " 字节，" + std::to_string(result.writes) +
+                                               " 块，" + outcome::kDone);
+        return;
+    }
+}
 
 void CCodeDownload::OnSendText()
 {
-    SendTerminalText(*m_pConsole, Text(kSendBox), IsChecked(kSendHexCheck), m_encoder);
+    if (const auto written = SendTerminalText(*m_pConsole, Text(kSendBox), IsChecked(kSendHexCheck), m_encoder))
+        m_pConsole->ReportAction("串口发送", std::to_string(*written) + " 字节");
 }
 
 void CCodeDownload::OnSendHexToggled()

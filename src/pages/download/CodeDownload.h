@@ -39,6 +39,7 @@ protected:
     void OnInitDialog() override;
 
 private:
+    static constexpr const char* kRunName = "代码下载";
     void OnDownloadToMemory();
     void OnSendText();
     void OnSendHexToggled();

@@ -9,6 +9,7 @@
 #include "camera/CameraConversation.h"
 #include "camera/Console.h"
 #include "jobs/HexText.h"
+#include "pages/ActionOutcome.h"
 #include "pages/ConsoleOf.h"
 #include "platform/MessagePump.h"
 #include "platform/Prompt.h"
@@ -47,6 +48,7 @@ void CIspDebug::OnInitDialog()
 {
     CheckRadio(kRadioOv10633);
     IConsole& console = ConsoleOf(*this);
+    m_pConsole = &console;
     m_pMsgHandle->Attach(&console, &console.SharedPort());
 
     // The sensor last chosen, with the form it left (OV5642 keeps the one before it).
@@ -86,23 +88,41 @@ std::optional<int> CIspDebug::ParseHexField(int editId, int labelId) const
     return static_cast<int>(*value);
 }
 
+std::optional<int> CIspDebug::ParseHexField(int editId, int labelId, int maximum) const
+{
+    const std::optional<int> value = ParseHexField(editId, labelId);
+    if (!value)
+        return std::nullopt;
+    // A frame carries the low bits only: a wider value would reach another register.
+    if (*value < 0 || *value > maximum) {
+        char range[16];
+        std::snprintf(range, sizeof range, "%X", static_cast<unsigned>(maximum));
+        platform::ShowMessage(Text(labelId) + "超出范围：应为 0 到 " + std::string(range) + "（十六进制）！");
+        return std::nullopt;
+    }
+    return value;
+}
+
 void CIspDebug::OnWriteRegister()
 {
-    const std::optional<int> address = ParseHexField(kWriteAddressEdit, kWriteAddressLabel);
+    const bool wide = m_sensorType != kSensorPo3100k;
+    const std::optional<int> address = ParseHexField(kWriteAddressEdit, kWriteAddressLabel, wide ? 0xFFFF : 0xFF);
     if (!address)
         return;
-    const std::optional<int> value = ParseHexField(kWriteValueEdit, kWriteValueLabel);
+    const std::optional<int> value = ParseHexField(kWriteValueEdit, kWriteValueLabel, 0xFF);
     if (!value)
         return;
     if (m_sensorType == kSensorOv10633)
         m_pMsgHandle->IspWrite16(*address, *value);
     else if (m_sensorType == kSensorPo3100k)
         m_pMsgHandle->IspWrite8(*address, *value);
+    m_pConsole->ReportAction("写寄存器", outcome::kSent);
 }
 
 void CIspDebug::OnReadRegisters()
 {
-    const std::optional<int> address = ParseHexField(kReadAddressEdit, kReadAddressLabel);
+    const bool wide = m_sensorType != kSensorPo3100k;
+    const std::optional<int> address = ParseHexField(kReadAddressEdit, kReadAddressLabel, wide ? 0xFFFF : 0xFF);
     if (!address)
         return;
     const std::optional<int> count = ParseHexField(kReadCountEdit, kReadCountLabel);
@@ -127,4 +147,5 @@ void CIspDebug::OnReadRegisters()
         PumpMessages(10);
     }
     SetText(kResultEdit, result);
+    m_pConsole->ReportAction("读寄存器", std::to_string(registers) + " 个" + outcome::kDone);
 }

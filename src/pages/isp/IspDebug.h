@@ -9,6 +9,8 @@
 #include "toolkit/Dialog.h"
 #include "toolkit/RememberedValues.h"
 
+class IConsole;
+
 class CIspDebug : public toolkit::Dialog {
 public:
     // m_sensorType: the command form of the sensor chosen.
@@ -25,12 +27,16 @@ private:
     // "0x" and the box's text scanned as one hexadecimal number. An empty box or one that is
     // not bare hexadecimal digits is refused with a message naming the field (`labelId`'s text).
     std::optional<int> ParseHexField(int editId, int labelId) const;
+    // The same, refused with a message naming the field and its range when the value is
+    // wider than the command form carries (`maximum`).
+    std::optional<int> ParseHexField(int editId, int labelId, int maximum) const;
     // The sensor radio `radio` was clicked; it gives command form `form`.
     void OnSensorChosen(int radio, int form);
     void OnWriteRegister();
     void OnReadRegisters();
 
     std::unique_ptr<CMorvenMsgHandle> m_pMsgHandle = std::make_unique<CMorvenMsgHandle>();
+    IConsole* m_pConsole = nullptr;
     int m_sensorType = kSensorOv10633;
     toolkit::RememberedValues m_remembered{*this, "sensor_registers"};
 };

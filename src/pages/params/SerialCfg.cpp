@@ -6,6 +6,7 @@
 
 #include "camera/CameraConversation.h"
 #include "camera/Console.h"
+#include "pages/ActionOutcome.h"
 #include "pages/ConsoleOf.h"
 #include "resources/Dialog129CameraParamsIds.h"
 #include "resources/ResourceIds.h"
@@ -60,7 +61,9 @@ void CSerialCfg::OnReadConfig()
     if (!m_pConsole->EnsurePortOpen())
         return;
     DeviceConfigRecord record;
-    if (!m_pMsgHandle->ReadDeviceConfig(record))
+    const bool read = m_pMsgHandle->ReadDeviceConfig(record) != 0;
+    m_pConsole->ReportAction("读取配置参数", outcome::Of(read));
+    if (!read)
         return;
     m_config = record;
     ShowConfig();

@@ -5,6 +5,7 @@
 #include "camera/CameraConversation.h"
 #include "camera/Console.h"
 #include "jobs/UserDataFields.h"
+#include "pages/ActionOutcome.h"
 #include "pages/ConsoleOf.h"
 #include "platform/Prompt.h"
 #include "resources/Dialog144UserDataIds.h"
@@ -18,24 +19,25 @@ using namespace resources::user_data;
 struct Box {
     int id;
     UserField field;
+    const char* name;  // its label, for a refusal
 };
 
 // In the order "更新" reads them.
 constexpr Box kBoxes[] = {
-    {kBaudEdit, UserField::BaudRate},
-    {kParityEdit, UserField::Parity},
-    {kCurveNumberEdit, UserField::CurveNumber},
-    {kFrameRateEdit, UserField::FrameRate},
-    {kAddressEdit, UserField::Address},
-    {kModeEdit, UserField::Mode},
-    {kCurveValidEdit, UserField::CurveValid},
-    {kFirstOffsetEdit, UserField::Offset1},
-    {kSecondOffsetEdit, UserField::Offset2},
-    {kManualFocusEdit, UserField::ManualFocus},
-    {kManualWhiteBalanceEdit, UserField::ManualWhiteBalance},
-    {kReservedEdit, UserField::Reserved},
-    {kDayNightEdit, UserField::DayNight},
-    {kBrightnessEdit, UserField::Brightness},
+    {kBaudEdit, UserField::BaudRate, "波特率"},
+    {kParityEdit, UserField::Parity, "校验位"},
+    {kCurveNumberEdit, UserField::CurveNumber, "曲线序号"},
+    {kFrameRateEdit, UserField::FrameRate, "帧率"},
+    {kAddressEdit, UserField::Address, "机芯地址码"},
+    {kModeEdit, UserField::Mode, "机芯模式"},
+    {kCurveValidEdit, UserField::CurveValid, "曲线有效性"},
+    {kFirstOffsetEdit, UserField::Offset1, "曲线偏移量（第一个）"},
+    {kSecondOffsetEdit, UserField::Offset2, "曲线偏移量（第二个）"},
+    {kManualFocusEdit, UserField::ManualFocus, "手动对焦"},
+    {kManualWhiteBalanceEdit, UserField::ManualWhiteBalance, "手动白平衡"},
+    {kReservedEdit, UserField::Reserved, "保留字"},
+    {kDayNightEdit, UserField::DayNight, "日夜切换模式"},
+    {kBrightnessEdit, UserField::Brightness, "亮度信息"},
 };
 
 struct FlagBox {
@@ -68,7 +70,9 @@ void CUserCfg::OnRead()
     if (!m_pConsole->EnsurePortOpen())
         return;
     UserConfigBlock block;
-    if (!m_pMsgHandle->ReadUserConfig(block))
+    const bool read = m_pMsgHandle->ReadUserConfig(block) != 0;
+    m_pConsole->ReportAction("读取用户数据", outcome::Of(read));
+    if (!read)
         return;
     m_fields = block;
     m_fieldsKnown = true;
@@ -86,6 +90,13 @@ void CUserCfg::OnUpdate()
 {
     if (!m_pConsole->EnsurePortOpen())
         return;
+    // A value its byte cannot hold is refused before anything is stored or sent.
+    for (const Box& box : kBoxes) {
+        if (const auto refusal = FieldRefusal(box.field, box.name, Text(box.id))) {
+            platform::ShowMessage(*refusal);
+            return;
+        }
+    }
     UserConfigBlock typed = m_fields;
     bool everyFieldTyped = true;
     for (const Box& box : kBoxes)
@@ -105,7 +116,9 @@ void CUserCfg::OnUpdate()
     m_fieldsKnown = true;
     ShowFieldTexts();
     StoreUserUpdate(m_fields);
+    // The camera's answer is not examined: done once the block went out.
     m_pMsgHandle->WriteUserConfig(m_fields);
+    m_pConsole->ReportAction("写入用户数据", outcome::kDone);
 }
 
 void CUserCfg::ShowFields()

@@ -848,7 +848,8 @@ TEST_F(SerialConsoleTest, CustomZoomReadsLimitsFirstAndAcceptsOnlyValuesWithinTh
         } else {
             EXPECT_EQ(Count(log, "calibrate"), 0u) << log;
             ASSERT_EQ(m_prompter.messages.size(), 1u) << Messages();
-            EXPECT_EQ(m_prompter.messages[0], "输入值超出范围，有效范围为 [100  800]");
+            // Not a number is said as such, not as a 0 out of range.
+            EXPECT_EQ(m_prompter.messages[0], value == 0 ? "设定值必须是整数！" : "输入值超出范围，有效范围为 [100  800]");
         }
         m_prompter.messages.clear();
     }

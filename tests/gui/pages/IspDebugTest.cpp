@@ -93,10 +93,9 @@ INSTANTIATE_TEST_SUITE_P(
                   "isp [5A A5 00 06 00 00 30 30 08 80 FF] write16 sensor 30 reg 0x3008 value 0x80"},
         WriteCase{"Po3100kAddress1FValue05", {kRadioPo3100k}, "1F", "05",
                   "isp [5A A5 00 06 00 00 32 1F 05 00 FF] write8 sensor 32 reg 0x1F value 0x05"},
-        WriteCase{"Po3100kAddressAboveFFSendsItsLowByte", {kRadioPo3100k}, "1234", "AB",
-                  "isp [5A A5 00 06 00 00 32 34 AB 00 FF] write8"},
-        WriteCase{"Ov10633SendsLow16AddressBitsAndTheValuesLowByte", {kRadioPo3100k, kRadioOv10633}, "123456", "1FF",
-                  "isp [5A A5 00 06 00 00 30 34 56 FF FF] write16"},
+        WriteCase{"Po3100kAddressFF", {kRadioPo3100k}, "FF", "AB", "isp [5A A5 00 06 00 00 32 FF AB 00 FF] write8"},
+        WriteCase{"Ov10633AddressFFFFValueFF", {kRadioPo3100k, kRadioOv10633}, "FFFF", "FF",
+                  "isp [5A A5 00 06 00 00 30 FF FF FF FF] write16"},
         WriteCase{"Ov5642KeepsTheFormChosenBefore", {kRadioPo3100k, kRadioOv5642}, "2A", "7",
                   "isp [5A A5 00 06 00 00 32 2A 07 00 FF] write8"},
         WriteCase{"LowerCaseDigitsAndBlanksAroundThem", {}, " 30ab ", "c", "isp [5A A5 00 06 00 00 30 30 AB 0C FF]"}),
@@ -159,8 +158,7 @@ INSTANTIATE_TEST_SUITE_P(
                  "00  01  02  03  04  05  06  07  "},
         ReadCase{"AddressesWrapPastFFFF", {}, "FFFF", "2",
                  {"5A A5 00 05 00 01 30 FF FF FF", "5A A5 00 05 00 01 30 00 00 FF"}, "FF  00  "},
-        ReadCase{"Po3100kAddressAboveFFSendsItsLowByte", {kRadioPo3100k}, "1FE", "1", {"5A A5 00 05 00 01 32 FE 00 FF"},
-                 "01  "}),
+        ReadCase{"Po3100kAddressFE", {kRadioPo3100k}, "FE", "1", {"5A A5 00 05 00 01 32 FE 00 FF"}, "01  "}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(IspDebugTest, AWrittenRegisterReadsBackInBothForms)

@@ -333,8 +333,6 @@ TEST_P(UpdateBaud, OnlyARateUpTo57600ReplacesTheField)
 
 INSTANTIATE_TEST_SUITE_P(Boxes, UpdateBaud,
                          testing::Values(BaudCase{"EmptyBoxKeepsTheField", "", "19200", 0x4B, 0x00},
-                                         BaudCase{"Rate70000KeepsTheField", "70000", "19200", 0x4B, 0x00},
-                                         BaudCase{"MinusOneKeepsTheField", "-1", "19200", 0x4B, 0x00},
                                          BaudCase{"Rate57600IsTaken", "57600", "57600", 0xE1, 0x00},
                                          BaudCase{"Rate2400IsTaken", "2400", "2400", 0x09, 0x60}),
                          [](const auto& info) { return std::string(info.param.name); });
@@ -345,8 +343,8 @@ TEST_F(UserCfgTest, UpdateWritesTheTypedBlockAndTheCameraKeepsIt)
     ASSERT_FALSE(HasFatalFailure());
     const BoxTexts typed = {
         {kBaudEdit, "38400"},   {kParityEdit, "0"},       {kCurveNumberEdit, "8"},  {kFrameRateEdit, "2"},
-        {kAddressEdit, "300"},  {kModeEdit, "15"},        {kCurveValidEdit, "0"},   {kFirstOffsetEdit, "-50"},
-        {kSecondOffsetEdit, "50"}, {kManualFocusEdit, "0"}, {kManualWhiteBalanceEdit, "1"}, {kReservedEdit, "-1"},
+        {kAddressEdit, "44"},   {kModeEdit, "15"},        {kCurveValidEdit, "0"},   {kFirstOffsetEdit, "-50"},
+        {kSecondOffsetEdit, "50"}, {kManualFocusEdit, "0"}, {kManualWhiteBalanceEdit, "1"}, {kReservedEdit, "255"},
         {kDayNightEdit, "1"},   {kBrightnessEdit, "5"},
     };
     for (const auto& [id, text] : typed)
@@ -357,8 +355,7 @@ TEST_F(UserCfgTest, UpdateWritesTheTypedBlockAndTheCameraKeepsIt)
     Click(kUpdateButton);
 
     EXPECT_EQ(Messages(), "");
-    // The boxes show what is kept: the low bytes.
-    ExpectBoxes(With(typed, {{kAddressEdit, "44"}, {kReservedEdit, "255"}}));
+    ExpectBoxes(typed);
     // 23 bytes: header, command, the block (byte 8 the second offset, byte 9 the first), FF.
     const std::string log = SettledLogSince(mark);
     EXPECT_NE(log.find(WriteLine({0x96, 0x00, 0x00, 0x08, 0x02, 0x2C, 0x0F, 0x00, 0x32, 0xCE, 0x00, 0x01, 0xFF,
@@ -372,7 +369,7 @@ TEST_F(UserCfgTest, UpdateWritesTheTypedBlockAndTheCameraKeepsIt)
     SetChecks({true, false, false, true});
     Click(kReadButton);
     EXPECT_EQ(Messages(), "");
-    ExpectBoxes(With(typed, {{kAddressEdit, "44"}, {kReservedEdit, "255"}}));
+    ExpectBoxes(typed);
     ExpectChecks({false, true, true, false});
 }
 
@@ -392,12 +389,11 @@ TEST_F(UserCfgTest, UpdateStoresTheCurveNumberOnlyWhenItIsOneOrFive)
     Click(kUpdateButton);
     EXPECT_EQ(UserKey("曲线序号"), "1");
 
-    // 261 keeps its low byte, 5.
+    // 261 does not fit the field's byte: refused, nothing stored.
     Type(kCurveNumberEdit, "261");
     Click(kUpdateButton);
-    EXPECT_EQ(Text(kCurveNumberEdit), "5");
-    EXPECT_EQ(UserKey("曲线序号"), "5");
-    EXPECT_EQ(Messages(), "");
+    EXPECT_EQ(UserKey("曲线序号"), "1");
+    EXPECT_EQ(Messages(), "曲线序号必须是 0 到 255 之间的整数！\n");
 }
 
 TEST_F(UserCfgTest, UpdateTwiceWithTheSameCheckBoxesWritesTheFlagKeysOnce)
@@ -458,14 +454,14 @@ TEST_F(UserCfgTest, UpdateBeforeAnyReadTakesAFullyTypedPage)
     for (const auto& [id, text] : typed)
         Type(id, text);
 
-    // A rate the field does not take leaves it without a value: still refused.
+    // A rate the field does not take is refused with its range.
     const size_t mark = Mark();
     Click(kUpdateButton);
-    EXPECT_EQ(Messages(), kNothingToWrite);
+    EXPECT_EQ(Messages(), "波特率必须是 0 到 57600 之间的整数！\n");
 
     Type(kBaudEdit, "4800");
     Click(kUpdateButton);
-    EXPECT_EQ(Messages(), kNothingToWrite);
+    EXPECT_EQ(Messages(), "波特率必须是 0 到 57600 之间的整数！\n");
     const std::string log = SettledLogSince(mark);
     EXPECT_EQ(gui_test::Count(log, "write-user-config"), 1u) << log;
     EXPECT_NE(log.find(WriteLine({0x12, 0xC0, 0x01, 0x02, 0x00, 0x02, 0x0E, 0x01, 0x02, 0x01, 0x00, 0x00, 0x00,
