@@ -20,6 +20,25 @@ void Report(const std::string& text) noexcept
     }
 }
 
+// The serial layer's own failures, raised with the texts of its contract, as the technician
+// reads them: among Chinese messages an English one would go unread.
+std::string Shown(const std::string& text)
+{
+    struct Translation {
+        const char* raised;
+        const char* shown;
+    };
+    static constexpr Translation kTranslations[] = {
+        {"Too much data to write", "一次写入的数据超过 4096 字节，串口驱动不能接收"},
+        {"SerialPort is closed, write data fail", "串口已关闭，数据没有写出"},
+        {"Send not completed, write data fail", "上一次写入还没有完成，数据没有写出"},
+    };
+    for (const Translation& t : kTranslations)
+        if (text == t.raised)
+            return t.shown;
+    return text;
+}
+
 }  // namespace
 
 void RunGuarded(const std::function<void()>& action) noexcept
@@ -27,7 +46,7 @@ void RunGuarded(const std::function<void()>& action) noexcept
     try {
         action();
     } catch (const CRuntimeException& e) {
-        Report(ExceptionText(e));
+        Report(Shown(ExceptionText(e)));
     } catch (const std::exception& e) {
         Report(e.what());
     } catch (...) {

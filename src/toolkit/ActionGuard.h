@@ -6,8 +6,9 @@
 
 namespace toolkit {
 
-// Runs `action`. A CRuntimeException shows its ExceptionText, any other std::exception its
-// what(), in an OK message box through the installed prompter; nothing escapes.
+// Runs `action`. A CRuntimeException shows its ExceptionText (the serial layer's fixed write
+// failures in Chinese), any other std::exception its what(), in an OK message box through the
+// installed prompter; nothing escapes.
 void RunGuarded(const std::function<void()>& action) noexcept;
 
 }  // namespace toolkit

@@ -316,8 +316,10 @@ TEST_P(ActionGuardTest, FailureOfAClickIsShownAndTheDialogGoesOn)
 INSTANTIATE_TEST_SUITE_P(
     Failures, ActionGuardTest,
     testing::Values(
-        FailureCase{"FixedText", [] { throw CRuntimeException(std::string("SerialPort is closed, write data fail")); },
-                    "SerialPort is closed, write data fail"},
+        FailureCase{"FixedText", [] { throw CRuntimeException(std::string("Thread already running - you  can't call start once!")); },
+                    "Thread already running - you  can't call start once!"},
+        FailureCase{"WriteFailureInChinese", [] { throw CRuntimeException(std::string("Too much data to write")); },
+                    "一次写入的数据超过 4096 字节，串口驱动不能接收"},
         FailureCase{"SystemError", [] { throw CRuntimeException(EACCES); }, ExceptionText(CRuntimeException(EACCES))},
         FailureCase{"StandardException", [] { throw std::runtime_error("坏了"); }, "坏了"},
         FailureCase{"AnythingElse", [] { throw 42; }, "未知错误"}),

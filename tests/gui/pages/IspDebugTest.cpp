@@ -280,7 +280,7 @@ TEST_F(IspDebugTest, WriteWithTheSharedPortClosedShowsThePortsFailure)
     StartClosed(kTab);
     ASSERT_FALSE(HasFatalFailure());
     Write("3008", "80");
-    EXPECT_EQ(Messages(), "SerialPort is closed, write data fail\n");
+    EXPECT_EQ(Messages(), "串口已关闭，数据没有写出\n");
 }
 
 }  // namespace
