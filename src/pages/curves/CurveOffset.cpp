@@ -127,7 +127,7 @@ void CCurveOffset::ReportRun(const CCurveOffsetJob::Result& result)
     case Outcome::Done:
         m_pConsole->ReportAction(kRunName, result.writeTried && !result.written ? "完成，写入失败" : outcome::kDone);
         return;
-    case Outcome::Stopped: m_pConsole->ReportAction(kRunName, "已停止"); return;
+    case Outcome::Stopped: m_pConsole->ReportAction(kRunName, outcome::kStopped); return;
     case Outcome::LimitsFailed:
     case Outcome::CurveReadFailed:
     case Outcome::MeasureFailed: m_pConsole->ReportAction(kRunName, outcome::kFailed); return;
