@@ -2,11 +2,13 @@
 
 #include <cstdio>
 
+#include "platform/CodePage.h"
 #include "platform/FileAppend.h"
 
 namespace {
 
 constexpr int kValuesPerRow = 10;
+constexpr std::string_view kReplacementCharacter = "\xEF\xBF\xBD";  // U+FFFD in UTF-8
 
 std::string Printf(const char* format, auto... args)
 {
@@ -15,57 +17,6 @@ std::string Printf(const char* format, auto... args)
     std::snprintf(text.data(), text.size(), format, args...);
     text.pop_back();
     return text;
-}
-
-// Decodes one UTF-8 sequence at `i`; U+FFFD and one byte for anything malformed.
-char32_t NextCodePoint(std::string_view text, size_t& i)
-{
-    const auto byte = [&](size_t at) { return static_cast<unsigned char>(text[at]); };
-    const unsigned char lead = byte(i);
-    int extra = 0;
-    char32_t cp = 0;
-    if (lead < 0x80) {
-        ++i;
-        return lead;
-    }
-    if (lead >= 0xC2 && lead <= 0xDF) {
-        extra = 1;
-        cp = lead & 0x1F;
-    } else if (lead >= 0xE0 && lead <= 0xEF) {
-        extra = 2;
-        cp = lead & 0x0F;
-    } else if (lead >= 0xF0 && lead <= 0xF4) {
-        extra = 3;
-        cp = lead & 0x07;
-    } else {
-        ++i;
-        return U'\uFFFD';
-    }
-    if (i + static_cast<size_t>(extra) >= text.size()) {
-        ++i;
-        return U'\uFFFD';
-    }
-    for (int k = 1; k <= extra; ++k) {
-        const unsigned char next = byte(i + static_cast<size_t>(k));
-        if ((next & 0xC0) != 0x80) {
-            ++i;
-            return U'\uFFFD';
-        }
-        cp = (cp << 6) | (next & 0x3F);
-    }
-    static constexpr char32_t kLowest[] = {0, 0x80, 0x800, 0x10000};
-    if (cp < kLowest[extra] || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) {
-        ++i;
-        return U'\uFFFD';
-    }
-    i += static_cast<size_t>(extra) + 1;
-    return cp;
-}
-
-void PutUnit(std::string& out, char16_t unit)
-{
-    out.push_back(static_cast<char>(unit & 0xFF));
-    out.push_back(static_cast<char>(unit >> 8));
 }
 
 }  // namespace
@@ -98,18 +49,11 @@ std::string FormatCurveRecord(const CCurveRecord& record, const std::tm& localTi
 
 std::string EncodeUtf16LeWithBom(std::string_view utf8)
 {
-    std::string out = "\xFF\xFE";
-    out.reserve(2 + 2 * utf8.size());
-    for (size_t i = 0; i < utf8.size();) {
-        const char32_t cp = NextCodePoint(utf8, i);
-        if (cp >= 0x10000) {
-            PutUnit(out, static_cast<char16_t>(0xD800 + ((cp - 0x10000) >> 10)));
-            PutUnit(out, static_cast<char16_t>(0xDC00 + ((cp - 0x10000) & 0x3FF)));
-        } else {
-            PutUnit(out, static_cast<char16_t>(cp));
-        }
-    }
-    return out;
+    std::string valid;
+    const size_t cutOff = platform::AppendValidUtf8(utf8, valid, kReplacementCharacter);
+    for (size_t i = 0; i < cutOff; ++i)
+        valid += kReplacementCharacter;
+    return "\xFF\xFE" + platform::Utf8ToUtf16Le(valid).value_or(std::string());
 }
 
 std::string WithTextExtension(const std::string& path)
