@@ -23,6 +23,7 @@
 #include "serial/RuntimeException.h"
 #include "support/PacedReader.h"
 #include "support/PtyPair.h"
+#include "support/TempFolder.h"
 
 namespace {
 
@@ -143,13 +144,9 @@ int main(int argc, char** argv)
     Bytes image(bytes);
     for (size_t i = 0; i < bytes; ++i)
         image[i] = static_cast<uint8_t>(i * 7 + i / 251);
-    char file[] = "/tmp/bench-download-XXXXXX";
-    const int fd = ::mkstemp(file);
-    if (fd < 0 || ::write(fd, image.data(), image.size()) != static_cast<ssize_t>(image.size())) {
-        std::perror("image file");
-        return 1;
-    }
-    ::close(fd);
+    const TempFolder folder("bench-download");
+    const std::string file = folder.File("image.bin");
+    WriteBytes(file, std::string(image.begin(), image.end()));
 
     bool allGood = true;
     struct Drain {
@@ -175,6 +172,5 @@ int main(int argc, char** argv)
         std::printf("  median: download %.0f B/s = %.3f of the drain rate, %.3f of the plain writer; plain writer %.3f\n",
                     dl, dl / static_cast<double>(rate), pl > 0 ? dl / pl : 0.0, pl / static_cast<double>(rate));
     }
-    ::unlink(file);
     return allGood ? 0 : 1;
 }
