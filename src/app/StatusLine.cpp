@@ -18,28 +18,6 @@ QLabel* Field(QWidget* parent, int stretch, QHBoxLayout* layout)
     return label;
 }
 
-const char* ParityLetter(SerialParity parity)
-{
-    switch (parity) {
-    case ParityEven: return "E";
-    case ParityMark: return "M";
-    case ParityNone: return "N";
-    case ParityOdd: return "O";
-    case ParitySpace: return "S";
-    }
-    return "?";
-}
-
-const char* StopBitsText(SerialStopBits stopBits)
-{
-    switch (stopBits) {
-    case StopBitsOne: return "1";
-    case StopBitsOneAndHalf: return "1.5";
-    case StopBitsTwo: return "2";
-    }
-    return "?";
-}
-
 }  // namespace
 
 CStatusLine::CStatusLine(QWidget* parent) : QWidget(parent)
@@ -57,7 +35,7 @@ CStatusLine::CStatusLine(QWidget* parent) : QWidget(parent)
 std::string CStatusLine::PortText(int portNumber, const std::string& device, const platform::LineSettings& settings)
 {
     return "COM" + std::to_string(portNumber) + " " + device + " " + std::to_string(settings.baudRate) + " " +
-           std::to_string(settings.dataBits) + ParityLetter(settings.parity) + StopBitsText(settings.stopBits);
+           platform::FrameText(settings);
 }
 
 std::string CStatusLine::TrafficText(uint64_t sent, uint64_t received)

@@ -13,11 +13,7 @@ constexpr uint8_t kAutoBaudByte = 0x40;
 
 std::string SettingsText(const std::string& device, const platform::LineSettings& s)
 {
-    static constexpr char kParity[] = {'E', 'M', 'N', 'O', 'S'};
-    static constexpr const char* kStop[] = {"1", "1.5", "2"};
-    const char parity = s.parity >= 0 && s.parity < 5 ? kParity[s.parity] : '?';
-    const char* stop = s.stopBits >= 0 && s.stopBits < 3 ? kStop[s.stopBits] : "?";
-    return decode::Format("设备=%s 设置=%u,%d%c%s", device.c_str(), s.baudRate, s.dataBits, parity, stop);
+    return decode::Format("设备=%s 设置=%u,%s", device.c_str(), s.baudRate, platform::FrameText(s).c_str());
 }
 
 }  // namespace

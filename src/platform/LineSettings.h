@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 
 // Codes callers pass as plain ints; they follow the alphabetical order of the English names.
 enum SerialParity : int { ParityEven = 0, ParityMark = 1, ParityNone = 2, ParityOdd = 3, ParitySpace = 4 };
@@ -27,5 +28,16 @@ struct LineSettings {
     // The camera has no handshake lines: nothing the console opens uses one.
     SerialFlowControl flowControl = FlowNone;
 };
+
+// The frame as serial tools write it: "8N1", "7E2", "5M1.5"; '?' for a code out of range.
+inline std::string FrameText(const LineSettings& s)
+{
+    static constexpr char kParity[] = {'E', 'M', 'N', 'O', 'S'};
+    static constexpr const char* kStop[] = {"1", "1.5", "2"};
+    std::string text = std::to_string(s.dataBits);
+    text += s.parity >= 0 && s.parity < 5 ? kParity[s.parity] : '?';
+    text += s.stopBits >= 0 && s.stopBits < 3 ? kStop[s.stopBits] : "?";
+    return text;
+}
 
 }  // namespace platform
