@@ -77,6 +77,6 @@ void CMorvenMsgHandle::WaitForReply(uint8_t byte0, uint8_t byte1, int minLength,
 void CMorvenMsgHandle::Send(const uint8_t* data, size_t length)
 {
     if (!m_pPort)
-        throw CRuntimeException(std::string("SerialPort is closed, write data fail"));
+        throw CRuntimeException(kPortClosedWriteText);
     m_pPort->Write(data, length);
 }

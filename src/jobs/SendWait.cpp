@@ -11,14 +11,14 @@ void WaitForSend(CAsyncSerialPort& port, SendStage stage)
     CSendWatch watch(CSendAllowance(port.BaudRate()), platform::MonotonicMs(), port.Unsent());
     for (;;) {
         if (!port.IsOpen())
-            throw CRuntimeException(std::string("SerialPort is closed, write data fail"));
+            throw CRuntimeException(kPortClosedWriteText);
         const size_t unsent = port.Unsent();
         if (!port.IsSending() && (stage == SendStage::Taken || unsent == 0))
             return;
         if (const std::string failure = port.LineFailure(); !failure.empty())
             throw CRuntimeException(failure);
         if (!watch.Moving(platform::MonotonicMs(), unsent))
-            throw CRuntimeException(std::string("Send not completed, write data fail"));
+            throw CRuntimeException(kSendPendingText);
         PumpMessages(10);
     }
 }

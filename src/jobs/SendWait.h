@@ -9,7 +9,7 @@ enum class SendStage {
     Sent,   // and the driver has sent everything it held
 };
 
-// Returns once `stage` is reached. Raises "Send not completed, write data fail" when the
-// line stops taking bytes for longer than CSendWatch allows, the port's failure text when
-// it lost its line, and "SerialPort is closed, write data fail" when it was closed meanwhile.
+// Returns once `stage` is reached. Raises kSendPendingText when the line stops taking bytes
+// for longer than CSendWatch allows, the port's failure text when it lost its line, and
+// kPortClosedWriteText when it was closed meanwhile.
 void WaitForSend(CAsyncSerialPort& port, SendStage stage);

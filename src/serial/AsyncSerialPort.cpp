@@ -60,11 +60,11 @@ void CAsyncSerialPort::Close()
 bool CAsyncSerialPort::Write(const uint8_t* data, size_t length)
 {
     if (length > kBlockSize)
-        throw CRuntimeException(std::string("Too much data to write"));
+        throw CRuntimeException(kTooMuchDataText);
     if (!IsOpen())
-        throw CRuntimeException(std::string("SerialPort is closed, write data fail"));
+        throw CRuntimeException(kPortClosedWriteText);
     if (m_sending)
-        throw CRuntimeException(std::string("Send not completed, write data fail"));
+        throw CRuntimeException(kSendPendingText);
 
     if (length)
         std::memcpy(m_sendBuffer.data(), data, length);

@@ -25,5 +25,10 @@ private:
     mutable std::string m_what;
 };
 
+// The fixed texts of a write the serial layer refuses; the console shows them translated.
+inline constexpr const char* kTooMuchDataText = "Too much data to write";
+inline constexpr const char* kPortClosedWriteText = "SerialPort is closed, write data fail";
+inline constexpr const char* kSendPendingText = "Send not completed, write data fail";
+
 // The exception's text as its catch points show it (cut at 4095 bytes).
 std::string ExceptionText(const CRuntimeException& e);

@@ -29,9 +29,9 @@ std::string Shown(const std::string& text)
         const char* shown;
     };
     static constexpr Translation kTranslations[] = {
-        {"Too much data to write", "一次写入的数据超过 4096 字节，串口驱动不能接收"},
-        {"SerialPort is closed, write data fail", "串口已关闭，数据没有写出"},
-        {"Send not completed, write data fail", "上一次写入还没有完成，数据没有写出"},
+        {kTooMuchDataText, "一次写入的数据超过 4096 字节，串口驱动不能接收"},
+        {kPortClosedWriteText, "串口已关闭，数据没有写出"},
+        {kSendPendingText, "上一次写入还没有完成，数据没有写出"},
     };
     for (const Translation& t : kTranslations)
         if (text == t.raised)
