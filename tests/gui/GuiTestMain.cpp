@@ -2,10 +2,10 @@
 // a remembered-values store of this process's own that every test starts empty.
 #include <QApplication>
 #include <cstdlib>
-#include <filesystem>
 #include <gtest/gtest.h>
 #include <string>
 
+#include "support/TempFolder.h"
 #include "toolkit/RememberedValues.h"
 
 namespace {
@@ -21,16 +21,11 @@ int main(int argc, char** argv)
     // Test discovery runs the binary without the test environment: stay offscreen there too.
     setenv("QT_QPA_PLATFORM", "offscreen", 0);
     // Tests run side by side and must never touch the user's own configuration.
-    std::string config = (std::filesystem::temp_directory_path() / "morven-gui-config-XXXXXX").string();
-    if (!mkdtemp(config.data()))
-        return 1;
-    setenv("XDG_CONFIG_HOME", config.c_str(), 1);
+    const TempFolder config("morven-gui-config");
+    setenv("XDG_CONFIG_HOME", config.Path().c_str(), 1);
 
     QApplication application(argc, argv);
     testing::InitGoogleTest(&argc, argv);
     testing::UnitTest::GetInstance()->listeners().Append(new FreshUiState);
-    const int result = RUN_ALL_TESTS();
-    std::error_code ignored;
-    std::filesystem::remove_all(config, ignored);
-    return result;
+    return RUN_ALL_TESTS();
 }
