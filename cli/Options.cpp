@@ -68,6 +68,7 @@ const char* UsageText()
            "  --stop-bits 1|1.5|2   stop bits\n"
            "Output:\n"
            "  --json                one JSON object on stdout\n"
+           "  --trace FILE          every frame on the line, decoded, to FILE (- for stderr)\n"
            "  --help                this text\n"
            "  --version             the version\n"
            "\n"

@@ -92,6 +92,8 @@ completion)
     cases=(
         "commands|morvenctl p|params ports"
         "global options|morvenctl --js|--json"
+        "trace option|morvenctl --tr|--trace"
+        "command after the trace file|morvenctl --trace t.log p|params ports"
         "port names|morvenctl --port COM|COM7 COM12"
         "control actions|morvenctl --port COM7 control zoom-t|zoom-tele"
         "protocols|morvenctl control --protocol p|pelcod"
