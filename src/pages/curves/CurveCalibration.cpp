@@ -8,6 +8,7 @@
 #include "jobs/MotorLimits.h"
 #include "pages/ActionOutcome.h"
 #include "pages/ConsoleOf.h"
+#include "pages/LineLoss.h"
 #include "pages/curves/CurvePlot.h"
 #include "platform/Prompt.h"
 #include "resources/Dialog132CurveCalibrationIds.h"
@@ -136,7 +137,9 @@ void CCurveCalibration::OnCalibrate()
     hooks.onRange = [this](int count) { ProgressSetRange(kProgressBar, 0, count); };
     hooks.onPoint = [this](int, int, int16_t, bool) { ProgressStepIt(kProgressBar); };
     hooks.stopRequested = [] { return CCameraConversation::StopRequested(); };
-    CCurveCalibrationJob::Result result = m_job.Run(m_zoomMin, m_zoomMax, m_step, hooks);
+    CCurveCalibrationJob::Result result;
+    if (!RunWatchingTheLine(*m_pConsole, kRunName, [&] { result = m_job.Run(m_zoomMin, m_zoomMax, m_step, hooks); }))
+        return;
     ReportRun(result);
     if (result.outcome == CCurveCalibrationJob::Outcome::Stopped) {
         // What was measured stays in sight; "保存" still keeps to the last completed run.
@@ -172,9 +175,11 @@ void CCurveCalibration::PlotResults(const CCurveRecord& record, int measured)
 {
     m_chart.m_lines[0].ClearPoints();
     const int count = record.Count();
-    // Lowest zoom on the left; the run starts at the highest.
+    // Lowest zoom on the left; the run starts at the highest. The chart spreads a line's points
+    // over its width by their number, so the points of a stopped run are placed at i of count.
+    const double scale = count > 0 ? double(measured) / double(count) : 1.0;
     for (int i = count - measured; i < count; ++i)
-        AddPointWidening(m_chart, 0, i, record.results[static_cast<size_t>(count - 1 - i)]);
+        AddPointWidening(m_chart, 0, i * scale, record.results[static_cast<size_t>(count - 1 - i)]);
     m_chart.update();
 }
 

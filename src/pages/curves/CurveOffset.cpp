@@ -8,6 +8,7 @@
 #include "jobs/OffsetWord.h"
 #include "pages/ActionOutcome.h"
 #include "pages/ConsoleOf.h"
+#include "pages/LineLoss.h"
 #include "pages/curves/CurvePlot.h"
 #include "platform/Prompt.h"
 #include "resources/Dialog131CurveOffsetIds.h"
@@ -115,7 +116,10 @@ void CCurveOffset::OnCalibrateOffset()
         PlotSweep(static_cast<size_t>(line), measures);
     };
     hooks.onWord = [this](uint16_t word) { ShowOffsets(kNearOffsetEdit, kFarOffsetEdit, word); };
-    const CCurveOffsetJob::Result result = m_job.Run(Text(kWindowMinEdit), Text(kWindowMaxEdit), hooks);
+    CCurveOffsetJob::Result result;
+    if (!RunWatchingTheLine(*m_pConsole, kRunName,
+                            [&] { result = m_job.Run(Text(kWindowMinEdit), Text(kWindowMaxEdit), hooks); }))
+        return;
     ReportRun(result);
 }
 
@@ -130,7 +134,9 @@ void CCurveOffset::ReportRun(const CCurveOffsetJob::Result& result)
     case Outcome::Stopped: m_pConsole->ReportAction(kRunName, outcome::kStopped); return;
     case Outcome::LimitsFailed:
     case Outcome::CurveReadFailed:
-    case Outcome::MeasureFailed: m_pConsole->ReportAction(kRunName, outcome::kFailed); return;
+    case Outcome::MeasureFailed:
+        m_pConsole->ReportAction(kRunName, LineLost(*m_pConsole) ? outcome::kLineLost : outcome::kFailed);
+        return;
     }
 }
 

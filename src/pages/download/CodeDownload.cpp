@@ -12,6 +12,7 @@
 #include "jobs/TerminalSend.h"
 #include "pages/ActionOutcome.h"
 #include "pages/ConsoleOf.h"
+#include "pages/LineLoss.h"
 #include "resources/Dialog135CodeDownloadIds.h"
 #include "resources/ResourceIds.h"
 #include "serial/AsyncSerialPort.h"
@@ -91,7 +92,10 @@ void CCodeDownload::OnInitDialog()
 
 void CCodeDownload::OnDownloadToMemory()
 {
-    const CDownloadJob::Result result = m_pDownload->DownloadToMemory(&CDownloadJob::ChooseLoaderFile);
+    CDownloadJob::Result result;
+    if (!RunWatchingTheLine(*m_pConsole, kRunName,
+                            [&] { result = m_pDownload->DownloadToMemory(&CDownloadJob::ChooseLoaderFile); }))
+        return;
     switch (result.outcome) {
     case CDownloadJob::Outcome::PortClosed: return;
     case CDownloadJob::Outcome::NoAnswer: m_pConsole->ReportAction(kRunName, "DSP 无响应"); return;

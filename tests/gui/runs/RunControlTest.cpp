@@ -11,12 +11,14 @@
 #include <sys/file.h>
 #include <unistd.h>
 
+#include "app/StatusLine.h"
 #include "app/TerminationSignals.h"
 #include "camera/CameraConversation.h"
 #include "gui/ConsoleOnCamsim.h"
 #include "pages/curves/CurveCalibration.h"
 #include "pages/curves/CurveOffset.h"
 #include "pages/download/CodeDownload.h"
+#include "platform/Tick.h"
 #include "resources/Dialog102ConsoleIds.h"
 #include "resources/Dialog129CameraParamsIds.h"
 #include "resources/Dialog130CameraControlIds.h"
@@ -343,11 +345,13 @@ TEST_F(RunControl, StoppedCurveRunKeepsItsPointsInSightButSavesOnlyACompletedRun
     const size_t measured = Count(SettledLogSince(mark), "calibrated zoom ");
     EXPECT_GE(measured, 3u);
     EXPECT_LE(measured, 5u);
-    // The highest zooms, measured first, at their places on the right of the 501.
-    const CLine& line = Curve().Chart().m_lines[0];
+    // The highest zooms, measured first, at their places on the right of the 501, inside the plot.
+    const CLineChartCtrl& chart = Curve().Chart();
+    const CLine& line = chart.m_lines[0];
     ASSERT_EQ(line.PointCount(), measured);
-    EXPECT_EQ(line.m_xValues.front(), double(501 - measured));
-    EXPECT_EQ(line.m_xValues.back(), 500.0);
+    EXPECT_EQ(chart.XToPixel(line.m_xValues.front(), measured), chart.XToPixel(double(501 - measured), 501));
+    EXPECT_EQ(chart.XToPixel(line.m_xValues.back(), measured), chart.XToPixel(500.0, 501));
+    EXPECT_LT(chart.XToPixel(line.m_xValues.back(), measured), chart.m_rcPlot.right);
     EXPECT_FALSE(Curve().IsEnabled(curve::kStopButton));
     EXPECT_TRUE(Curve().IsEnabled(curve::kCalibrateButton));
     EXPECT_EQ(Curve().RecordToSave().results, completed.results);
@@ -416,5 +420,75 @@ TEST_F(RunControl, StoppedDownloadGivesThePortBackAtThePanelSettings)
     EXPECT_LT(length, 64u * 4096);
     EXPECT_EQ(length % 4096, 0u);
 }
+
+
+// --- unplugged during a run --------------------------------------------------------------------
+
+enum class LongRun { Curve, Offset, Download };
+
+struct UnplugCase {
+    const char* name;
+    LongRun run;
+    const char* runName;
+    // What the run shows when the line goes while it waits for an answer instead: the start
+    // of its own failure message, or "" for none.
+    const char* waitCutMessage;
+};
+
+class UnplugDuringRun : public RunControl, public testing::WithParamInterface<UnplugCase> {
+protected:
+    // Starts the run and calls `unplug` from inside it, a few steps in.
+    void RunUnplugging(LongRun run, std::function<void()> unplug)
+    {
+        switch (run) {
+        case LongRun::Curve:
+            WhenLogged(Mark(), "calibrated zoom ", 3, std::move(unplug));
+            Calibrate("0", "1000", "2");
+            return;
+        case LongRun::Offset:
+            WhenLogged(Mark(), "read-focus-value", 3, std::move(unplug));
+            ClickOn(kOffsetTab, offset::kCalibrateButton);
+            return;
+        case LongRun::Download: {
+            auto& page = Page<CCodeDownload>(kDownloadTab);
+            const std::string image = m_temp.Path() + "/big.ldr";
+            WriteBytes(image, std::string(64 * 4096 + 100, '\x5A'));
+            m_prompter.fileAnswer = image;
+            When([&page] { return page.ProgressPos(download::kProgressBar) >= 20; }, std::move(unplug));
+            ClickOn(kDownloadTab, download::kDownloadToMemoryButton);
+            return;
+        }
+        }
+    }
+};
+
+// The camera goes away between two steps, so the run's next write meets the hung-up line: the
+// run ends at once and says so in the words of a lost line, not in the system's error text.
+TEST_P(UnplugDuringRun, EndsTheRunInTheWordsOfALostLine)
+{
+    StartCurve();
+    uint64_t unpluggedAt = 0;
+    RunUnplugging(GetParam().run, [&] {
+        ::kill(Sim().Pid(), SIGKILL);
+        unpluggedAt = platform::MonotonicMs();
+    });
+    const uint64_t ended = platform::MonotonicMs();
+
+    ASSERT_TRUE(m_triggered) << Messages();
+    EXPECT_LT(ended - unpluggedAt, 3000u);
+    EXPECT_EQ(Console().StatusLine().Action().toStdString(), std::string(GetParam().runName) + "：串口已断开，操作已中止");
+    const std::string messages = Messages();
+    const std::string waitCut = GetParam().waitCutMessage;
+    EXPECT_TRUE(messages == "串口已断开，操作已中止\n" ||
+                (waitCut.empty() ? messages.empty() : messages.rfind(waitCut, 0) == 0))
+        << messages;
+    EXPECT_EQ(messages.find("输入/输出错误"), std::string::npos) << messages;
+}
+
+INSTANTIATE_TEST_SUITE_P(Runs, UnplugDuringRun,
+                         testing::Values(UnplugCase{"CurveCalibration", LongRun::Curve, "曲线校准", "曲线校准失败! zoom = "},
+                                         UnplugCase{"CurveOffset", LongRun::Offset, "偏移量校准", ""},
+                                         UnplugCase{"CodeDownload", LongRun::Download, "代码下载", "串口已断开，操作已中止"}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
