@@ -1,7 +1,9 @@
 #include "app/MorvenConsoleDlg.h"
 
+#include <QApplication>
 #include <QComboBox>
 #include <QContextMenuEvent>
+#include <QDialog>
 #include <QLabel>
 #include <QMenu>
 #include <QScreen>
@@ -163,6 +165,11 @@ void CMorvenConsoleDlg::CloseConsole(int result)
 {
     // The modal loop ends once the run's waits beneath it have returned.
     CCameraConversation::RequestStop();
+    // A message box or file dialog still open would hold the close (a SIGTERM too) until
+    // someone answers it: it is answered as its Escape would.
+    for (QWidget* window : QApplication::topLevelWidgets())
+        if (auto* dialog = qobject_cast<QDialog*>(window); dialog && dialog->isVisible() && dialog->isModal())
+            dialog->reject();
     EndDialog(result);
 }
 

@@ -3,6 +3,7 @@
 #include <QAction>
 #include <QLabel>
 #include <QMenu>
+#include <QMessageBox>
 #include <QTabBar>
 #include <QTest>
 #include <QTimer>
@@ -26,6 +27,7 @@
 #include "settings/SettingsFile.h"
 #include "support/PtyPair.h"
 #include "toolkit/ActionGuard.h"
+#include "toolkit/QtPrompter.h"
 #include "resources/Dialog102ConsoleIds.h"
 #include "resources/Dialog137SensorRegistersIds.h"
 
@@ -383,6 +385,37 @@ TEST_F(ConsoleWindowTest, CloseButtonEndsTheConsole)
 
     EXPECT_TRUE(console.HasEnded());
     EXPECT_EQ(console.Result(), resources::kIdOk);
+    EXPECT_FALSE(console.isVisible());
+}
+
+// SIGTERM or the close box while a message box waits for its OK: the box is answered and the
+// console ends, instead of staying until someone clicks.
+TEST_F(ConsoleWindowTest, CloseWhileAMessageBoxIsOpenEndsTheConsole)
+{
+    CMorvenConsoleDlg& console = StartConsole();
+    toolkit::QtPrompter boxes("Morven");
+    platform::InstallPrompter(&boxes);
+    bool boxWasUp = false;
+    QTimer::singleShot(100, [&] {
+        boxWasUp = qobject_cast<QMessageBox*>(QApplication::activeModalWidget()) != nullptr;
+        console.CloseConsole(resources::kIdCancel);
+    });
+    // Only so that a failure ends the test instead of hanging it.
+    QTimer rescue;
+    rescue.setSingleShot(true);
+    QObject::connect(&rescue, &QTimer::timeout, [] {
+        if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget()))
+            box->done(0);
+    });
+    rescue.start(10000);
+
+    platform::ShowMessage("请先打开串行口！");
+    const bool answeredByTheClose = rescue.isActive();
+    platform::InstallPrompter(&m_prompter);
+
+    EXPECT_TRUE(boxWasUp);
+    EXPECT_TRUE(answeredByTheClose);
+    EXPECT_TRUE(console.HasEnded());
     EXPECT_FALSE(console.isVisible());
 }
 
