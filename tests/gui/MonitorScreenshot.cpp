@@ -1,6 +1,6 @@
 // Renders the README's picture: the camera control page beside the traffic monitor after a
 // few actions against camsim. Not a test: monitor_screenshot OUTPUT.png, under xvfb-run with
-// a screen wide enough for both windows (-s "-screen 0 2040x600x24").
+// a screen wide enough for both windows (-s "-screen 0 2040x660x24").
 #include <QApplication>
 #include <QFileInfo>
 #include <QPixmap>
