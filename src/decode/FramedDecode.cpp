@@ -23,7 +23,7 @@ constexpr size_t kMaxCurveValues = 120;
 
 using Decoder = void (*)(std::span<const uint8_t> f, FieldList& fields);
 
-struct CommandSpec {
+struct FramedCommand {
     uint8_t code;
     uint8_t len;
     const char* name;
@@ -129,7 +129,7 @@ void FocusCurve(std::span<const uint8_t> f, FieldList& fields)
 
 void Nothing(std::span<const uint8_t>, FieldList&) {}
 
-constexpr CommandSpec kRequests[] = {
+constexpr FramedCommand kRequests[] = {
     {0x00, 0x04, "曲线校准", ZoomArgument},
     {0x01, 0x06, "设置马达位置", MotorPosition},
     {0x02, 0x02, "读取聚焦值", Nothing},
@@ -142,7 +142,7 @@ constexpr CommandSpec kRequests[] = {
     {0x0E, 0x02, "读取用户配置", Nothing},
 };
 
-constexpr CommandSpec kReplies[] = {
+constexpr FramedCommand kReplies[] = {
     {0x00, 0x16, "镜头状态应答", LensStatus},
     {0x01, 0x03, "设置马达应答", Status},
     {0x02, 0x16, "聚焦值应答", LensStatus, "应答代码应为 0x00"},
@@ -155,9 +155,9 @@ constexpr CommandSpec kReplies[] = {
     {0x0E, 0x12, "用户配置应答", UserBlock},
 };
 
-const CommandSpec* FindSpec(std::span<const CommandSpec> table, uint8_t code)
+const FramedCommand* FindCommand(std::span<const FramedCommand> table, uint8_t code)
 {
-    const auto it = std::find_if(table.begin(), table.end(), [code](const CommandSpec& s) { return s.code == code; });
+    const auto it = std::find_if(table.begin(), table.end(), [code](const FramedCommand& s) { return s.code == code; });
     return it == table.end() ? nullptr : &*it;
 }
 
@@ -238,14 +238,14 @@ Match MatchFramed(std::span<const uint8_t> b, LineDirection direction, bool fina
     // Which body lengths may end the frame: LEN, and what the command requires when LEN
     // differs from it; tried shortest first, each by its end byte.
     std::array<size_t, 2> candidates{len, len};
-    const CommandSpec* spec = nullptr;
+    const FramedCommand* command = nullptr;
     std::optional<size_t> extra = 0;
     size_t expectedLen = len;
     if (b.size() >= 6) {
         if (b[4] == kCommandSet) {
-            spec = FindSpec(direction == LineDirection::Sent ? std::span(kRequests) : std::span(kReplies), b[5]);
-            if (spec)
-                expectedLen = spec->len;
+            command = FindCommand(direction == LineDirection::Sent ? std::span(kRequests) : std::span(kReplies), b[5]);
+            if (command)
+                expectedLen = command->len;
             extra = ExtraBytes(b, direction, b[5]);
         } else if (direction == LineDirection::Sent) {
             expectedLen = ExpectedSensorLen(b);
@@ -285,16 +285,16 @@ Match MatchFramed(std::span<const uint8_t> b, LineDirection direction, bool fina
         out.protocol = TrafficProtocol::Framed;
         if (f.size() < 6)
             out.name = "机芯命令";
-        else if (spec && direction == LineDirection::Received && spec->code == 0x00)
-            out.name = lastRequest == 0x00 ? "曲线校准应答" : lastRequest == 0x02 ? "聚焦值应答" : spec->name;
-        else if (spec)
-            out.name = spec->name;
+        else if (command && direction == LineDirection::Received && command->code == 0x00)
+            out.name = lastRequest == 0x00 ? "曲线校准应答" : lastRequest == 0x02 ? "聚焦值应答" : command->name;
+        else if (command)
+            out.name = command->name;
         else
             out.name = Format(direction == LineDirection::Sent ? "未知命令 0x%02X" : "未知应答 0x%02X", f[5]);
-        if (spec && f.size() >= 4 + size_t(spec->len) + more)
-            spec->decode(f, fields);
-        if (spec && spec->problem)
-            problem = spec->problem;
+        if (command && f.size() >= 4 + size_t(command->len) + more)
+            command->decode(f, fields);
+        if (command && command->problem)
+            problem = command->problem;
     }
     const auto note = [&problem](const std::string& what) {
         if (!problem.empty())
