@@ -70,6 +70,7 @@ void CMorvenConsoleDlg::OnInitDialog()
     connect(help, &QShortcut::activated, this, [this] { ShowAbout(); });
     setWindowIcon(m_icon);
 
+    // In the order of Tab.
     m_tabSheet.AddPage("机芯控制", &m_serialConsole, resources::kCameraControlDialog);
     m_tabSheet.AddPage("机芯参数配置", &m_serialCfg, resources::kCameraParamsDialog);
     m_tabSheet.AddPage("用户数据配置", &m_userCfg, resources::kUserDataDialog);

@@ -36,6 +36,8 @@ public:
     // Ours: brings the status line's port and byte counts up to date.
     static constexpr int kStatusTimer = 3;
     static constexpr unsigned kStatusPeriodMs = 250;
+    // The pages in the order the constructor adds their tabs.
+    enum Tab : int { kControlTab, kParamsTab, kUserTab, kOffsetTab, kCurveTab, kDownloadTab, kIspTab };
 
     // `ports` lists the present ports; tests pass one with roots of their own.
     explicit CMorvenConsoleDlg(platform::PortDirectory ports = platform::PortDirectory());

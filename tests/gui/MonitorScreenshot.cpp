@@ -67,9 +67,9 @@ int main(int argc, char** argv)
     QTest::mouseClick(console.Control(resources::console::kOpenButton), Qt::LeftButton);
 
     // A parameter read, then the lens held in Pelco-D, a preset call and a Hitachi zoom.
-    ShowTab(console, 1);
+    ShowTab(console, CMorvenConsoleDlg::kParamsTab);
     Click(*console.TabSheet().Page(1), resources::camera_params::kReadButton);
-    ShowTab(console, 0);
+    ShowTab(console, CMorvenConsoleDlg::kControlTab);
     toolkit::Dialog& control = *console.TabSheet().Page(0);
     using namespace resources::camera_control;
     Click(control, kRadioPelcoD);

@@ -22,10 +22,7 @@ namespace curve = resources::curve_calibration;
 namespace terminal = resources::code_download;
 namespace registers = resources::sensor_registers;
 
-constexpr int kControlTab = 0;
-constexpr int kCurveTab = 4;
-constexpr int kTerminalTab = 5;
-constexpr int kRegisterTab = 6;
+using enum CMorvenConsoleDlg::Tab;
 
 class RememberedValuesTest : public gui_test::ConsoleOnCamsim {
 protected:
@@ -66,12 +63,12 @@ TEST_F(RememberedValuesTest, WhatTheUserGaveComesBackAfterARestart)
     TypeAsUser(curvePage, curve::kZoomMaxEdit, QStringLiteral("900"));
     TypeAsUser(curvePage, curve::kStepEdit, QStringLiteral("50"));
 
-    toolkit::Dialog& terminalPage = ShowTab(kTerminalTab);
+    toolkit::Dialog& terminalPage = ShowTab(kDownloadTab);
     Click(terminalPage, terminal::kSendHexCheck);
     TypeAsUser(terminalPage, terminal::kSendBox, QStringLiteral("hello"));
     Click(terminalPage, terminal::kReceiveHexCheck);
 
-    toolkit::Dialog& registerPage = ShowTab(kRegisterTab);
+    toolkit::Dialog& registerPage = ShowTab(kIspTab);
     Click(registerPage, registers::kRadioPo3100k);
     Click(registerPage, registers::kRadioOv5642);  // keeps the PO3100K form
     TypeAsUser(registerPage, registers::kWriteAddressEdit, QStringLiteral("3A"));
@@ -97,13 +94,13 @@ TEST_F(RememberedValuesTest, WhatTheUserGaveComesBackAfterARestart)
     EXPECT_EQ(curve2.Text(curve::kZoomMaxEdit), "900");
     EXPECT_EQ(curve2.Text(curve::kStepEdit), "50");
 
-    toolkit::Dialog& terminal2 = ShowTab(kTerminalTab);
+    toolkit::Dialog& terminal2 = ShowTab(kDownloadTab);
     EXPECT_EQ(terminal2.Text(terminal::kSendBox), "hello");
     EXPECT_FALSE(terminal2.IsChecked(terminal::kSendHexCheck));
     EXPECT_FALSE(terminal2.IsChecked(terminal::kReceiveHexCheck));
     EXPECT_TRUE(terminal2.IsChecked(terminal::kReceiveCheck));
 
-    toolkit::Dialog& register2 = ShowTab(kRegisterTab);
+    toolkit::Dialog& register2 = ShowTab(kIspTab);
     EXPECT_TRUE(register2.IsChecked(registers::kRadioOv5642));
     EXPECT_EQ(register2.Text(registers::kWriteAddressEdit), "3A");
     EXPECT_EQ(register2.Text(registers::kReadAddressEdit), "10");
@@ -129,10 +126,10 @@ TEST_F(RememberedValuesTest, LimitsReadFromTheCameraNeverReplaceTypedOnes)
 
 TEST_F(RememberedValuesTest, RegisterFormComesBackWithItsRadio)
 {
-    StartClosed(kRegisterTab);
-    Click(ShowTab(kRegisterTab), registers::kRadioPo3100k);
-    Restart(kRegisterTab);
-    toolkit::Dialog& page = ShowTab(kRegisterTab);
+    StartClosed(kIspTab);
+    Click(ShowTab(kIspTab), registers::kRadioPo3100k);
+    Restart(kIspTab);
+    toolkit::Dialog& page = ShowTab(kIspTab);
     EXPECT_TRUE(page.IsChecked(registers::kRadioPo3100k));
     EXPECT_FALSE(page.IsChecked(registers::kRadioOv10633));
 }

@@ -64,7 +64,7 @@ class ControlKeysTest : public ControlKeysFixture, public testing::WithParamInte
 TEST_P(ControlKeysTest, HeldKeySendsOneStartAndOneStop)
 {
     const KeyCase& c = GetParam();
-    Start(0);
+    Start(CMorvenConsoleDlg::kControlTab);
     SelectProtocol(c.protocol);
     // A button that holds nothing: the key is the page's, not the button's.
     QWidget* focus = Focus(kMirror);
@@ -93,7 +93,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST_F(ControlKeysFixture, SpaceOnAFocusedHoldButtonPressesAndReleasesIt)
 {
-    Start(0);
+    Start(CMorvenConsoleDlg::kControlTab);
     SelectProtocol(PelcoD);
     QWidget* zoomWide = Focus(kZoomWide);
     const size_t mark = Mark();
@@ -117,7 +117,7 @@ class SilentKeyTest : public ControlKeysFixture, public testing::WithParamInterf
 
 TEST_P(SilentKeyTest, SendsNothing)
 {
-    Start(0);
+    Start(CMorvenConsoleDlg::kControlTab);
     SelectProtocol(GetParam().protocol);
     QWidget* focus = Focus(GetParam().focus);
     const size_t mark = Mark();
@@ -156,7 +156,7 @@ protected:
 TEST_P(ToolTipTest, EachButtonNamesTheFramesOfTheEncoders)
 {
     const int p = GetParam();
-    StartClosed(0);
+    StartClosed(CMorvenConsoleDlg::kControlTab);
     SelectProtocol(p);
     if (p == PelcoD)
         Page().SetText(kAddressEdit, "12");
@@ -191,7 +191,7 @@ INSTANTIATE_TEST_SUITE_P(Protocols, ToolTipTest, testing::Values(Hitachi, PelcoD
 
 TEST_F(ControlKeysFixture, ToolTipsFollowWhatAClickChanged)
 {
-    StartClosed(0);
+    StartClosed(CMorvenConsoleDlg::kControlTab);
     EXPECT_EQ(Page().Control(kZoomTele)->toolTip().toStdString(), "按下：Hitachi :WFCBB99\n松开：Hitachi :WFCBBFE");
     SelectProtocol(PelcoD);
     EXPECT_EQ(Page().Control(kZoomTele)->toolTip().toStdString(),

@@ -68,7 +68,7 @@ protected:
     // The console on camsim's port alone, the port opened through the panel, the first tab shown.
     void Start(std::vector<std::string> simArgs = {})
     {
-        ConsoleOnCamsim::Start(0, std::move(simArgs));
+        ConsoleOnCamsim::Start(CMorvenConsoleDlg::kControlTab, std::move(simArgs));
         if (HasFatalFailure())
             return;
         m_control = dynamic_cast<CSerialConsole*>(&ConsoleOnCamsim::Page());

@@ -12,8 +12,8 @@
 
 class CurvePageFixture : public gui_test::ConsoleOnCamsim {
 protected:
-    static constexpr int kOffsetTab = 3;
-    static constexpr int kCurveTab = 4;
+    static constexpr int kOffsetTab = CMorvenConsoleDlg::kOffsetTab;
+    static constexpr int kCurveTab = CMorvenConsoleDlg::kCurveTab;
 
     CurvePageFixture() : ConsoleOnCamsim("curves-") {}
 

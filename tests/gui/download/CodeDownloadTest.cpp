@@ -40,7 +40,7 @@ namespace panel = resources::console;
 
 constexpr int kPanelBaudIndex = 3;  // 19200
 constexpr uint32_t kPanelBaud = 19200;
-constexpr int kDownloadTab = 5;
+using enum CMorvenConsoleDlg::Tab;
 constexpr int kPortNumber = 7;
 constexpr int kWaitMs = 20000;
 const Bytes kGoodAnswer = {0xBF, 0x12, 0x34, 0x00};

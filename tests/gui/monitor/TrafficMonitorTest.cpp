@@ -27,8 +27,7 @@ namespace {
 using gui_test::ConsoleOnCamsim;
 using gui_test::WaitUntil;
 
-constexpr int kControlTab = 0;
-constexpr int kParamsTab = 1;
+using enum CMorvenConsoleDlg::Tab;
 
 class TrafficMonitorTest : public ConsoleOnCamsim {
 protected:

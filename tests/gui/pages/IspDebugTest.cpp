@@ -16,7 +16,7 @@ namespace {
 using gui_test::ConsoleOnCamsim;
 using gui_test::Count;
 
-constexpr int kTab = 6;
+constexpr int kTab = CMorvenConsoleDlg::kIspTab;
 
 using namespace resources::sensor_registers;
 

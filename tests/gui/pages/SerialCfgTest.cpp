@@ -14,7 +14,7 @@ namespace {
 
 using gui_test::ConsoleOnCamsim;
 
-constexpr int kTab = 1;
+constexpr int kTab = CMorvenConsoleDlg::kParamsTab;
 
 using namespace resources::camera_params;
 

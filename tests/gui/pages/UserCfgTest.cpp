@@ -19,7 +19,7 @@ namespace {
 
 using gui_test::ConsoleOnCamsim;
 
-constexpr int kTab = 2;
+constexpr int kTab = CMorvenConsoleDlg::kUserTab;
 
 using namespace resources::user_data;
 

@@ -41,13 +41,7 @@ namespace curve = resources::curve_calibration;
 namespace download = resources::code_download;
 namespace isp = resources::sensor_registers;
 
-constexpr int kControlTab = 0;
-constexpr int kParamsTab = 1;
-constexpr int kUserTab = 2;
-constexpr int kOffsetTab = 3;
-constexpr int kCurveTab = 4;
-constexpr int kDownloadTab = 5;
-constexpr int kIspTab = 6;
+using enum CMorvenConsoleDlg::Tab;
 
 constexpr char kCalibrateRequest[] = "calibrate zoom ";
 constexpr char kBusy[] = "机芯正忙：请等待当前操作完成或先停止";

@@ -18,9 +18,7 @@ namespace {
 
 namespace curve = resources::curve_calibration;
 
-constexpr int kParamsTab = 1;
-constexpr int kUserTab = 2;
-constexpr int kCurveTab = 4;
+using enum CMorvenConsoleDlg::Tab;
 
 class StatusLineTest : public gui_test::ConsoleOnCamsim {
 protected:
