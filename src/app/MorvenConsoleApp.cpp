@@ -2,12 +2,12 @@
 
 #include <QApplication>
 #include <cstdio>
-#include <cstdlib>
 #include <string>
 #include <string_view>
 
 #include "app/MorvenConsoleDlg.h"
 #include "app/TerminationSignals.h"
+#include "platform/Display.h"
 #include "platform/MessagePump.h"
 #include "platform/Prompt.h"
 #include "resources/ResourceIds.h"
@@ -18,28 +18,6 @@
 #include "toolkit/QtPrompter.h"
 #include "toolkit/QtTranslations.h"
 
-namespace {
-
-std::string Env(const char* name)
-{
-    const char* value = std::getenv(name);
-    return value ? value : "";
-}
-
-}  // namespace
-
-bool CMorvenConsoleApp::HasDisplay()
-{
-    const bool x11 = !Env("DISPLAY").empty();
-    const bool wayland = !Env("WAYLAND_DISPLAY").empty();
-    const std::string platform = Env("QT_QPA_PLATFORM");
-    if (platform.starts_with("xcb"))
-        return x11;
-    if (platform.starts_with("wayland"))
-        return wayland;
-    return x11 || wayland || !platform.empty();
-}
-
 int CMorvenConsoleApp::Run(int argc, char** argv)
 {
     // Answered before Qt starts, so that it needs no display.
@@ -49,7 +27,7 @@ int CMorvenConsoleApp::Run(int argc, char** argv)
             return 0;
         }
     }
-    if (!HasDisplay()) {
+    if (!platform::HasDisplay()) {
         std::fprintf(stderr,
                      "MorvenConsole: no display (DISPLAY and WAYLAND_DISPLAY are not set).\n"
                      "Run it on a virtual X server instead:\n"

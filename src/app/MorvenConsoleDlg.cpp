@@ -9,6 +9,7 @@
 #include <QScreen>
 #include <QShortcut>
 #include <algorithm>
+#include <optional>
 
 #include "app/AboutDlg.h"
 #include "app/StatusLine.h"
@@ -176,8 +177,13 @@ void CMorvenConsoleDlg::CloseConsole(int result)
 
 int CMorvenConsoleDlg::EnumeratePorts()
 {
+    std::optional<std::vector<platform::PortEntry>> ports = m_portDirectory.Scan();
+    if (!ports) {
+        ShowDetectionFailure();
+        return -1;
+    }
     m_portCount = 0;
-    for (platform::PortEntry& entry : m_portDirectory.List()) {
+    for (platform::PortEntry& entry : *ports) {
         if (m_portCount == kMaxPorts)
             break;
         m_portList[m_portCount] = entry.number;
@@ -185,6 +191,16 @@ int CMorvenConsoleDlg::EnumeratePorts()
         ++m_portCount;
     }
     return 0;
+}
+
+void CMorvenConsoleDlg::ShowDetectionFailure()
+{
+    // The watch timer ticks on while the box waits: one box at a time, not one a second.
+    if (m_detectionFailureShown)
+        return;
+    m_detectionFailureShown = true;
+    platform::ShowMessage("串口检测失败!");
+    m_detectionFailureShown = false;
 }
 
 void CMorvenConsoleDlg::SaveSettings()
@@ -326,6 +342,11 @@ void CMorvenConsoleDlg::OnPortWatchTimer()
     // dozens of system calls for an answer about one.
     if (m_portDirectory.IsPresent(m_portSettings.portNumber))
         return;
+    // A list that cannot be read says nothing about the port: it stays open.
+    if (!m_portDirectory.Scan()) {
+        ShowDetectionFailure();
+        return;
+    }
     const std::string device = m_serialPort.DevicePath();
     ClosePort();
     // Said on the status line alone: the technician sees the panel closed anyway.

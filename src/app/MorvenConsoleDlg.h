@@ -73,6 +73,7 @@ protected:
 
 private:
     int EnumeratePorts();
+    void ShowDetectionFailure();
     void SaveSettings();
     void FillLists();
     void FillPortList();
@@ -110,6 +111,7 @@ private:
     QMenu* m_windowMenu = nullptr;  // a child of the window
     CStatusLine* m_statusLine = nullptr;  // a child of the window
     int m_portOpen = 0;
+    bool m_detectionFailureShown = false;
     std::array<int, kMaxPorts> m_portList{};
     std::array<platform::PortEntry, kMaxPorts> m_portEntries;
     int m_portCount = 0;

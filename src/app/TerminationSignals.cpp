@@ -22,14 +22,18 @@ extern "C" void OnTerminationSignal(int)
 
 }  // namespace
 
+struct CTerminationSignals::Watch {
+    QSocketNotifier notifier{g_pipe[0], QSocketNotifier::Read};
+};
+
 CTerminationSignals::CTerminationSignals(std::function<void()> onSignal) : m_onSignal(std::move(onSignal))
 {
     if (::pipe2(g_pipe, O_CLOEXEC | O_NONBLOCK) != 0) {
         g_pipe[0] = g_pipe[1] = -1;
         return;
     }
-    m_pNotifier = new QSocketNotifier(g_pipe[0], QSocketNotifier::Read, this);
-    connect(m_pNotifier, &QSocketNotifier::activated, this, [this] {
+    m_watch = std::make_unique<Watch>();
+    connect(&m_watch->notifier, &QSocketNotifier::activated, this, [this] {
         char bytes[64];
         while (::read(g_pipe[0], bytes, sizeof bytes) > 0) {
         }
@@ -50,7 +54,7 @@ CTerminationSignals::~CTerminationSignals()
         return;
     ::sigaction(SIGINT, &g_oldInt, nullptr);
     ::sigaction(SIGTERM, &g_oldTerm, nullptr);
-    delete m_pNotifier;
+    m_watch.reset();
     ::close(g_pipe[0]);
     ::close(g_pipe[1]);
     g_pipe[0] = g_pipe[1] = -1;

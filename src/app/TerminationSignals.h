@@ -1,11 +1,11 @@
 // SIGINT and SIGTERM as an event of the user-interface thread: the handler only writes a
 // byte to a pipe, and the event loop (nested waits included) calls the given function.
+// On Windows the same function answers the end of the session (WM_ENDSESSION).
 #pragma once
 
 #include <QObject>
 #include <functional>
-
-class QSocketNotifier;
+#include <memory>
 
 class CTerminationSignals : public QObject {
 public:
@@ -16,6 +16,8 @@ public:
     CTerminationSignals& operator=(const CTerminationSignals&) = delete;
 
 private:
+    struct Watch;  // the system's side
+
     std::function<void()> m_onSignal;
-    QSocketNotifier* m_pNotifier = nullptr;  // a child
+    std::unique_ptr<Watch> m_watch;
 };

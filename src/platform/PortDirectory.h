@@ -26,8 +26,12 @@ public:
     // A key of the current user's hive laid out as SERIALCOMM, for tests.
     explicit PortDirectory(std::string userKeyForTests);
 
-    std::vector<PortEntry> List() const;
+    // Nothing when the key cannot be opened: the ports are unknown, not absent.
+    std::optional<std::vector<PortEntry>> Scan() const;
+    std::vector<PortEntry> List() const { return Scan().value_or(std::vector<PortEntry>{}); }
     std::optional<std::string> DeviceFor(int portNumber) const;
+    // Whether the key holds `portNumber`; false when it cannot be opened.
+    bool IsPresent(int portNumber) const;
 
 private:
     bool m_userHive = false;
@@ -44,6 +48,8 @@ public:
     // Present ports in ascending number order. A link in the port folder takes the
     // number from a device of the fixed rule.
     std::vector<PortEntry> List() const;
+    // The same; the folders are always readable (a missing one holds no ports).
+    std::optional<std::vector<PortEntry>> Scan() const { return List(); }
     std::optional<std::string> DeviceFor(int portNumber) const;
     // Whether List() holds `portNumber`, from that port's own device and link alone: a few
     // system calls, for a watch that asks every second.

@@ -22,13 +22,13 @@ PortDirectory::PortDirectory() = default;
 
 PortDirectory::PortDirectory(std::string userKeyForTests) : m_userHive(true), m_key(std::move(userKeyForTests)) {}
 
-std::vector<PortEntry> PortDirectory::List() const
+std::optional<std::vector<PortEntry>> PortDirectory::Scan() const
 {
-    std::vector<PortEntry> list;
     HKEY key = nullptr;
     if (::RegOpenKeyExW(m_userHive ? HKEY_CURRENT_USER : HKEY_LOCAL_MACHINE, Widen(m_key).c_str(), 0, KEY_READ,
                         &key) != ERROR_SUCCESS)
-        return list;  // no key: the machine has no serial ports
+        return std::nullopt;
+    std::vector<PortEntry> list;
     // Not sorted, not de-duplicated: the console lists the ports as the registry holds them.
     for (DWORD index = 0; list.size() < 256; ++index) {
         wchar_t name[256];
@@ -48,6 +48,14 @@ std::vector<PortEntry> PortDirectory::List() const
     }
     ::RegCloseKey(key);
     return list;
+}
+
+bool PortDirectory::IsPresent(int portNumber) const
+{
+    for (const PortEntry& e : List())
+        if (e.number == portNumber)
+            return true;
+    return false;
 }
 
 }  // namespace platform

@@ -50,8 +50,7 @@ void ConsoleOnCamsim::Restart(int tab)
 
 void ConsoleOnCamsim::ShowConsole(int tab)
 {
-    const std::string empty = m_temp.Make("empty");
-    m_console = std::make_unique<CMorvenConsoleDlg>(platform::PortDirectory(empty, empty, m_sim->PortDir()));
+    m_console = std::make_unique<CMorvenConsoleDlg>(m_sim->Ports());
     m_console->Create();
     m_console->show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(m_console.get()));

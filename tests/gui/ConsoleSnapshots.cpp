@@ -9,8 +9,8 @@
 #include <string>
 
 #include "app/AboutDlg.h"
-#include "app/MorvenConsoleApp.h"
 #include "app/MorvenConsoleDlg.h"
+#include "platform/Display.h"
 #include "toolkit/DialogFont.h"
 
 int main(int argc, char** argv)
@@ -19,7 +19,7 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "usage: %s OUTPUT_FOLDER\n", argv[0]);
         return 2;
     }
-    if (!CMorvenConsoleApp::HasDisplay()) {
+    if (!platform::HasDisplay()) {
         std::fprintf(stderr, "%s: no display; run it under xvfb-run or with QT_QPA_PLATFORM=offscreen\n", argv[0]);
         return 1;
     }

@@ -11,20 +11,25 @@
 #include <cstdlib>
 #include <gtest/gtest.h>
 #include <memory>
+#include <filesystem>
+#ifdef _WIN32
+#include <windows.h>
+#else
 #include <sys/wait.h>
 #include <termios.h>
-#include <unistd.h>
+#endif
 
 #include "GuiSupport.h"
 #include "app/AboutDlg.h"
-#include "app/MorvenConsoleApp.h"
 #include "app/MorvenConsoleDlg.h"
 #include "pages/ConsoleOf.h"
+#include "platform/Display.h"
 #include "resources/DialogTemplate.h"
 #include "resources/ResourceIds.h"
 #include "resources/Strings.h"
 #include "serial/RuntimeException.h"
 #include "settings/SettingsFile.h"
+#include "support/CamSimProcess.h"
 #include "support/PtyPair.h"
 #include "toolkit/ActionGuard.h"
 #include "toolkit/QtPrompter.h"
@@ -43,9 +48,12 @@ constexpr int kPanelLists[] = {kPortList, kBaudList, kDataBitsList, kParityList,
 
 std::string RealPath(const std::string& path)
 {
-    char resolved[PATH_MAX];
-    return ::realpath(path.c_str(), resolved) ? std::string(resolved) : path;
+    std::error_code error;
+    const std::filesystem::path resolved = std::filesystem::canonical(path, error);
+    return error ? path : resolved.string();
 }
+
+constexpr char kNoPortsKey[] = "Software\\MorvenTests\\NoPorts";
 
 class ConsoleWindowTest : public testing::Test {
 protected:
@@ -60,21 +68,34 @@ protected:
     // Links `pty` into the port folder as COM<number>.
     void Plug(int number, const PtyPair& pty) const
     {
-        ASSERT_EQ(::symlink(pty.SlavePath().c_str(), LinkPath(number).c_str()), 0);
+        std::filesystem::create_symlink(pty.SlavePath(), LinkPath(number));
     }
     void Unplug(int number, PtyPair& pty) const
     {
-        ::unlink(LinkPath(number).c_str());
+        std::filesystem::remove(LinkPath(number));
         pty.CloseMaster();
     }
     std::string LinkPath(int number) const { return m_portDir + "/COM" + std::to_string(number); }
     std::string SettingsFile() const { return m_workDir + "/MorvenConsole.ini"; }
 
-    // The console on the test's ports only: no /dev devices, the port folder above.
-    CMorvenConsoleDlg& StartConsole()
+    // The console on the test's ports only: no /dev devices, the port folder above (on
+    // Windows a key of the test's own, which lists none).
+    platform::PortDirectory Ports() const
     {
+#ifdef _WIN32
+        HKEY key = nullptr;
+        ::RegCreateKeyExA(HKEY_CURRENT_USER, kNoPortsKey, 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &key, nullptr);
+        ::RegCloseKey(key);
+        return platform::PortDirectory(kNoPortsKey);
+#else
         const std::string empty = m_temp.Make("empty");
-        m_console = std::make_unique<CMorvenConsoleDlg>(platform::PortDirectory(empty, empty, m_portDir));
+        return platform::PortDirectory(empty, empty, m_portDir);
+#endif
+    }
+    CMorvenConsoleDlg& StartConsole() { return StartConsole(Ports()); }
+    CMorvenConsoleDlg& StartConsole(platform::PortDirectory ports)
+    {
+        m_console = std::make_unique<CMorvenConsoleDlg>(std::move(ports));
         m_console->Create();
         m_console->show();
         EXPECT_TRUE(QTest::qWaitForWindowExposed(m_console.get()));
@@ -101,6 +122,7 @@ protected:
     std::unique_ptr<CMorvenConsoleDlg> m_console;
 };
 
+#ifndef _WIN32  // termios line fields
 TEST_F(ConsoleWindowTest, FreshDirectoryShowsDefaultsAndOpensAt9600EightNoneOne)
 {
     PtyPair pty;
@@ -140,6 +162,7 @@ TEST_F(ConsoleWindowTest, FreshDirectoryShowsDefaultsAndOpensAt9600EightNoneOne)
     ExpectPanel(false);
     EXPECT_FALSE(console.SharedPort().IsOpen());
 }
+#endif
 
 TEST_F(ConsoleWindowTest, UnpluggingTheOpenPortClosesThePanelWithoutAMessage)
 {
@@ -187,6 +210,7 @@ TEST_F(ConsoleWindowTest, PageActionWhileClosedAsksToOpenThePort)
     EXPECT_FALSE(console.SharedPort().IsOpen());
 }
 
+#ifndef _WIN32  // termios line fields
 // "1.5" with 6 to 8 data bits gives two stop bits on a UART: the list says so, and the line
 // gets CSTOPB as for "2".
 TEST_F(ConsoleWindowTest, OneAndAHalfStopBitsAreExplainedAndSentAsTwo)
@@ -203,7 +227,9 @@ TEST_F(ConsoleWindowTest, OneAndAHalfStopBitsAreExplainedAndSentAsTwo)
     ASSERT_TRUE(console.SharedPort().IsOpen());
     EXPECT_NE(console.SharedPort().LineFields().cflag & CSTOPB, 0u);
 }
+#endif
 
+#ifndef _WIN32  // termios line fields
 TEST_F(ConsoleWindowTest, EnsurePortOpenReopensWithThePanelSettingsAfterADownloadClosedIt)
 {
     PtyPair pty;
@@ -222,6 +248,7 @@ TEST_F(ConsoleWindowTest, EnsurePortOpenReopensWithThePanelSettingsAfterADownloa
     EXPECT_NE(fields.cflag & CSTOPB, 0u);
     EXPECT_TRUE(m_prompter.messages.empty());
 }
+#endif
 
 TEST_F(ConsoleWindowTest, FailedReopenReachesTheActionAndLeavesThePortClosed)
 {
@@ -230,7 +257,7 @@ TEST_F(ConsoleWindowTest, FailedReopenReachesTheActionAndLeavesThePortClosed)
     CMorvenConsoleDlg& console = StartConsole();
     Click(console, kOpenButton);
     console.SharedPort().Close();
-    ::unlink(LinkPath(3).c_str());  // gone before the watch timer has looked
+    std::filesystem::remove(LinkPath(3));  // gone before the watch timer has looked
 
     bool ready = true;
     toolkit::RunGuarded([&] { ready = console.EnsurePortOpen(); });
@@ -246,7 +273,7 @@ TEST_F(ConsoleWindowTest, OpenFailureShowsTheErrorAndKeepsThePanelClosed)
     PtyPair pty;
     Plug(3, pty);
     CMorvenConsoleDlg& console = StartConsole();
-    ::unlink(LinkPath(3).c_str());  // listed, but gone by the time it is opened
+    std::filesystem::remove(LinkPath(3));  // listed, but gone by the time it is opened
 
     Click(console, kOpenButton);
 
@@ -256,6 +283,7 @@ TEST_F(ConsoleWindowTest, OpenFailureShowsTheErrorAndKeepsThePanelClosed)
     EXPECT_NE(ReadBytes(SettingsFile()).find("端口号=COM3"), std::string::npos);
 }
 
+#ifndef _WIN32  // termios line fields
 TEST_F(ConsoleWindowTest, StoredPortMissingSelectsTheFirstEntryAndOpensIt)
 {
     {
@@ -284,6 +312,7 @@ TEST_F(ConsoleWindowTest, StoredPortMissingSelectsTheFirstEntryAndOpensIt)
     EXPECT_EQ(console.SharedPort().DevicePath(), RealPath(first.SlavePath()));
     EXPECT_EQ(console.SharedPort().LineFields().ospeed, 115200u);
 }
+#endif
 
 TEST_F(ConsoleWindowTest, SelectingAPortShowsItsDevice)
 {
@@ -562,6 +591,7 @@ TEST_F(ConsoleWindowTest, WindowMenuOpensTheAboutBox)
 
 namespace {
 
+#ifndef _WIN32  // a Windows session always has its desktop
 struct DisplayCase {
     const char* name;
     const char* display;
@@ -579,7 +609,7 @@ TEST_P(DisplayTest, KnowsWhetherQtCanOpenAWindow)
     gui_test::ScopedEnv display("DISPLAY", GetParam().display);
     gui_test::ScopedEnv wayland("WAYLAND_DISPLAY", GetParam().wayland);
     gui_test::ScopedEnv platform("QT_QPA_PLATFORM", GetParam().platform);
-    EXPECT_EQ(CMorvenConsoleApp::HasDisplay(), GetParam().has);
+    EXPECT_EQ(platform::HasDisplay(), GetParam().has);
 }
 
 INSTANTIATE_TEST_SUITE_P(Environments, DisplayTest,
@@ -606,5 +636,44 @@ TEST(NoDisplay, ProgramSaysHowToRunItInsteadOfAborting)
     EXPECT_EQ(WEXITSTATUS(status), 1);
     EXPECT_NE(output.find("xvfb-run"), std::string::npos) << output;
 }
+#endif
+
+#ifdef _WIN32
+// The port list is the registry's. A key that cannot be opened is said, and changes nothing:
+// it is neither "no ports" at the start nor an unplugged port while one is open.
+TEST_F(ConsoleWindowTest, UnopenablePortKeyIsReportedAndLeavesTheListAsItWas)
+{
+    CMorvenConsoleDlg& console = StartConsole(platform::PortDirectory("Software\\MorvenTests\\NoSuchKey"));
+    EXPECT_EQ(m_prompter.messages, std::vector<std::string>{"串口检测失败!"});
+    EXPECT_EQ(console.Text(kPortList), "");
+    Click(console, kRefreshButton);
+    EXPECT_EQ(m_prompter.messages.size(), 2u);
+    ExpectPanel(false);
+}
+
+TEST_F(ConsoleWindowTest, PortKeyGoneWhileOpenKeepsThePortAndSaysSoOnEveryTick)
+{
+    CamSimProcess sim;
+    const char* key = "Software\\MorvenTests\\Watched";
+    HKEY handle = nullptr;
+    ASSERT_EQ(::RegCreateKeyExA(HKEY_CURRENT_USER, key, 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &handle, nullptr),
+              ERROR_SUCCESS);
+    const std::string port = "COM" + std::to_string(sim.ComNumber());
+    ::RegSetValueExA(handle, "\\Device\\Watched", 0, REG_SZ, reinterpret_cast<const BYTE*>(port.c_str()),
+                     static_cast<DWORD>(port.size() + 1));
+    ::RegCloseKey(handle);
+    CMorvenConsoleDlg& console = StartConsole(platform::PortDirectory(key));
+    Click(console, kOpenButton);
+    ASSERT_TRUE(console.SharedPort().IsOpen()) << m_prompter.messages.size();
+
+    ::RegDeleteKeyA(HKEY_CURRENT_USER, key);
+
+    EXPECT_TRUE(WaitUntil([&] { return m_prompter.messages.size() >= 2; }, 5000));
+    for (const std::string& message : m_prompter.messages)
+        EXPECT_EQ(message, "串口检测失败!");
+    ExpectPanel(true);
+    EXPECT_TRUE(console.SharedPort().IsOpen());
+}
+#endif
 
 }  // namespace

@@ -12,9 +12,9 @@
 #include <string>
 #include <unistd.h>
 
-#include "app/MorvenConsoleApp.h"
 #include "app/MorvenConsoleDlg.h"
 #include "app/TrafficMonitorDlg.h"
+#include "platform/Display.h"
 #include "resources/Dialog102ConsoleIds.h"
 #include "resources/Dialog129CameraParamsIds.h"
 #include "resources/Dialog130CameraControlIds.h"
@@ -44,7 +44,7 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "usage: %s OUTPUT.png\n", argv[0]);
         return 2;
     }
-    if (!CMorvenConsoleApp::HasDisplay()) {
+    if (!platform::HasDisplay()) {
         std::fprintf(stderr, "%s: no display; run it under xvfb-run\n", argv[0]);
         return 1;
     }

@@ -97,6 +97,18 @@ void CamSimProcess::Start(const std::vector<std::string>& extraArgs, int startTi
     m_comNumber = std::stoi(com.substr(3));
 }
 
+platform::PortDirectory CamSimProcess::Ports() const
+{
+    const std::string empty = m_temp.Make("empty");
+    return platform::PortDirectory(empty, empty, m_portDir);
+}
+
+void CamSimProcess::Kill()
+{
+    if (m_pid > 0)
+        ::kill(m_pid, SIGKILL);
+}
+
 bool CamSimProcess::WaitForLog(const std::string& substring, int timeoutMs) const
 {
     const auto deadline = Clock::now() + std::chrono::milliseconds(timeoutMs);

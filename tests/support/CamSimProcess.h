@@ -1,11 +1,13 @@
 // Starts camsim for a test in a port folder of its own and stops it again (SIGTERM, wait).
-// Gives the port it announced and reads its log while it runs.
+// Gives the port it announced and reads its log while it runs. Under Wine it is the Linux
+// camsim, on a Wine COM port (CamSimProcessWin32.cpp).
 #pragma once
 
 #include <string>
 #include <sys/types.h>
 #include <vector>
 
+#include "platform/PortDirectory.h"
 #include "support/TempFolder.h"
 
 class CamSimProcess {
@@ -25,6 +27,8 @@ public:
     const std::string& PortDir() const { return m_portDir; }
     const std::string& LogPath() const { return m_logPath; }
     pid_t Pid() const { return m_pid; }
+    // A port list that holds camsim's port alone, for the console under test.
+    platform::PortDirectory Ports() const;
 
     // Polls the log until it holds `substring` or the time is up.
     bool WaitForLog(const std::string& substring, int timeoutMs) const;
@@ -34,6 +38,8 @@ public:
 
     // SIGTERM, then waits (SIGKILL after 10 s). Returns the wait status; -1 when already stopped.
     int Stop();
+    // SIGKILL, no wait: the camera unplugged, its link left behind.
+    void Kill();
 
 private:
     void Start(const std::vector<std::string>& extraArgs, int startTimeoutMs);

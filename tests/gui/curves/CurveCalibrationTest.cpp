@@ -3,7 +3,6 @@
 #include <QProgressBar>
 #include <QString>
 #include <QTimer>
-#include <csignal>
 #include <cstdio>
 #include <filesystem>
 
@@ -312,7 +311,7 @@ TEST_F(CurveCalibrationPage, UnpluggedCameraEndsTheRunAtOnce)
     QTimer unplug;
     QObject::connect(&unplug, &QTimer::timeout, [&] {
         if (unpluggedAt == 0 && Sim().LogText().find("answer in 60000 ms") != std::string::npos) {
-            ::kill(Sim().Pid(), SIGKILL);
+            Sim().Kill();
             unpluggedAt = platform::MonotonicMs();
         }
     });

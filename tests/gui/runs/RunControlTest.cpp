@@ -463,7 +463,7 @@ TEST_P(UnplugDuringRun, EndsTheRunInTheWordsOfALostLine)
     StartCurve();
     uint64_t unpluggedAt = 0;
     RunUnplugging(GetParam().run, [&] {
-        ::kill(Sim().Pid(), SIGKILL);
+        Sim().Kill();
         unpluggedAt = platform::MonotonicMs();
     });
     const uint64_t ended = platform::MonotonicMs();

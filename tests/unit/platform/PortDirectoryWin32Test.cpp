@@ -55,11 +55,17 @@ TEST_F(SerialCommKey, RegistryOrderUnsortedWithDuplicatesAndNumbersFromTheName)
     EXPECT_EQ(list[0].device, "\\\\.\\COM12");
     EXPECT_EQ(platform::PortDirectory(m_key).DeviceFor(3), "\\\\.\\COM3");
     EXPECT_EQ(platform::PortDirectory(m_key).DeviceFor(4), std::nullopt);
+    EXPECT_TRUE(platform::PortDirectory(m_key).IsPresent(12));
+    EXPECT_FALSE(platform::PortDirectory(m_key).IsPresent(4));
 }
 
-TEST(SerialCommMissing, NoKeyGivesNoPorts)
+// Unknown rather than absent: the console says so instead of showing an empty list.
+TEST(SerialCommMissing, NoKeyGivesNoScanAndNoPorts)
 {
-    EXPECT_TRUE(platform::PortDirectory("Software\\MorvenTests\\NoSuchKey").List().empty());
+    const platform::PortDirectory missing("Software\\MorvenTests\\NoSuchKey");
+    EXPECT_FALSE(missing.Scan().has_value());
+    EXPECT_TRUE(missing.List().empty());
+    EXPECT_FALSE(missing.IsPresent(3));
 }
 
 }  // namespace

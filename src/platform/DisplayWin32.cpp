@@ -1,0 +1,7 @@
+#include "platform/Display.h"
+
+namespace platform {
+
+bool HasDisplay() { return true; }
+
+}  // namespace platform
