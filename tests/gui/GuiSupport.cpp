@@ -48,15 +48,15 @@ ScopedEnv::ScopedEnv(std::string name, const std::string& value) : m_name(std::m
         m_had = true;
         m_previous = old;
     }
-    ::setenv(m_name.c_str(), value.c_str(), 1);
+    qputenv(m_name.c_str(), QByteArray::fromStdString(value));
 }
 
 ScopedEnv::~ScopedEnv()
 {
     if (m_had)
-        ::setenv(m_name.c_str(), m_previous.c_str(), 1);
+        qputenv(m_name.c_str(), QByteArray::fromStdString(m_previous));
     else
-        ::unsetenv(m_name.c_str());
+        qunsetenv(m_name.c_str());
 }
 
 void Choose(toolkit::Dialog& dialog, int id, int index)
@@ -74,6 +74,15 @@ void Click(toolkit::Dialog& dialog, int id)
     if (!control)
         throw std::logic_error("no control " + std::to_string(id));
     QTest::mouseClick(control, Qt::LeftButton);
+}
+
+uint32_t LineBaud(const CSerialPort& port)
+{
+#ifdef _WIN32
+    return port.LineFields().baudRate;
+#else
+    return port.LineFields().ospeed;
+#endif
 }
 
 }  // namespace gui_test

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "platform/Prompt.h"
+#include "serial/SerialPort.h"
 #include "support/TempFolder.h"
 
 namespace toolkit {
@@ -50,5 +51,8 @@ private:
 void Choose(toolkit::Dialog& dialog, int id, int index);
 // The user clicks control `id` with the mouse.
 void Click(toolkit::Dialog& dialog, int id);
+
+// The line speed the open port's device runs at, as its driver reports it.
+uint32_t LineBaud(const CSerialPort& port);
 
 }  // namespace gui_test

@@ -697,7 +697,7 @@ TEST_P(CameraSerialTest, AnnouncesThenSendsSixtyPlusTwiceBaudPlusParityAndLeaves
     EXPECT_NE(log.find(CallPreset(c.preset), announce), std::string::npos) << log;
     EXPECT_EQ(Count(log, "pelco-d"), 2u) << log;
     EXPECT_EQ(Console().Text(panel::kBaudList), "9600");
-    EXPECT_EQ(Console().SharedPort().LineFields().ospeed, 9600u);
+    EXPECT_EQ(gui_test::LineBaud(Console().SharedPort()), 9600u);
 }
 
 INSTANTIATE_TEST_SUITE_P(

@@ -1,6 +1,6 @@
 // The code download page in the real console window on the offscreen platform: the port
-// panel opened on a pty whose far end plays the DSP's boot loader or the camera's terminal,
-// and the download against camsim's boot loader.
+// panel opened on a pty whose far end plays the DSP's boot loader or the camera's terminal
+// (the download against camsim's boot loader: CodeDownloadOnCamsimTest.cpp).
 #include <QElapsedTimer>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -23,7 +23,6 @@
 #include "jobs/TerminalSend.h"
 #include "pages/download/CodeDownload.h"
 #include "platform/MessagePump.h"
-#include "support/CamSimProcess.h"
 #include "support/Utf8Locale.h"
 #include "toolkit/MessagePump.h"
 #include "unit/jobs/download/DownloadLine.h"
@@ -56,17 +55,6 @@ public:
 
     std::atomic<size_t> m_bytes{0};
 };
-
-uint32_t Crc32(const Bytes& bytes)
-{
-    uint32_t crc = 0xFFFFFFFFu;
-    for (const uint8_t b : bytes) {
-        crc ^= b;
-        for (int k = 0; k < 8; ++k)
-            crc = (crc & 1) ? 0xEDB88320u ^ (crc >> 1) : crc >> 1;
-    }
-    return crc ^ 0xFFFFFFFFu;
-}
 
 class CodeDownloadPage : public testing::Test {
 protected:
@@ -142,7 +130,7 @@ protected:
         EXPECT_TRUE(Page().IsEnabled(page::kDownloadToMemoryButton));
         EXPECT_TRUE(m_console->PortOpen());
         ASSERT_TRUE(m_console->SharedPort().IsOpen());
-        EXPECT_EQ(m_console->SharedPort().LineFields().ospeed, kPanelBaud);
+        EXPECT_EQ(gui_test::LineBaud(m_console->SharedPort()), kPanelBaud);
     }
 
     ScopedLocale m_locale{kUtf8Locale};
@@ -182,7 +170,7 @@ TEST_F(CodeDownloadPage, CancelLeavesThePanelPortAndTheButtonEnabled)
     uint32_t baudWhileChoosing = 0;
     m_prompter.m_onChoose = [&] {
         enabledWhileChoosing = Page().IsEnabled(page::kDownloadToMemoryButton);
-        baudWhileChoosing = m_console->SharedPort().LineFields().ospeed;
+        baudWhileChoosing = gui_test::LineBaud(m_console->SharedPort());
     };
 
     Click(page::kDownloadToMemoryButton);
@@ -450,53 +438,6 @@ TEST_F(CodeDownloadPage, ManySmallBlocksKeepTheirOrderBehindTheMarker)
     const std::string lastLine = history.substr(history.rfind('\n', history.size() - 2) + 1);
     ASSERT_TRUE(WaitUntil([&] { return Shown().toStdString().ends_with(lastLine); }, kWaitMs));
     ExpectNewestLinesBehindOneMarker(history);
-}
-
-// camsim's boot loader reports the stream it got: length and CRC-32 must be the file's.
-class CodeDownloadOnCamsim : public CodeDownloadPage {
-protected:
-    void StartOnCamsim(std::vector<std::string> args = {})
-    {
-        m_sim = std::make_unique<CamSimProcess>(std::move(args));
-        StartConsole(m_sim->PortDir());
-    }
-    ~CodeDownloadOnCamsim() override
-    {
-        m_console.reset();
-        m_sim.reset();
-    }
-
-    std::unique_ptr<CamSimProcess> m_sim;
-};
-
-TEST_F(CodeDownloadOnCamsim, BootLoaderReceivesTheFileWhole)
-{
-    StartOnCamsim();
-    const TempFile file(5000);
-    m_prompter.m_answer = file.Path();
-
-    Click(page::kDownloadToMemoryButton);
-
-    EXPECT_TRUE(m_prompter.m_messages.empty());
-    auto* bar = Page().ControlAs<QProgressBar>(page::kProgressBar);
-    EXPECT_EQ(bar->maximum(), 20);
-    EXPECT_EQ(bar->value(), 20);
-    char line[64];
-    std::snprintf(line, sizeof line, "boot stream 5000 bytes checksum 0x%08x", Crc32(file.Content()));
-    EXPECT_TRUE(m_sim->WaitForLog(line, kWaitMs)) << m_sim->LogText();
-    ExpectPanelPortRestored();
-}
-
-TEST_F(CodeDownloadOnCamsim, WrongAnswerSendsNoStream)
-{
-    StartOnCamsim({"--boot", "wrong"});
-
-    Click(page::kDownloadToMemoryButton);
-
-    EXPECT_EQ(m_prompter.m_messages, std::vector<std::string>{"DSP 没有响应波特率自适应命令！"});
-    EXPECT_TRUE(m_sim->WaitForLog("boot handshake [40] answer wrong", kWaitMs)) << m_sim->LogText();
-    EXPECT_EQ(m_sim->LogText().find("boot stream "), std::string::npos) << m_sim->LogText();
-    ExpectPanelPortRestored();
 }
 
 }  // namespace
