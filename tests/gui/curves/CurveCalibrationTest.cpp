@@ -204,7 +204,8 @@ TEST_F(CurveCalibrationPage, CancelledSaveWritesNothing)
     m_prompter.fileAnswer.clear();
     Click(ids::kSaveButton);
     EXPECT_TRUE(P().IsEnabled(ids::kSaveButton));
-    EXPECT_TRUE(std::filesystem::is_empty(m_temp.Path() + "/empty"));
+    for (const auto& entry : std::filesystem::directory_iterator(m_workDir))
+        EXPECT_EQ(entry.path().filename().string(), "MorvenConsole.ini");
     EXPECT_TRUE(m_prompter.messages.empty());
 }
 
