@@ -26,6 +26,18 @@ std::string Env(const char* name)
     return value ? value : "";
 }
 
+constexpr const char* kUsage =
+    "Usage: MorvenConsole [QT OPTIONS]\n"
+    "The test and service console for zoom camera modules on a serial line: the control\n"
+    "protocols, the parameter and user data blocks, the lens curve calibrations, the DSP\n"
+    "download, a terminal and the sensor registers. Its settings file MorvenConsole.ini\n"
+    "is read and written in the current directory.\n"
+    "\n"
+    "  --help          this text\n"
+    "  --version       the version\n"
+    "  -platform NAME  Qt's platform plugin (xcb, wayland, offscreen); Qt's other\n"
+    "                  options are Qt's own\n";
+
 }  // namespace
 
 bool CMorvenConsoleApp::HasDisplay()
@@ -46,6 +58,10 @@ int CMorvenConsoleApp::Run(int argc, char** argv)
     for (int i = 1; i < argc; ++i) {
         if (std::string_view(argv[i]) == "--version") {
             std::puts("MorvenConsole " MORVEN_VERSION);
+            return 0;
+        }
+        if (std::string_view(argv[i]) == "--help" || std::string_view(argv[i]) == "-h") {
+            std::fputs(kUsage, stdout);
             return 0;
         }
     }
