@@ -28,11 +28,10 @@ std::string Env(const char* name)
 
 constexpr const char* kUsage =
     "Usage: MorvenConsole [QT OPTIONS]\n"
-    "The test and service console for zoom camera modules on a serial line: the control\n"
-    "protocols, the parameter and user data blocks, the lens curve calibrations, the DSP\n"
-    "download, a terminal and the sensor registers. Its settings file MorvenConsole.ini\n"
-    "is read and written in the current directory.\n"
+    "Opens the test and service console for zoom camera modules; its settings file,\n"
+    "MorvenConsole.ini, is the one in the current directory.\n"
     "\n"
+    "Options:\n"
     "  --help          this text\n"
     "  --version       the version\n"
     "  -platform NAME  Qt's platform plugin (xcb, wayland, offscreen); Qt's other\n"
