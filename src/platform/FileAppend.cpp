@@ -36,8 +36,9 @@ std::optional<AppendFailure> AppendWhole(const std::string& path, std::string_vi
     std::optional<AppendFailure> failure;
     if (!WriteAll(fd, bytes)) {
         failure = AppendFailure{false, std::strerror(errno)};
-        if (sized)
-            (void)::ftruncate(fd, before.st_size);
+        if (sized && ::ftruncate(fd, before.st_size) != 0) {
+            // Best effort: the write's own error is the one reported.
+        }
     }
     if (::close(fd) != 0 && !failure)
         failure = AppendFailure{false, std::strerror(errno)};
