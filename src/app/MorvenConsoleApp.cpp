@@ -34,8 +34,8 @@ constexpr const char* kUsage =
     "Options:\n"
     "  --help          this text\n"
     "  --version       the version\n"
-    "  -platform NAME  Qt's platform plugin (xcb, wayland, offscreen); Qt's other\n"
-    "                  options are Qt's own\n";
+    "  -platform NAME  Qt's platform plugin (xcb, wayland, windows, offscreen);\n"
+    "                  Qt's other options are Qt's own\n";
 
 }  // namespace
 
