@@ -4,8 +4,8 @@
 
 #include "CameraModel.h"
 #include "Dispatcher.h"
-#include "Options.h"
 #include "LineRate.h"
+#include "Options.h"
 #include "PortLink.h"
 #include "Pty.h"
 #include "ReplyQueue.h"
