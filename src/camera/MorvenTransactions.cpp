@@ -203,11 +203,11 @@ int CMorvenMsgHandle::ReadCurveOffset(int16_t& offset)
 int CMorvenMsgHandle::CalibrateCurvePoint(int zoom, int16_t& focus)
 {
     const uint8_t request[] = {kHead0, kHead1, 0x00, 0x04, kCommand, 0x00, High(zoom), Low(zoom), kEnd};
-    const Prefix head = {kHead0, kHead1, 0x00, 0x16, kCommand, 0x00};
+    // The answer begins with the zoom it calibrated: one naming another zoom is an earlier
+    // point's late answer (or a position the camera could not reach), never this point's value.
+    const Prefix head = {kHead0, kHead1, 0x00, 0x16, kCommand, 0x00, High(zoom), Low(zoom)};
     const Reply reply = Transact(request, sizeof request, head, 26, kCalibrationPolls);
-    // The answer names the zoom it calibrated: another one is an earlier point's late answer
-    // (or a position the camera could not reach), never this point's value.
-    if (!reply.Begins(head, 26) || reply.Int16At(6) != static_cast<int16_t>(zoom)) {
+    if (!reply.Begins(head, 26)) {
         platform::ShowMessage(Format("曲线校准失败! zoom = %d", zoom));
         return 0;
     }
