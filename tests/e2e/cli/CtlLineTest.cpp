@@ -118,6 +118,7 @@ struct UserWriteCase {
     const char* name;
     bool verify;
     int exitCode;
+    friend void PrintTo(const UserWriteCase& c, std::ostream* os) { *os << c.name; }
 };
 
 class CtlUserWriteLost : public CtlLineTest, public ::testing::WithParamInterface<UserWriteCase> {};
