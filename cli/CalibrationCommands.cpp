@@ -116,9 +116,9 @@ int RunCalibrateOffset(CommandContext& ctx)
         maxText ? std::optional<int64_t>(ParseDecimal(*maxText, "--max", kFocusMaxLowest, kFocusMaxHighest))
                 : std::nullopt;
     // The page's near offset box: one signed byte of the offset word.
-    const std::optional<int> typedNearOffset =
-        nearOffsetText ? std::optional<int>(static_cast<int>(ParseDecimal(*nearOffsetText, "--near-offset", INT8_MIN, INT8_MAX)))
-                       : std::nullopt;
+    std::optional<int> typedNearOffset;
+    if (nearOffsetText)
+        typedNearOffset = static_cast<int>(ParseDecimal(*nearOffsetText, "--near-offset", INT8_MIN, INT8_MAX));
 
     // The console's start-up reading, then the page's own reading of its section.
     LoadPortSettings();

@@ -151,7 +151,8 @@ void CIspDebug::OnReadRegisters()
         PumpMessages(10);
     }
     SetText(kResultEdit, result);
-    m_pConsole->ReportAction("读寄存器", read == registers ? std::to_string(registers) + " 个" + outcome::kDone
-                                                          : std::string(outcome::kFailed) + "（" + std::to_string(read) +
-                                                                "/" + std::to_string(registers) + "）");
+    // "失败（2/8）": how many registers came of how many were asked for.
+    const std::string failed =
+        std::string(outcome::kFailed) + "（" + std::to_string(read) + "/" + std::to_string(registers) + "）";
+    m_pConsole->ReportAction("读寄存器", read == registers ? std::to_string(registers) + " 个" + outcome::kDone : failed);
 }
