@@ -19,10 +19,11 @@ constexpr HelpEntry kHelp[] = {
     {"user",
      "Usage: morvenctl [OPTIONS] user read\n"
      "       morvenctl [OPTIONS] user defaults\n"
-     "       morvenctl [OPTIONS] user write [KEY=VALUE...]\n"
+     "       morvenctl [OPTIONS] user write [--no-verify] [KEY=VALUE...]\n"
      "read      the user data block from the camera\n"
      "defaults  the block the settings file's defaults make (no port opened)\n"
-     "write     reads the block from the camera, replaces the given fields and writes it\n"
+     "write     reads the block, replaces the given fields, writes it and reads it back:\n"
+     "          exit 1 names the fields that differ; --no-verify skips the read-back\n"
      "Keys (JSON keys too): baud, parity, curve, frame_rate, address, mode, curve_valid,\n"
      "offset1, offset2, manual_focus, manual_wb, reserved, flags, daynight, brightness.\n"},
     {"limits",
@@ -81,6 +82,7 @@ constexpr HelpEntry kHelp[] = {
      "                 [--far|--no-far] [--write|--no-write] [--near-offset N]\n"
      "The curve offset calibration run; an option left out comes from the settings file.\n"
      "  --near-offset N   the near offset used when the near end is not calibrated\n"
+     "                    (-128..127); --no-near with --write needs it\n"
      "JSON keys: near, far, word, written, near_measures, far_measures.\n"},
     {"download",
      "Usage: morvenctl [OPTIONS] download FILE\n"
