@@ -44,13 +44,14 @@ int CMorvenMsgHandle::IspRead8(int address, int& value)
 int CMorvenMsgHandle::IspRead(const uint8_t* frame, size_t size, int& value)
 {
     ResetRing();
+    m_lineLoss.clear();
+    m_waitStopped = false;
+    m_portClosed = false;
     Send(frame, size);
     PumpMessages(50);
-    for (int poll = 0; poll < kReadPolls; ++poll) {
+    // A lost line or a stop ends the wait at once; a byte delivered before the loss counts.
+    for (int poll = 0; poll < kReadPolls && RingEmpty() && !WaitCut(); ++poll)
         PumpMessages(10);
-        if (!RingEmpty())
-            break;
-    }
     uint8_t reply[kReplySize];
     // Without an answer there is no value to report, not even a stale one.
     if (m_ring.CopyOut(reply) == 0)

@@ -4,7 +4,6 @@
 #include <string>
 
 #include "camera/MorvenMsgHandle.h"
-#include "platform/Prompt.h"
 
 namespace {
 
@@ -68,7 +67,7 @@ int CMorvenMsgHandle::ReadDeviceConfig(DeviceConfigRecord& record)
     const uint8_t request[] = {kHead0, kHead1, 0x00, 0x02, kCommand, 0x0C, kEnd};
     const Reply reply = Transact(request, sizeof request, 19, kPolls);
     if (!reply.Begins({kHead0, kHead1, 0x00, 0x0F, kCommand, 0x0C}, 19)) {
-        platform::ShowMessage("读取机芯参数配置失败!");
+        ShowFailure("读取机芯参数配置失败!");
         return 0;
     }
     record = DeviceConfigRecord::FromBytes(reply.bytes.data() + 6);
@@ -80,7 +79,7 @@ int CMorvenMsgHandle::ReadUserConfig(UserConfigBlock& block)
     const uint8_t request[] = {kHead0, kHead1, 0x00, 0x02, kCommand, 0x0E, kEnd};
     const Reply reply = Transact(request, sizeof request, 22, kPolls);
     if (!reply.Begins({kHead0, kHead1, 0x00, 0x12, kCommand, 0x0E}, 22)) {
-        platform::ShowMessage("读取用户配置失败!");
+        ShowFailure("读取用户配置失败!");
         return 0;
     }
     block = UserConfigBlock::FromBytes(reply.bytes.data() + 6);
@@ -103,7 +102,7 @@ int CMorvenMsgHandle::ReadMotorLimits()
     const uint8_t request[] = {kHead0, kHead1, 0x00, 0x02, kCommand, 0x07, kEnd};
     const Reply reply = Transact(request, sizeof request, 14, kPolls);
     if (!reply.Begins({kHead0, kHead1, 0x00, 0x0A, kCommand, 0x07}, 14)) {
-        platform::ShowMessage("读取马达位置极限值失败!");
+        ShowFailure("读取马达位置极限值失败!");
         return 0;
     }
     m_zoomMax = reply.Int16At(6);
@@ -119,7 +118,7 @@ int CMorvenMsgHandle::SetMotorPosition(int zoom, int focus)
     const uint8_t request[] = {kHead0, kHead1, 0x00, 0x06, kCommand, 0x01, High(zoom), Low(zoom), High(focus), Low(focus), kEnd};
     const Reply reply = Transact(request, sizeof request, 7, kPolls);
     if (!reply.Begins({kHead0, kHead1, 0x00, 0x03, kCommand, 0x01}, 7)) {
-        platform::ShowMessage(Format("设置马达失败! zoom = %d. focus = %d", zoom, focus));
+        ShowFailure(Format("设置马达失败! zoom = %d. focus = %d", zoom, focus));
         return 0;
     }
     return 1;
@@ -139,7 +138,7 @@ int CMorvenMsgHandle::ReadFocusCurve(int zoom, int16_t* values, int& count)
     });
     const int announced = (reply.bytes[6] << 8) | reply.bytes[7];
     if (!reply.Begins({kHead0, kHead1, 0x00, 0x18, kCommand, 0x09}, FocusCurveLength(announced))) {
-        platform::ShowMessage(kFocusCurveFailedText);
+        ShowFailure(kFocusCurveFailedText);
         return 0;
     }
     count = std::min(announced, kFocusCurveMaxValues);
@@ -167,7 +166,7 @@ int CMorvenMsgHandle::WriteCurveOffset(int offset)
     const uint8_t request[] = {kHead0, kHead1, 0x00, 0x04, kCommand, 0x04, High(offset), Low(offset), kEnd};
     const Reply reply = Transact(request, sizeof request, 7, kPolls);
     if (!reply.Begins({kHead0, kHead1, 0x00, 0x03, kCommand, 0x04, 0x00}, 7)) {
-        platform::ShowMessage("写曲线偏移量失败!");
+        ShowFailure("写曲线偏移量失败!");
         return 0;
     }
     return 1;
@@ -179,7 +178,7 @@ int CMorvenMsgHandle::ReadCurveOffset(int16_t& offset)
     // The offset's low byte lies one past the declared length: wait for it too.
     const Reply reply = Transact(request, sizeof request, 8, kPolls);
     if (!reply.Begins({kHead0, kHead1, 0x00, 0x03, kCommand, 0x03}, 8)) {
-        platform::ShowMessage("读取曲线偏移量失败!");
+        ShowFailure("读取曲线偏移量失败!");
         return 0;
     }
     offset = reply.Int16At(6);
@@ -191,7 +190,7 @@ int CMorvenMsgHandle::CalibrateCurvePoint(int zoom, int16_t& focus)
     const uint8_t request[] = {kHead0, kHead1, 0x00, 0x04, kCommand, 0x00, High(zoom), Low(zoom), kEnd};
     const Reply reply = Transact(request, sizeof request, 26, kCalibrationPolls);
     if (!reply.Begins({kHead0, kHead1, 0x00, 0x16, kCommand, 0x00}, 26)) {
-        platform::ShowMessage(Format("曲线校准失败! zoom = %d", zoom));
+        ShowFailure(Format("曲线校准失败! zoom = %d", zoom));
         return 0;
     }
     focus = reply.Int16At(8);

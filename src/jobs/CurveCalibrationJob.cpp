@@ -38,7 +38,7 @@ CCurveCalibrationJob::Result CCurveCalibrationJob::Run(int16_t zoomMin, int16_t 
     std::array<int16_t, 16> curve{};
     int curveCount = 0;
     if (!m_handle.ReadFocusCurve(zoomMax, curve.data(), curveCount)) {
-        result.outcome = Outcome::CurveReadFailed;
+        result.outcome = m_handle.WaitStopped() ? Outcome::Stopped : Outcome::CurveReadFailed;
         return result;
     }
     m_refCurve = curve;
@@ -47,10 +47,10 @@ CCurveCalibrationJob::Result CCurveCalibrationJob::Run(int16_t zoomMin, int16_t 
         return result;
     }
     if (!m_handle.SetMotorPosition(zoomMax, m_refCurve[4])) {
-        result.outcome = Outcome::MotorFailed;
+        result.outcome = m_handle.WaitStopped() ? Outcome::Stopped : Outcome::MotorFailed;
         return result;
     }
-    PumpMessages(kSettleMs);
+    PumpMessagesUnlessStopped(kSettleMs);
 
     const int count = PointCount(zoomMin, zoomMax, step);
     if (hooks.onRange)
@@ -68,6 +68,10 @@ CCurveCalibrationJob::Result CCurveCalibrationJob::Run(int16_t zoomMin, int16_t 
         const int zoom = record.ZoomAt(k);
         int16_t focus = kFailedPointValue;
         const bool ok = m_handle.CalibrateCurvePoint(zoom, focus) != 0;
+        if (!ok && m_handle.WaitStopped()) {
+            result.outcome = Outcome::Stopped;
+            return result;
+        }
         if (!ok && !m_handle.LineLoss().empty()) {
             result.outcome = Outcome::LineLost;
             return result;

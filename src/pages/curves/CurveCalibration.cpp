@@ -10,6 +10,7 @@
 #include "pages/ConsoleOf.h"
 #include "pages/LineLoss.h"
 #include "pages/curves/CurvePlot.h"
+#include "platform/FileAppend.h"
 #include "platform/Prompt.h"
 #include "resources/Dialog132CurveCalibrationIds.h"
 #include "resources/ResourceIds.h"
@@ -80,13 +81,6 @@ void CCurveCalibration::OnInitDialog()
     m_remembered.Edit(kStepEdit, "step");
 }
 
-CCurveRecord CCurveCalibration::RecordToSave() const
-{
-    if (m_lastRun)
-        return *m_lastRun;
-    return CCurveRecord{m_zoomMin, m_zoomMax, m_step, {}};
-}
-
 void CCurveCalibration::OnReadLimits()
 {
     if (!m_pConsole->EnsurePortOpen())
@@ -134,19 +128,34 @@ void CCurveCalibration::OnCalibrate()
     m_zoomMax = static_cast<int16_t>(ParseProfileNumber(Text(kZoomMaxEdit)));
 
     CCurveCalibrationJob::Hooks hooks;
-    hooks.onRange = [this](int count) { ProgressSetRange(kProgressBar, 0, count); };
-    hooks.onPoint = [this](int, int, int16_t, bool) { ProgressStepIt(kProgressBar); };
+    int total = 0;
+    hooks.onRange = [this, &total](int count) {
+        // Measuring begins: what the chart and "保存" held belongs to the run before.
+        total = count;
+        m_lastRun.reset();
+        m_chart.m_lines[0].ClearPoints();
+        m_chart.update();
+        ProgressSetRange(kProgressBar, 0, count);
+        m_pConsole->ReportAction(kRunName, outcome::InProgress(0, count));
+    };
+    hooks.onPoint = [this, &total](int index, int, int16_t, bool) {
+        ProgressStepIt(kProgressBar);
+        m_pConsole->ReportAction(kRunName, outcome::InProgress(index + 1, total));
+    };
     hooks.stopRequested = [] { return CCameraConversation::StopRequested(); };
     CCurveCalibrationJob::Result result;
     if (!RunWatchingTheLine(*m_pConsole, kRunName, [&] { result = m_job.Run(m_zoomMin, m_zoomMax, m_step, hooks); }))
         return;
     ReportRun(result);
-    if (result.outcome == CCurveCalibrationJob::Outcome::Stopped) {
-        // What was measured stays in sight; "保存" still keeps to the last completed run.
+    using Outcome = CCurveCalibrationJob::Outcome;
+    if (result.outcome == Outcome::Stopped || result.outcome == Outcome::LineLost) {
+        // What was measured stays in sight; there is nothing for "保存".
         PlotResults(result.record, result.measured);
+        if (result.outcome == Outcome::LineLost)
+            platform::ShowMessage(outcome::kLineLost);
         return;
     }
-    if (result.outcome != CCurveCalibrationJob::Outcome::Done)
+    if (result.outcome != Outcome::Done)
         return;
 
     // The record keeps the range and step it was made with, so a save never mixes two runs.
@@ -186,16 +195,32 @@ void CCurveCalibration::PlotResults(const CCurveRecord& record, int measured)
 void CCurveCalibration::OnSave()
 {
     const ButtonBusy busy(*this, kSaveButton);
-    m_savePath = AskSavePath();
-    if (m_savePath.empty())
+    if (!m_lastRun) {
+        platform::ShowMessage(kNothingToSaveText);
         return;
-    const std::string failure = AppendCurveRecord(m_savePath, RecordToSave(), LocalTimeNow());
+    }
+    const auto chosen = AskSavePath();
+    if (!chosen)
+        return;
+    m_savePath = chosen->first;
+    const std::string failure = AppendCurveRecord(m_savePath, *m_lastRun, LocalTimeNow(), chosen->second);
     if (!failure.empty())
         platform::ShowMessage(failure);
+    m_pConsole->ReportAction("保存", outcome::Of(failure.empty()));
 }
 
-std::string CCurveCalibration::AskSavePath()
+std::optional<std::pair<std::string, RecordWrite>> CCurveCalibration::AskSavePath()
 {
-    const std::string chosen = platform::ChooseFile(kResultFilter);
-    return chosen.empty() ? chosen : WithTextExtension(chosen);
+    const std::string chosen = platform::ChooseFileToWrite(kResultFilter);
+    if (chosen.empty())
+        return std::nullopt;
+    const std::string path = WithTextExtension(chosen);
+    if (!platform::FileExists(path))
+        return std::pair{path, RecordWrite::Append};
+    const std::string question = "文件 " + path + " 已存在。\n" + kExistingFileText;
+    switch (platform::AskChoice(question, {kAppendChoice, kReplaceChoice})) {
+    case 0: return std::pair{path, RecordWrite::Append};
+    case 1: return std::pair{path, RecordWrite::Replace};
+    default: return std::nullopt;
+    }
 }
