@@ -128,39 +128,35 @@ void CCurveCalibration::OnCalibrate()
     m_zoomMax = static_cast<int16_t>(ParseProfileNumber(Text(kZoomMaxEdit)));
 
     CCurveCalibrationJob::Hooks hooks;
-    int total = 0;
-    hooks.onRange = [this, &total](int count) {
+    // The points as they come, so that the chart shows them however the run ends.
+    CCurveRecord measuring{m_zoomMin, m_zoomMax, m_step, {}};
+    hooks.onRange = [this, &measuring](int count) {
         // Measuring begins: what the chart and "保存" held belongs to the run before.
-        total = count;
         m_lastRun.reset();
-        m_chart.m_lines[0].ClearPoints();
-        m_chart.update();
+        m_rangeBeforeRun = {m_chart.m_minValue, m_chart.m_maxValue};
+        measuring.results.assign(static_cast<size_t>(count), 0);
+        PlotResults(measuring, 0);
         ProgressSetRange(kProgressBar, 0, count);
         m_pConsole->ReportAction(kRunName, outcome::InProgress(0, count));
     };
-    hooks.onPoint = [this, &total](int index, int, int16_t, bool) {
+    hooks.onPoint = [this, &measuring](int index, int, int16_t focus, bool) {
+        measuring.results[static_cast<size_t>(index)] = focus;
+        PlotResults(measuring, index + 1);
         ProgressStepIt(kProgressBar);
-        m_pConsole->ReportAction(kRunName, outcome::InProgress(index + 1, total));
+        m_pConsole->ReportAction(kRunName, outcome::InProgress(index + 1, measuring.Count()));
     };
     hooks.stopRequested = [] { return CCameraConversation::StopRequested(); };
     CCurveCalibrationJob::Result result;
     if (!RunWatchingTheLine(*m_pConsole, kRunName, [&] { result = m_job.Run(m_zoomMin, m_zoomMax, m_step, hooks); }))
         return;
     ReportRun(result);
-    using Outcome = CCurveCalibrationJob::Outcome;
-    if (result.outcome == Outcome::Stopped || result.outcome == Outcome::LineLost) {
-        // What was measured stays in sight; there is nothing for "保存".
-        PlotResults(result.record, result.measured);
-        if (result.outcome == Outcome::LineLost)
-            platform::ShowMessage(outcome::kLineLost);
+    // After a stop or a lost line what was measured stays in sight, with nothing for "保存".
+    if (result.outcome == CCurveCalibrationJob::Outcome::LineLost)
+        platform::ShowMessage(outcome::kLineLost);
+    if (result.outcome != CCurveCalibrationJob::Outcome::Done)
         return;
-    }
-    if (result.outcome != Outcome::Done)
-        return;
-
     // The record keeps the range and step it was made with, so a save never mixes two runs.
     m_lastRun = std::move(result.record);
-    PlotResults(*m_lastRun, m_lastRun->Count());
 }
 
 void CCurveCalibration::ReportRun(const CCurveCalibrationJob::Result& result)
@@ -182,7 +178,12 @@ void CCurveCalibration::ReportRun(const CCurveCalibrationJob::Result& result)
 
 void CCurveCalibration::PlotResults(const CCurveRecord& record, int measured)
 {
+    // Drawn anew as each point comes, widened from the range the run began with: the chart
+    // ends as one pass over all the points would leave it.
     m_chart.m_lines[0].ClearPoints();
+    m_chart.m_minValue = m_rangeBeforeRun.first;
+    m_chart.m_maxValue = m_rangeBeforeRun.second;
+    m_chart.RecalcLayout();
     const int count = record.Count();
     // Lowest zoom on the left; the run starts at the highest. The chart spreads a line's points
     // over its width by their number, so the points of a stopped run are placed at i of count.

@@ -62,6 +62,8 @@ private:
     // The results of the last run, with the range and step they were made with, when it
     // completed; a run that starts measuring clears them.
     std::optional<CCurveRecord> m_lastRun;
+    // The chart's value range as the run in progress found it.
+    std::pair<double, double> m_rangeBeforeRun;
     IConsole* m_pConsole = nullptr;
     toolkit::RememberedValues m_remembered{*this, "curve_calibration"};
 };
