@@ -50,8 +50,11 @@ int CMorvenMsgHandle::IspRead(const uint8_t* frame, size_t size, int& value)
     Send(frame, size);
     PumpMessages(50);
     // A lost line or a stop ends the wait at once; a byte delivered before the loss counts.
-    for (int poll = 0; poll < kReadPolls && RingEmpty() && !WaitCut(); ++poll)
+    for (int poll = 0; poll < kReadPolls; ++poll) {
         PumpMessages(10);
+        if (!RingEmpty() || WaitCut())
+            break;
+    }
     uint8_t reply[kReplySize];
     // Without an answer there is no value to report, not even a stale one.
     if (m_ring.CopyOut(reply) == 0)
