@@ -16,6 +16,7 @@
 #include "app/TerminationSignals.h"
 #include "camera/CameraConversation.h"
 #include "gui/ConsoleOnCamsim.h"
+#include "pages/control/SerialConsole.h"
 #include "pages/curves/CurveCalibration.h"
 #include "pages/curves/CurveOffset.h"
 #include "pages/download/CodeDownload.h"
@@ -226,6 +227,30 @@ TEST_F(RunControl, ParameterReadDuringARunIsRefusedAndTheRunGivesWhatItGivesAlon
     ClickOn(kParamsTab, params::kReadButton);
     EXPECT_EQ(Count(LogSince(after), "read-device-config"), 1u);
     EXPECT_EQ(BusyNotices(), 1u);
+}
+
+// Nobody asked for the tour's tick: during a run it waits for the next one without a word.
+TEST_F(RunControl, PresetTourTickDuringARunSkipsQuietly)
+{
+    StartCurve();
+    ClickOn(kControlTab, control::kRadioPelcoD);
+    ClickOn(kControlTab, control::kTour);
+    auto& tour = Page<CSerialConsole>(kControlTab);
+    ASSERT_TRUE(tour.HasTimer(CSerialConsole::kTourTimer));
+    ShowTab(kCurveTab);
+    const size_t mark = Mark();
+    size_t tickMark = 0;
+    WhenLogged(mark, "calibrated zoom ", 2, [&] {
+        tickMark = Mark();
+        for (int tick = 0; tick < 3; ++tick)
+            tour.OnTimer(CSerialConsole::kTourTimer);
+    });
+    Calibrate("0", "100", "10");
+
+    ASSERT_TRUE(m_triggered);
+    EXPECT_EQ(BusyNotices(), 0u) << Messages();
+    EXPECT_EQ(Count(LogSince(tickMark), "pelco-d "), 0u) << LogSince(tickMark);
+    EXPECT_TRUE(tour.HasTimer(CSerialConsole::kTourTimer));
 }
 
 struct CameraButton {
