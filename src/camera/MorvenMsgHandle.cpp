@@ -79,7 +79,7 @@ bool CMorvenMsgHandle::WaitCut()
 
 void CMorvenMsgHandle::ShowFailure(const std::string& text) const
 {
-    if (m_lineLoss.empty() && !m_waitStopped)
+    if (!m_waitStopped)
         platform::ShowMessage(text);
 }
 

@@ -124,8 +124,7 @@ private:
     // Notes in m_lineLoss why no reply can come any more, or in m_waitStopped that none is
     // wanted any more; false while the wait goes on.
     bool WaitCut();
-    // A transaction's failure message, unless its wait was cut: the run that was stopped or
-    // lost its line says so in its own words.
+    // A transaction's failure message, unless a stop ended its wait: nothing failed then.
     void ShowFailure(const std::string& text) const;
 
     void Send(const uint8_t* data, size_t length);

@@ -190,7 +190,10 @@ int CMorvenMsgHandle::CalibrateCurvePoint(int zoom, int16_t& focus)
     const uint8_t request[] = {kHead0, kHead1, 0x00, 0x04, kCommand, 0x00, High(zoom), Low(zoom), kEnd};
     const Reply reply = Transact(request, sizeof request, 26, kCalibrationPolls);
     if (!reply.Begins({kHead0, kHead1, 0x00, 0x16, kCommand, 0x00}, 26)) {
-        ShowFailure(Format("曲线校准失败! zoom = %d", zoom));
+        // A point whose wait the lost line cut did not fail: the run it belongs to ends there
+        // and says so in the words of a lost line.
+        if (m_lineLoss.empty())
+            ShowFailure(Format("曲线校准失败! zoom = %d", zoom));
         return 0;
     }
     focus = reply.Int16At(8);

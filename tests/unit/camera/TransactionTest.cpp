@@ -354,9 +354,9 @@ class LineLoss : public testing::TestWithParam<LineLossCase> {};
 }  // namespace
 
 // The wait ends within a few polls of the loss, not after its hundreds; the transaction fails
-// without its own message (the run it belongs to says that the line went), and the handle
-// says why.
-TEST_P(LineLoss, EndsTheWaitAtOnceAndTheTransactionFailsWithoutItsMessage)
+// with its own message, and the handle says why. A calibration point shows none: its run
+// ends there and says that the line went.
+TEST_P(LineLoss, EndsTheWaitAtOnceAndTheTransactionFails)
 {
     const LineLossCase& c = GetParam();
     CameraLine line(/*realTime=*/true);
@@ -378,7 +378,8 @@ TEST_P(LineLoss, EndsTheWaitAtOnceAndTheTransactionFailsWithoutItsMessage)
         result = line.m_handle.ReadDeviceConfig(record);
     }
     EXPECT_EQ(result, 0);
-    EXPECT_EQ(line.m_prompter.m_messages, std::vector<std::string>{});
+    EXPECT_EQ(line.m_prompter.m_messages,
+              c.calibration ? std::vector<std::string>{} : std::vector<std::string>{kParamsFailed});
     EXPECT_LT(line.m_pumpCalls.size(), kLossAtCall + 50) << "the wait ran on after the loss";
     EXPECT_FALSE(line.m_handle.WaitStopped());
     if (c.closePort) {
