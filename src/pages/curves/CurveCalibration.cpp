@@ -114,9 +114,11 @@ void CCurveCalibration::OnCalibrate()
     ProgressSetPos(kProgressBar, 0);
 
     // Positions are 16-bit on the wire, signed as the camera's limits: a wider number would
-    // reach another zoom position.
+    // reach another zoom position. An empty box is position 0.
     for (const int id : {kZoomMinEdit, kZoomMaxEdit}) {
         const int label = id == kZoomMinEdit ? kZoomMinLabel : kZoomMaxLabel;
+        if (Text(id).empty())
+            continue;
         if (const auto refusal = RangeRefusal(Text(label), Text(id), INT16_MIN, INT16_MAX)) {
             platform::ShowMessage(*refusal);
             return;
@@ -139,7 +141,9 @@ void CCurveCalibration::OnCalibrate()
         ProgressSetRange(kProgressBar, 0, count);
         m_pConsole->ReportAction(kRunName, outcome::InProgress(0, count));
     };
-    hooks.onPoint = [this, &measuring](int index, int, int16_t focus, bool) {
+    hooks.onPoint = [this, &measuring](int index, int, int16_t focus, bool ok) {
+        if (!ok)
+            return;  // the run ends there: a point without a value is not drawn
         measuring.results[static_cast<size_t>(index)] = focus;
         PlotResults(measuring, index + 1);
         ProgressStepIt(kProgressBar);
@@ -150,7 +154,8 @@ void CCurveCalibration::OnCalibrate()
     if (!RunWatchingTheLine(*m_pConsole, kRunName, [&] { result = m_job.Run(m_zoomMin, m_zoomMax, m_step, hooks); }))
         return;
     ReportRun(result);
-    // After a stop or a lost line what was measured stays in sight, with nothing for "保存".
+    // After a stop, a failed point or a lost line what was measured stays in sight, with
+    // nothing for "保存".
     if (result.outcome == CCurveCalibrationJob::Outcome::LineLost)
         platform::ShowMessage(outcome::kLineLost);
     if (result.outcome != CCurveCalibrationJob::Outcome::Done)
@@ -172,7 +177,8 @@ void CCurveCalibration::ReportRun(const CCurveCalibrationJob::Result& result)
         return;
     case Outcome::LineLost: m_pConsole->ReportAction(kRunName, outcome::kLineLost); return;
     case Outcome::CurveReadFailed:
-    case Outcome::MotorFailed: m_pConsole->ReportAction(kRunName, outcome::kFailed); return;
+    case Outcome::MotorFailed:
+    case Outcome::PointFailed: m_pConsole->ReportAction(kRunName, outcome::kFailed); return;
     }
 }
 
