@@ -87,6 +87,10 @@ int CMorvenConsoleApp::Run(int argc, char** argv)
         CMorvenConsoleDlg console;
         const CTerminationSignals termination([&console] { console.CloseConsole(resources::kIdCancel); });
         console.DoModal();
+        // The window goes at once, before the port closes: its worker may still be sending
+        // what is queued, within the line's allowance for it, and the process ends after.
+        console.hide();
+        QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
     }
     platform::InstallMessagePump({});
     platform::InstallPrompter(nullptr);
