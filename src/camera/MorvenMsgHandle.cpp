@@ -1,8 +1,10 @@
 #include "camera/MorvenMsgHandle.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include "platform/MessagePump.h"
+#include "platform/Prompt.h"
 #include "serial/AsyncSerialPort.h"
 #include "serial/RuntimeException.h"
 
@@ -35,31 +37,52 @@ void CMorvenMsgHandle::ResetRing() { m_ring.Reset(); }
 
 bool CMorvenMsgHandle::RingEmpty() { return m_ring.Empty(); }
 
+int CMorvenMsgHandle::FindCandidate(uint8_t byte0, uint8_t byte1, Prefix prefix)
+{
+    for (;;) {
+        const int stored = FindFrameHeader(byte0, byte1);
+        if (stored < 2 || prefix.size() == 0)
+            return stored;
+        uint8_t head[kReplySize];
+        const int count = m_ring.Peek(0, std::min(static_cast<int>(prefix.size()), kReplySize), head);
+        if (std::equal(head, head + count, prefix.begin()))
+            return stored;
+        m_ring.DropFirst();
+    }
+}
+
 int CMorvenMsgHandle::AwaitReply(uint8_t byte0, uint8_t byte1, int maxPolls, uint8_t* reply,
-                                 const RequiredLength& required)
+                                 const RequiredLength& required, Prefix prefix)
 {
     std::memset(reply, 0, kReplySize);
     m_lineLoss.clear();
+    m_waitStopped = false;
     m_portClosed = false;
     PumpMessages(50);
     for (int poll = 0; poll < maxPolls; ++poll) {
         PumpMessages(10);
-        const int stored = FindFrameHeader(byte0, byte1);
+        const int stored = FindCandidate(byte0, byte1, prefix);
         if (stored >= required(stored))
             break;
-        if (LineGone()) {
+        if (WaitCut()) {
             // The worker delivers what arrived before it reports the loss: a reply that came
             // just before still counts.
-            if (const int last = FindFrameHeader(byte0, byte1); last >= required(last))
+            if (const int last = FindCandidate(byte0, byte1, prefix); last >= required(last)) {
                 m_lineLoss.clear();
+                m_waitStopped = false;
+            }
             break;
         }
     }
     return m_ring.CopyOut(reply);
 }
 
-bool CMorvenMsgHandle::LineGone()
+bool CMorvenMsgHandle::WaitCut()
 {
+    if (platform::StopRequested()) {
+        m_waitStopped = true;
+        return true;
+    }
     if (!m_pPort)
         return false;
     if (m_portClosed || !m_pPort->IsOpen())
@@ -67,6 +90,12 @@ bool CMorvenMsgHandle::LineGone()
     else
         m_lineLoss = m_pPort->LineFailure();
     return !m_lineLoss.empty();
+}
+
+void CMorvenMsgHandle::ShowFailure(const std::string& text) const
+{
+    if (!m_waitStopped)
+        platform::ShowMessage(text);
 }
 
 void CMorvenMsgHandle::WaitForReply(uint8_t byte0, uint8_t byte1, int minLength, int maxPolls, uint8_t* reply)

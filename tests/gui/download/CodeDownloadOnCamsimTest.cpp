@@ -28,6 +28,17 @@ uint32_t Crc32(const std::string& bytes)
 
 class CodeDownloadOnCamsim : public gui_test::ConsoleOnCamsim {
 protected:
+    // A boot image of `bytes` bytes, answered to the file dialog; returns its content.
+    std::string ChooseImage(size_t bytes)
+    {
+        std::string image(bytes, '\0');
+        for (size_t i = 0; i < image.size(); ++i)
+            image[i] = static_cast<char>(i * 7 + i / 4096);
+        const std::string path = m_temp.File("image.ldr");
+        WriteBytes(path, image);
+        m_prompter.fileAnswer = path;
+        return image;
+    }
     // After the download the port runs at the panel's settings again.
     void ExpectPanelPortRestored()
     {
@@ -41,15 +52,16 @@ protected:
 TEST_F(CodeDownloadOnCamsim, BootLoaderReceivesTheFileWhole)
 {
     Start(kDownloadTab);
-    std::string image(5000, '\0');
-    for (size_t i = 0; i < image.size(); ++i)
-        image[i] = static_cast<char>(i * 7 + i / 4096);
-    const std::string path = m_temp.File("image.ldr");
-    WriteBytes(path, image);
-    m_prompter.fileAnswer = path;
+    const std::string image = ChooseImage(5000);
+    std::string logWhileChoosing;
+    m_prompter.onFileDialog = [&] {
+        gui_test::Spin(200);  // a technician who takes a while over the file
+        logWhileChoosing = Sim().LogText();
+    };
 
     Click(page::kDownloadToMemoryButton);
 
+    EXPECT_EQ(logWhileChoosing.find("boot handshake"), std::string::npos) << logWhileChoosing;
     EXPECT_EQ(Messages(), "");
     auto* bar = Page().ControlAs<QProgressBar>(page::kProgressBar);
     EXPECT_EQ(bar->maximum(), 20);
@@ -63,6 +75,7 @@ TEST_F(CodeDownloadOnCamsim, BootLoaderReceivesTheFileWhole)
 TEST_F(CodeDownloadOnCamsim, WrongAnswerSendsNoStream)
 {
     Start(kDownloadTab, {"--boot", "wrong"});
+    ChooseImage(100);
 
     Click(page::kDownloadToMemoryButton);
 
