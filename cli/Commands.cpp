@@ -46,23 +46,26 @@ CommandHandler FindCommand(std::string_view name)
     return nullptr;
 }
 
-int Run(const std::vector<std::string>& argv, CStderrPrompter& prompter)
+namespace {
+
+// The command itself, its exit code from what it did; the trace is made here, so a refused
+// command leaves its file alone.
+int RunCommand(const std::vector<std::string>& argv, CStderrPrompter& prompter, std::unique_ptr<CTrace>& trace)
 {
     try {
         GlobalOptions globals = ParseGlobalOptions(argv);
         if (globals.help) {
-            std::fputs(UsageText(), stdout);
+            WriteStdout(UsageText());
             return kExitDone;
         }
         if (globals.version) {
-            std::puts("morvenctl " MORVEN_VERSION);
+            WriteStdout("morvenctl " MORVEN_VERSION "\n");
             return kExitDone;
         }
         const CommandHandler handler = FindCommand(globals.command);
         if (!handler)
             throw UsageError("unknown command '" + globals.command + "'");
-        // Declared before the command's port, so it hears the port close and writes the rest.
-        std::unique_ptr<CTrace> trace;
+        // Made before the command's port, so it hears the port close and writes the rest.
         if (globals.tracePath) {
             trace = std::make_unique<CTrace>(*globals.tracePath);
             globals.port.trace = &trace->Tap();
@@ -83,6 +86,9 @@ int Run(const std::vector<std::string>& argv, CStderrPrompter& prompter)
     } catch (const UsageError& e) {
         std::fprintf(stderr, "morvenctl: %s\nTry 'morvenctl --help'.\n", e.what());
         return kExitUsage;
+    } catch (const OutputError& e) {
+        std::fprintf(stderr, "morvenctl: %s\n", e.what());
+        return kExitOutput;
     } catch (const CommandExit& e) {
         return e.code;
     } catch (const CRuntimeException& e) {
@@ -94,6 +100,27 @@ int Run(const std::vector<std::string>& argv, CStderrPrompter& prompter)
         std::fprintf(stderr, "morvenctl: %s\n", e.what());
         return kExitPort;
     }
+}
+
+}  // namespace
+
+int Run(const std::vector<std::string>& argv, CStderrPrompter& prompter)
+{
+    std::unique_ptr<CTrace> trace;
+    int code = RunCommand(argv, prompter, trace);
+    // Output that was lost is no success, whatever the command did.
+    const std::string traceFailure = trace ? trace->Finish() : std::string();
+    if (!traceFailure.empty()) {
+        std::fprintf(stderr, "morvenctl: %s\n", traceFailure.c_str());
+        if (code == kExitDone)
+            code = kExitOutput;
+    }
+    if (const std::string stdoutFailure = FinishStdout(); !stdoutFailure.empty()) {
+        std::fprintf(stderr, "morvenctl: %s\n", stdoutFailure.c_str());
+        if (code == kExitDone)
+            code = kExitOutput;
+    }
+    return code;
 }
 
 }  // namespace cli
