@@ -1,4 +1,6 @@
 // `ports`: the port list as the console's port panel names it, with each port's device.
+#include <cstdio>
+
 #include "Commands.h"
 #include "platform/PortDirectory.h"
 
@@ -7,9 +9,12 @@ namespace cli {
 int RunPorts(CommandContext& ctx)
 {
     ctx.args.ExpectEnd();
+    const platform::PortDirectory directory;
+    if (const std::string refusal = directory.FolderRefusal(); !refusal.empty())
+        std::fprintf(stderr, "morvenctl: %s\n", refusal.c_str());
     Array ports;
     std::string plain;
-    for (const platform::PortEntry& entry : platform::PortDirectory().List()) {
+    for (const platform::PortEntry& entry : directory.List()) {
         const std::string name = "COM" + std::to_string(entry.number);
         ports.emplace_back(Object{{"name", name}, {"device", entry.device}});
         plain += name + "\t" + entry.device + "\n";
