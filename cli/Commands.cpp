@@ -4,9 +4,11 @@
 #include <exception>
 #include <memory>
 
+#include "Progress.h"
 #include "Trace.h"
 
 #include "serial/RuntimeException.h"
+#include "settings/SettingsFile.h"
 
 namespace cli {
 namespace {
@@ -106,6 +108,10 @@ int RunCommand(const std::vector<std::string>& argv, CStderrPrompter& prompter, 
 
 int Run(const std::vector<std::string>& argv, CStderrPrompter& prompter)
 {
+    SetSettingsFailureHandler([](const std::string& path) {
+        BreakProgressLine();
+        std::fprintf(stderr, "morvenctl: %s\n", SettingsFailureText(path).c_str());
+    });
     std::unique_ptr<CTrace> trace;
     int code = RunCommand(argv, prompter, trace);
     // Output that was lost is no success, whatever the command did.
@@ -120,6 +126,7 @@ int Run(const std::vector<std::string>& argv, CStderrPrompter& prompter)
         if (code == kExitDone)
             code = kExitOutput;
     }
+    SetSettingsFailureHandler({});
     return code;
 }
 

@@ -31,10 +31,12 @@ TEST_P(CtlLostOutputTest, ExitsFourNamingTheFileAndTheReason)
     const CtlResult r = m_runner->Start(args, c.stdoutFull ? "/dev/full" : "")->Wait(120000);
     EXPECT_EQ(r.exitCode, 4) << Describe(r);
     EXPECT_NE(r.err.find(c.named), std::string::npos) << r.err;
-    if (c.stdoutFull || std::string(c.named) == "/dev/full")
+    if (c.stdoutFull || std::string(c.named) == "/dev/full") {
         EXPECT_NE(r.err.find(std::strerror(ENOSPC)), std::string::npos) << r.err;
-    if (c.sendsNothing)
+    }
+    if (c.sendsNothing) {
         EXPECT_EQ(RequestsBeforeSentinel(), std::vector<std::string>{}) << m_sim->LogText();
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -72,6 +74,17 @@ TEST_F(CtlTest, RefusedCommandsLeaveAnExistingTraceFileAsItWas)
     EXPECT_EQ(noPort.exitCode, 3) << Describe(noPort);
     EXPECT_EQ(ReadBytes(trace), before);
     EXPECT_FALSE(std::filesystem::exists(SettingsPath()));
+}
+
+// A folder under the settings file's name cannot be written by anyone, root included.
+TEST_F(CtlTest, SettingsThatCannotBeKeptAreSaidOnceNamingTheFile)
+{
+    std::filesystem::create_directory(SettingsPath());
+    const CtlResult r = CtlBare({"user", "defaults"});
+    EXPECT_EQ(r.exitCode, 0) << Describe(r);
+    const size_t said = r.err.find(SettingsPath());
+    EXPECT_NE(said, std::string::npos) << r.err;
+    EXPECT_EQ(r.err.find(SettingsPath(), said + 1), std::string::npos) << r.err;
 }
 
 }  // namespace

@@ -266,14 +266,16 @@ TEST_P(ProfileLink, FollowedOnlyWhenItAndItsFileAreOurs)
 
     EXPECT_EQ(WriteProfileString(path, "s", "k", "1"), c.followed);
     EXPECT_TRUE(std::filesystem::is_symlink(path));
-    if (c.dangling)
+    if (c.dangling) {
         EXPECT_FALSE(std::filesystem::exists(target));
-    else
+    } else {
         EXPECT_EQ(ReadBytes(target), c.followed ? before + "[s]\nk=1\n" : before);
+    }
     const ProfileEntry entry{"s", "k", "1"};
-    if (!c.followed)
-        EXPECT_EQ(CreateProfile(path, std::span(&entry, 1)), c.dangling ? ProfileCreation::Failed
-                                                                         : ProfileCreation::AlreadyThere);
+    if (!c.followed) {
+        EXPECT_EQ(CreateProfile(path, std::span(&entry, 1)),
+                  c.dangling ? ProfileCreation::Failed : ProfileCreation::AlreadyThere);
+    }
 }
 
 const LinkCase kLinkCases[] = {
