@@ -259,10 +259,12 @@ TEST_P(ProfileLink, FollowedOnlyWhenItAndItsFileAreOurs)
         WriteBytes(target, before);
     const std::string path = m_dir.File("test.ini");
     std::filesystem::create_symlink(target, path);
-    if (c.targetOfNobody)
+    if (c.targetOfNobody) {
         ASSERT_EQ(chown(target.c_str(), kNobodyUid, kNobodyGid), 0);
-    if (c.linkOfNobody)
+    }
+    if (c.linkOfNobody) {
         ASSERT_EQ(lchown(path.c_str(), kNobodyUid, kNobodyGid), 0);
+    }
 
     EXPECT_EQ(WriteProfileString(path, "s", "k", "1"), c.followed);
     EXPECT_TRUE(std::filesystem::is_symlink(path));
