@@ -40,6 +40,8 @@ public:
     void OnReceive(CAsyncSerialPort*, const uint8_t* data, size_t length) override
     {
         std::lock_guard lock(m_mutex);
+        if (length == 0)
+            return;
         m_text.clear();
         if (m_json)
             m_text = m_bytes == 0 ? kJsonStart : " ";  // single blanks between bytes, none after the last
