@@ -6,6 +6,7 @@
 #include <mutex>
 
 #include "Progress.h"
+#include "platform/ConsoleText.h"
 
 namespace cli {
 namespace {
@@ -132,7 +133,7 @@ void WriteStdout(std::string_view text)
     if (!g_stdoutFailure.empty())
         return;
     errno = 0;
-    if (std::fwrite(text.data(), 1, text.size(), stdout) != text.size() || std::fflush(stdout) != 0)
+    if (!platform::WriteText(stdout, text) || std::fflush(stdout) != 0)
         NoteStdoutFailure(errno ? errno : EIO);
 }
 

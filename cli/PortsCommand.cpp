@@ -1,7 +1,6 @@
 // `ports`: the port list as the console's port panel names it, with each port's device.
-#include <cstdio>
-
 #include "Commands.h"
+#include "platform/ConsoleText.h"
 #include "platform/PortDirectory.h"
 
 namespace cli {
@@ -11,7 +10,7 @@ int RunPorts(CommandContext& ctx)
     ctx.args.ExpectEnd();
     const platform::PortDirectory directory;
     if (const std::string refusal = directory.FolderRefusal(); !refusal.empty())
-        std::fprintf(stderr, "morvenctl: %s\n", refusal.c_str());
+        platform::WriteText(stderr, "morvenctl: " + refusal + "\n");
     Array ports;
     std::string plain;
     for (const platform::PortEntry& entry : directory.List()) {

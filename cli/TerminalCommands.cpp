@@ -14,6 +14,7 @@
 #include "jobs/HexText.h"
 #include "jobs/SendWait.h"
 #include "jobs/TerminalSend.h"
+#include "platform/ConsoleText.h"
 #include "platform/MessagePump.h"
 #include "platform/Tick.h"
 #include "serial/RuntimeException.h"
@@ -185,7 +186,7 @@ int RunMonitor(CommandContext& ctx)
     if (ctx.out.Json())
         observer.FinishJson();
     if (const std::string error = observer.Error(); !error.empty()) {
-        std::fprintf(stderr, "%s\n", error.c_str());
+        platform::WriteText(stderr, error + '\n');
         return kExitPort;
     }
     return kExitDone;

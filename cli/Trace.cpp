@@ -5,6 +5,7 @@
 
 #include "Options.h"
 #include "decode/TrafficFormat.h"
+#include "platform/ConsoleText.h"
 #include "platform/FileAppend.h"
 
 namespace cli {
@@ -44,11 +45,10 @@ void CTrace::WriteReady()
         m_failure = "--trace: cannot create " + m_path + ": " + std::strerror(errno);
         return;
     }
-    for (const TrafficFrame& frame : frames) {
-        const std::string line = TrafficLine(frame) + "\n";
-        std::fputs(line.c_str(), m_file);
-    }
-    if (std::fflush(m_file) != 0 || std::ferror(m_file))
+    bool written = true;
+    for (const TrafficFrame& frame : frames)
+        written = platform::WriteText(m_file, TrafficLine(frame) + "\n") && written;
+    if (!written || std::fflush(m_file) != 0 || std::ferror(m_file))
         m_failure = "--trace: cannot write " + m_path + ": " + std::strerror(errno);
 }
 
