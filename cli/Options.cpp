@@ -102,7 +102,8 @@ const char* UsageText()
            "                        print what arrives, as hex\n"
            "  ports                 the port list\n"
            "\n"
-           "Exit: 0 done, 1 the camera did not answer as expected, 2 bad usage, 3 port failure.\n";
+           "Exit: 0 done, 1 the camera did not answer as expected, 2 bad usage, 3 port failure,\n"
+           "4 the result could not be written.\n";
 }
 
 GlobalOptions ParseGlobalOptions(const std::vector<std::string>& argv)

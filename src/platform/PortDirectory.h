@@ -32,6 +32,8 @@ public:
     std::optional<std::string> DeviceFor(int portNumber) const;
     // Whether the key holds `portNumber`; false when it cannot be opened.
     bool IsPresent(int portNumber) const;
+    // The registry's list has no folder of links that could be refused.
+    std::string FolderRefusal() const { return {}; }
 
 private:
     bool m_userHive = false;
@@ -46,7 +48,8 @@ public:
     PortDirectory(std::string devRoot, std::string sysTtyRoot, std::string portFolder);
 
     // Present ports in ascending number order. A link in the port folder takes the
-    // number from a device of the fixed rule.
+    // number from a device of the fixed rule; only links of this user that lead to a terminal
+    // device count.
     std::vector<PortEntry> List() const;
     // The same; the folders are always readable (a missing one holds no ports).
     std::optional<std::vector<PortEntry>> Scan() const { return List(); }
@@ -56,6 +59,9 @@ public:
     bool IsPresent(int portNumber) const;
 
     const std::string& PortFolder() const { return m_portFolder; }
+    // Why the port folder is not read, naming it and its mode, when other users may write to
+    // it (its links could then lead anywhere); empty otherwise.
+    std::string FolderRefusal() const;
 
 private:
     std::string m_devRoot;
