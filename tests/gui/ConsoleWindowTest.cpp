@@ -601,8 +601,10 @@ TEST_F(ConsoleWindowTest, SettingsThatCannotBeKeptAreSaidOnceOnTheStatusLine)
 {
     std::filesystem::create_directory(SettingsFile());
     CMorvenConsoleDlg& console = StartConsole();
+    // The same file, however the system spells its path.
+    EXPECT_TRUE(std::filesystem::equivalent(SettingsFilePath(), SettingsFile())) << SettingsFilePath();
     const std::string notice = SettingsFailureText(SettingsFilePath());
-    EXPECT_NE(notice.find(SettingsFile()), std::string::npos) << notice;
+    EXPECT_NE(notice.find(SettingsFilePath()), std::string::npos) << notice;
     EXPECT_EQ(console.StatusLine().Action().toStdString(), notice);
     console.StatusLine().ShowAction("");
     Click(console, kRefreshButton);
