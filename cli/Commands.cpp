@@ -33,6 +33,8 @@ constexpr CommandEntry kCommands[] = {
     {"send", RunSend},
     {"monitor", RunMonitor},
     {"ports", RunPorts},
+    {"station", RunStation},
+    {"results", RunResults},
 };
 
 }  // namespace

@@ -101,6 +101,10 @@ const char* UsageText()
            "  monitor [--seconds N]\n"
            "                        print what arrives, as hex\n"
            "  ports                 the port list\n"
+           "  station --recipe FILE --ports COMn,COMn,... [--label COMn=LABEL ...] [--db URL]\n"
+           "                        run a recipe on every port at once, each step a JSON line\n"
+           "  results [--db URL] [--label L] [--since YYYY-MM-DD[THH:MM]] [--csv]\n"
+           "                        list the results store (times in UTC)\n"
            "\n"
            "Exit: 0 done, 1 the camera did not answer as expected, 2 bad usage, 3 port failure.\n";
 }

@@ -1,0 +1,67 @@
+#include "StationRecorder.h"
+
+#include <ctime>
+
+std::string IsoUtc(std::chrono::system_clock::time_point time)
+{
+    using namespace std::chrono;
+    const auto ms = duration_cast<milliseconds>(time.time_since_epoch()).count();
+    const std::time_t seconds = static_cast<std::time_t>(ms / 1000);
+    std::tm utc{};
+    gmtime_r(&seconds, &utc);
+    char text[80];
+    std::snprintf(text, sizeof text, "%04d-%02d-%02dT%02d:%02d:%02d.%03dZ", utc.tm_year + 1900, utc.tm_mon + 1,
+                  utc.tm_mday, utc.tm_hour, utc.tm_min, utc.tm_sec, static_cast<int>(ms % 1000));
+    return text;
+}
+
+nlohmann::ordered_json StepResultJson(const StepResult& result, const StationPort& port)
+{
+    nlohmann::ordered_json line;
+    line["port"] = port.port;
+    line["label"] = port.label;
+    line["step"] = result.step;
+    line["index"] = result.stepIndex + 1;
+    line["values"] = result.values;
+    line["verdict"] = VerdictName(result.verdict);
+    line["failed"] = result.failures;
+    if (!result.message.empty())
+        line["message"] = result.message;
+    line["time"] = IsoUtc(result.end);
+    line["seconds"] = std::chrono::duration<double>(result.end - result.start).count();
+    return line;
+}
+
+CStationRecorder::CStationRecorder(IResultStore& store, const CStation& station,
+                                   const std::vector<std::string>& devices, const std::string& operatorName)
+    : m_store(store)
+{
+    const Recipe& recipe = station.GetRecipe();
+    m_run = m_store.BeginRun(
+        {recipe.name, recipe.text, RecipeHash(recipe.text), operatorName, IsoUtc(std::chrono::system_clock::now())});
+    for (size_t k = 0; k < station.Ports().size(); ++k) {
+        const StationPort& port = station.Ports()[k];
+        m_cameras.push_back(m_store.BeginCamera(m_run, {port.port, k < devices.size() ? devices[k] : "", port.label}));
+    }
+}
+
+void CStationRecorder::Record(const StepResult& result)
+{
+    StepRecord record;
+    record.stepIndex = static_cast<int>(result.stepIndex);
+    record.step = result.step;
+    record.values = result.values.dump();
+    record.failures = nlohmann::json(result.failures).dump();
+    record.message = result.message;
+    record.verdict = VerdictName(result.verdict);
+    record.start = IsoUtc(result.start);
+    record.end = IsoUtc(result.end);
+    m_store.AddStep(m_cameras.at(result.portIndex), record);
+}
+
+void CStationRecorder::CameraDone(const CameraOutcome& outcome)
+{
+    m_store.EndCamera(m_cameras.at(outcome.portIndex), VerdictName(outcome.verdict));
+}
+
+void CStationRecorder::End() { m_store.EndRun(m_run, IsoUtc(std::chrono::system_clock::now())); }

@@ -1,0 +1,33 @@
+// Keeps a station run in the results store as it goes: the run and its cameras when it
+// starts, each step result the moment it is known, each camera's verdict when it ends.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "Station.h"
+#include "store/ResultStore.h"
+
+// UTC, ISO 8601 with milliseconds, as the store keeps times.
+std::string IsoUtc(std::chrono::system_clock::time_point time);
+// A step result as one JSON object: port, label, step, values, verdict, time and the rest.
+nlohmann::ordered_json StepResultJson(const StepResult& result, const StationPort& port);
+
+class CStationRecorder {
+public:
+    // `devices` holds each port's device path, in the station's port order.
+    CStationRecorder(IResultStore& store, const CStation& station, const std::vector<std::string>& devices,
+                     const std::string& operatorName);
+
+    // Each may throw StoreError.
+    void Record(const StepResult& result);
+    void CameraDone(const CameraOutcome& outcome);
+    void End();
+
+    int64_t Run() const { return m_run; }
+
+private:
+    IResultStore& m_store;
+    int64_t m_run = 0;
+    std::vector<int64_t> m_cameras;
+};
