@@ -83,8 +83,9 @@ public:
 
     void OnStepResult(const StepResult& result) override
     {
-        std::cout << StepResultJson(result, m_ports[result.portIndex]).dump() << '\n' << std::flush;
+        // Stored first: a line on stdout is a result the store holds.
         Store([&] { m_recorder->Record(result); });
+        std::cout << StepResultJson(result, m_ports[result.portIndex]).dump() << '\n' << std::flush;
     }
     void OnCameraDone(const CameraOutcome& outcome) override
     {
@@ -258,8 +259,8 @@ int RunStation(CommandContext& ctx)
     if (!recipePath || !portList)
         throw UsageError("station needs --recipe FILE and --ports COMn,COMn,...");
     std::vector<StationPort> ports = ParsePorts(*portList);
-    while (const auto label = ctx.args.TakeOption("label"))
-        ApplyLabel(ports, *label);
+    for (const std::string& label : ctx.args.TakeOptionValues("label"))
+        ApplyLabel(ports, label);
     const std::string url = ctx.args.TakeOption("db").value_or("");
     ctx.args.ExpectEnd();
     if (ctx.globals.port.device || ctx.globals.port.portNumber)
