@@ -107,16 +107,22 @@ CSqliteStore::CSqliteStore(const std::string& path) : m_path(path)
     const std::filesystem::path file(path);
     if (file.has_parent_path())
         std::filesystem::create_directories(file.parent_path(), error);
-    if (sqlite3_open_v2(path.c_str(), &m_db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_FULLMUTEX,
-                        nullptr) != SQLITE_OK)
-        Fail("cannot open");
-    // Another process (a second station on the file, `results`) may hold the lock a moment.
-    sqlite3_busy_timeout(m_db, 10000);
-    Execute("PRAGMA journal_mode=WAL");
-    Execute("PRAGMA synchronous=NORMAL");
-    Execute("PRAGMA foreign_keys=ON");
-    Migrate();
-    LoadStationId();
+    try {
+        if (sqlite3_open_v2(path.c_str(), &m_db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_FULLMUTEX,
+                            nullptr) != SQLITE_OK)
+            Fail("cannot open");
+        // Another process (a second station on the file, `results`) may hold the lock a moment.
+        sqlite3_busy_timeout(m_db, 10000);
+        Execute("PRAGMA journal_mode=WAL");
+        Execute("PRAGMA synchronous=NORMAL");
+        Execute("PRAGMA foreign_keys=ON");
+        Migrate();
+        LoadStationId();
+    } catch (...) {
+        // No destructor runs for a constructor that throws.
+        sqlite3_close(m_db);
+        throw;
+    }
 }
 
 CSqliteStore::~CSqliteStore() { sqlite3_close(m_db); }
