@@ -10,23 +10,29 @@
 
 namespace {
 
+// Each record carries the sequence number of its latest change, so a shared store can be
+// sent exactly what it has not seen, in order.
 // Each entry takes the schema from the version before it to its own number (its index + 1).
 // Records carry the station's id beside their own number, so a line's shared store can take
 // them from many stations and recognise one it already has.
 const char* const kMigrations[] = {
     R"(CREATE TABLE meta (key TEXT PRIMARY KEY, value TEXT NOT NULL);
+       INSERT INTO meta (key, value) VALUES ('seq', 0);
        CREATE TABLE station_runs (
-         id INTEGER PRIMARY KEY, station TEXT NOT NULL, recipe_name TEXT NOT NULL, recipe TEXT NOT NULL,
+         id INTEGER PRIMARY KEY, seq INTEGER NOT NULL, station TEXT NOT NULL, recipe_name TEXT NOT NULL, recipe TEXT NOT NULL,
          recipe_hash TEXT NOT NULL, operator TEXT NOT NULL, started TEXT NOT NULL, ended TEXT);
        CREATE TABLE camera_results (
-         id INTEGER PRIMARY KEY, run INTEGER NOT NULL REFERENCES station_runs(id), port TEXT NOT NULL,
+         id INTEGER PRIMARY KEY, seq INTEGER NOT NULL, run INTEGER NOT NULL REFERENCES station_runs(id), port TEXT NOT NULL,
          device TEXT NOT NULL, label TEXT NOT NULL, verdict TEXT);
        CREATE TABLE step_results (
-         id INTEGER PRIMARY KEY, camera INTEGER NOT NULL REFERENCES camera_results(id),
+         id INTEGER PRIMARY KEY, seq INTEGER NOT NULL, camera INTEGER NOT NULL REFERENCES camera_results(id),
          step_index INTEGER NOT NULL, step TEXT NOT NULL, "values" TEXT NOT NULL, failures TEXT NOT NULL,
          message TEXT NOT NULL, verdict TEXT NOT NULL, started TEXT NOT NULL, ended TEXT NOT NULL);
        CREATE INDEX camera_results_label ON camera_results(label);
-       CREATE INDEX step_results_started ON step_results(started);)",
+       CREATE INDEX step_results_started ON step_results(started);
+       CREATE INDEX station_runs_seq ON station_runs(seq);
+       CREATE INDEX camera_results_seq ON camera_results(seq);
+       CREATE INDEX step_results_seq ON step_results(seq);)",
 };
 constexpr int kSchemaVersion = static_cast<int>(std::size(kMigrations));
 
@@ -114,7 +120,8 @@ CSqliteStore::CSqliteStore(const std::string& path) : m_path(path)
         // Another process (a second station on the file, `results`) may hold the lock a moment.
         sqlite3_busy_timeout(m_db, 10000);
         Execute("PRAGMA journal_mode=WAL");
-        Execute("PRAGMA synchronous=NORMAL");
+        // FULL: a step result that was reported survives a power cut too, not only a crash.
+        Execute("PRAGMA synchronous=FULL");
         Execute("PRAGMA foreign_keys=ON");
         Migrate();
         LoadStationId();
@@ -179,37 +186,110 @@ void CSqliteStore::LoadStationId()
 
 int64_t CSqliteStore::BeginRun(const RunRecord& run)
 {
-    CStatement insert(*this, "INSERT INTO station_runs (station, recipe_name, recipe, recipe_hash, operator, started) "
-                             "VALUES (?, ?, ?, ?, ?, ?)");
-    insert.Bind(m_stationId).Bind(run.recipeName).Bind(run.recipe).Bind(run.recipeHash).Bind(run.operatorName).Bind(run.start).Step();
-    return sqlite3_last_insert_rowid(m_db);
+    return Write([&](int64_t seq) {
+        CStatement insert(*this, "INSERT INTO station_runs (seq, station, recipe_name, recipe, recipe_hash, operator, "
+                                 "started) VALUES (?, ?, ?, ?, ?, ?, ?)");
+        insert.Bind(seq).Bind(m_stationId).Bind(run.recipeName).Bind(run.recipe).Bind(run.recipeHash)
+            .Bind(run.operatorName).Bind(run.start).Step();
+        return sqlite3_last_insert_rowid(m_db);
+    });
 }
 
 int64_t CSqliteStore::BeginCamera(int64_t run, const CameraRecord& camera)
 {
-    CStatement insert(*this, "INSERT INTO camera_results (run, port, device, label) VALUES (?, ?, ?, ?)");
-    insert.Bind(run).Bind(camera.port).Bind(camera.device).Bind(camera.label).Step();
-    return sqlite3_last_insert_rowid(m_db);
+    return Write([&](int64_t seq) {
+        CStatement insert(*this, "INSERT INTO camera_results (seq, run, port, device, label) VALUES (?, ?, ?, ?, ?)");
+        insert.Bind(seq).Bind(run).Bind(camera.port).Bind(camera.device).Bind(camera.label).Step();
+        return sqlite3_last_insert_rowid(m_db);
+    });
 }
 
 void CSqliteStore::AddStep(int64_t camera, const StepRecord& step)
 {
-    CStatement insert(*this, R"(INSERT INTO step_results (camera, step_index, step, "values", failures, message, verdict,
-                                started, ended) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?))");
-    insert.Bind(camera).Bind(step.stepIndex).Bind(step.step).Bind(step.values).Bind(step.failures).Bind(step.message)
-        .Bind(step.verdict).Bind(step.start).Bind(step.end).Step();
+    Write([&](int64_t seq) {
+        CStatement insert(*this, R"(INSERT INTO step_results (seq, camera, step_index, step, "values", failures, message,
+                                    verdict, started, ended) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?))");
+        insert.Bind(seq).Bind(camera).Bind(step.stepIndex).Bind(step.step).Bind(step.values).Bind(step.failures)
+            .Bind(step.message).Bind(step.verdict).Bind(step.start).Bind(step.end).Step();
+        return int64_t(0);
+    });
 }
 
 void CSqliteStore::EndCamera(int64_t camera, const std::string& verdict)
 {
-    CStatement update(*this, "UPDATE camera_results SET verdict = ? WHERE id = ?");
-    update.Bind(verdict).Bind(camera).Step();
+    Write([&](int64_t seq) {
+        CStatement update(*this, "UPDATE camera_results SET verdict = ?, seq = ? WHERE id = ?");
+        update.Bind(verdict).Bind(seq).Bind(camera).Step();
+        return int64_t(0);
+    });
 }
 
 void CSqliteStore::EndRun(int64_t run, const std::string& end)
 {
-    CStatement update(*this, "UPDATE station_runs SET ended = ? WHERE id = ?");
-    update.Bind(end).Bind(run).Step();
+    Write([&](int64_t seq) {
+        CStatement update(*this, "UPDATE station_runs SET ended = ?, seq = ? WHERE id = ?");
+        update.Bind(end).Bind(seq).Bind(run).Step();
+        return int64_t(0);
+    });
+}
+
+int64_t CSqliteStore::Write(const std::function<int64_t(int64_t)>& body)
+{
+    const std::lock_guard lock(m_writeLock);
+    Execute("BEGIN IMMEDIATE");
+    try {
+        int64_t seq = 0;
+        {
+            CStatement next(*this, "UPDATE meta SET value = value + 1 WHERE key = 'seq' RETURNING value");
+            next.Step();
+            seq = next.Number(0);
+        }
+        const int64_t result = body(seq);
+        Execute("COMMIT");
+        return result;
+    } catch (...) {
+        sqlite3_exec(m_db, "ROLLBACK", nullptr, nullptr, nullptr);
+        throw;
+    }
+}
+
+StoreChanges CSqliteStore::ChangesSince(int64_t seq)
+{
+    StoreChanges changes;
+    // One read transaction: the three tables as of one moment.
+    Execute("BEGIN");
+    try {
+        CStatement runs(*this, "SELECT id, seq, recipe_name, recipe, recipe_hash, operator, started, coalesce(ended, '') "
+                               "FROM station_runs WHERE seq > ? ORDER BY seq");
+        runs.Bind(seq);
+        while (runs.Step()) {
+            changes.runs.push_back({runs.Number(0), runs.Number(1),
+                                    {runs.Text(2), runs.Text(3), runs.Text(4), runs.Text(5), runs.Text(6)}, runs.Text(7)});
+        }
+        CStatement cameras(*this, "SELECT id, seq, run, port, device, label, coalesce(verdict, '') FROM camera_results "
+                                  "WHERE seq > ? ORDER BY seq");
+        cameras.Bind(seq);
+        while (cameras.Step()) {
+            changes.cameras.push_back({cameras.Number(0), cameras.Number(1), cameras.Number(2),
+                                       {cameras.Text(3), cameras.Text(4), cameras.Text(5)}, cameras.Text(6)});
+        }
+        CStatement steps(*this, R"(SELECT id, seq, camera, step_index, step, "values", failures, message, verdict, started,
+                                   ended FROM step_results WHERE seq > ? ORDER BY seq)");
+        steps.Bind(seq);
+        while (steps.Step()) {
+            changes.steps.push_back({steps.Number(0), steps.Number(1), steps.Number(2),
+                                     {static_cast<int>(steps.Number(3)), steps.Text(4), steps.Text(5), steps.Text(6),
+                                      steps.Text(7), steps.Text(8), steps.Text(9), steps.Text(10)}});
+        }
+        CStatement last(*this, "SELECT value FROM meta WHERE key = 'seq'");
+        last.Step();
+        changes.lastSeq = last.Number(0);
+        Execute("COMMIT");
+    } catch (...) {
+        sqlite3_exec(m_db, "ROLLBACK", nullptr, nullptr, nullptr);
+        throw;
+    }
+    return changes;
 }
 
 std::vector<ResultRow> CSqliteStore::Query(const ResultQuery& query)

@@ -2,9 +2,12 @@
 // brought up to date by numbered migrations when it is opened.
 #pragma once
 
+#include <functional>
+#include <mutex>
 #include <string>
 
 #include "ResultStore.h"
+#include "StoreChanges.h"
 
 struct sqlite3;
 struct sqlite3_stmt;
@@ -27,11 +30,15 @@ public:
 
     // The schema version the file is at.
     int SchemaVersion();
+    // Every record whose latest change came after `seq`; lastSeq is the store's latest of all.
+    StoreChanges ChangesSince(int64_t seq);
 
 private:
     class CStatement;
 
     void Execute(const char* sql);
+    // Runs `body` with the next sequence number in one transaction of its own.
+    int64_t Write(const std::function<int64_t(int64_t)>& body);
     void Migrate();
     void LoadStationId();
     [[noreturn]] void Fail(const std::string& what) const;
@@ -39,4 +46,5 @@ private:
     std::string m_path;
     sqlite3* m_db = nullptr;
     std::string m_stationId;
+    std::mutex m_writeLock;  // one transaction at a time on the shared connection
 };
