@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <string_view>
 
+#include "LineStore.h"
 #include "SqliteStore.h"
 
 std::string DefaultStorePath()
@@ -25,7 +26,7 @@ std::unique_ptr<IResultStore> OpenResultStore(const std::string& url)
     if (url.empty())
         return std::make_unique<CSqliteStore>(DefaultStorePath());
     if (url.starts_with("postgresql://") || url.starts_with("postgres://"))
-        throw StoreError("results store: PostgreSQL is not supported by this build");
+        return std::make_unique<CLineStore>(url, DefaultStorePath());
     if (url.starts_with(kSqlite))
         return std::make_unique<CSqliteStore>(url.substr(kSqlite.size()));
     if (url.find("://") != std::string::npos)

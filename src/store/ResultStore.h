@@ -79,7 +79,8 @@ public:
     virtual std::vector<ResultRow> Query(const ResultQuery& query) = 0;
 };
 
-// "" is the default SQLite file; a path or sqlite:PATH a SQLite file of one's choosing.
+// "" is the default SQLite file; a path or sqlite:PATH a SQLite file of one's choosing; a
+// postgresql:// URL the line's server, through the default SQLite file.
 std::unique_ptr<IResultStore> OpenResultStore(const std::string& url);
 // $XDG_DATA_HOME/Morven/results.sqlite, else ~/.local/share/Morven/results.sqlite.
 std::string DefaultStorePath();

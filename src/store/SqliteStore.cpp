@@ -235,7 +235,7 @@ void CSqliteStore::EndRun(int64_t run, const std::string& end)
 
 int64_t CSqliteStore::Write(const std::function<int64_t(int64_t)>& body)
 {
-    const std::lock_guard lock(m_writeLock);
+    const std::lock_guard lock(m_transactionLock);
     Execute("BEGIN IMMEDIATE");
     try {
         int64_t seq = 0;
@@ -256,6 +256,7 @@ int64_t CSqliteStore::Write(const std::function<int64_t(int64_t)>& body)
 StoreChanges CSqliteStore::ChangesSince(int64_t seq)
 {
     StoreChanges changes;
+    const std::lock_guard lock(m_transactionLock);
     // One read transaction: the three tables as of one moment.
     Execute("BEGIN");
     try {

@@ -46,5 +46,5 @@ private:
     std::string m_path;
     sqlite3* m_db = nullptr;
     std::string m_stationId;
-    std::mutex m_writeLock;  // one transaction at a time on the shared connection
+    std::mutex m_transactionLock;  // one transaction at a time on the one connection
 };

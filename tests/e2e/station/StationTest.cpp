@@ -5,6 +5,7 @@
 #include <csignal>
 #include <filesystem>
 #include <map>
+#include <set>
 #include <sstream>
 
 #include <nlohmann/json.hpp>
@@ -12,6 +13,7 @@
 #include "e2e/cli/CtlRunner.h"
 #include "store/SqliteStore.h"
 #include "support/CamSimProcess.h"
+#include "support/PostgresServer.h"
 
 namespace {
 
@@ -241,6 +243,42 @@ TEST_F(StationTest, ResultsListsByLabelAndSinceAsCsv)
     EXPECT_EQ(m_runner->Run({"results", "--since", "2999-01-01", "--csv"}).out, "");
     const CtlResult bad = m_runner->Run({"results", "--since", "yesterday"});
     EXPECT_EQ(bad.exitCode, 2) << Describe(bad);
+}
+
+TEST_F(StationTest, ServerAwayMidRunGetsEveryResultOnceWhenItIsBack)
+{
+    if (!PostgresServer::Available())
+        GTEST_SKIP() << "PostgreSQL's server is not installed (scripts/setup installs it)";
+    PostgresServer server;
+    AddSim({"--near-offset", "2"});
+    AddSim({"--far-offset", "-3"});
+    std::vector<std::string> args = StationArgs();
+    args.insert(args.end(), {"--db", server.Url()});
+    auto station = m_runner->Start(args);
+    ASSERT_TRUE(station->WaitForOutput(R"("label":"SN0","step":"params")", 60000));
+    ASSERT_TRUE(station->WaitForOutput(R"("label":"SN1","step":"params")", 60000));
+    server.Stop();
+    const CtlResult r = station->Wait(120000);
+    ASSERT_EQ(r.exitCode, 0) << "a server away is no camera's failure\n" << Describe(r);
+    const std::vector<json> lines = Lines(r.out);
+    ASSERT_EQ(lines.size(), 6u) << r.out;
+    EXPECT_EQ(CSqliteStore(StorePath()).Query({}).size(), 6u) << "kept locally meanwhile";
+
+    server.Start();
+    // Listing the line's results first sends what the server missed; a second time adds nothing.
+    for (int round = 0; round < 2; ++round) {
+        const CtlResult listed = m_runner->Run({"--json", "results", "--db", server.Url()});
+        ASSERT_EQ(listed.exitCode, 0) << Describe(listed);
+        const json rows = json::parse(listed.out)["results"];
+        ASSERT_EQ(rows.size(), 6u) << listed.out;
+        std::set<std::string> seen;
+        for (const json& row : rows) {
+            EXPECT_TRUE(seen.insert(row["label"].get<std::string>() + " " + row["step"].get<std::string>()).second)
+                << "twice: " << row.dump();
+            EXPECT_EQ(row["camera_verdict"], "pass") << row.dump();
+        }
+        EXPECT_EQ(Find(std::vector<json>(rows.begin(), rows.end()), "SN0", "offset read")["values"]["near"], 2);
+    }
 }
 
 }  // namespace
