@@ -35,6 +35,7 @@ constexpr CommandEntry kCommands[] = {
     {"ports", RunPorts},
     {"station", RunStation},
     {"results", RunResults},
+    {"report", RunReport},
 };
 
 }  // namespace

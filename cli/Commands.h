@@ -51,5 +51,6 @@ int RunPorts(CommandContext& ctx);
 // Production station and its results store (StationCommands.cpp).
 int RunStation(CommandContext& ctx);
 int RunResults(CommandContext& ctx);
+int RunReport(CommandContext& ctx);
 
 }  // namespace cli

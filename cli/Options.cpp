@@ -105,6 +105,8 @@ const char* UsageText()
            "                        run a recipe on every port at once, each step a JSON line\n"
            "  results [--db URL] [--label L] [--since YYYY-MM-DD[THH:MM]] [--csv]\n"
            "                        list the results store (times in UTC)\n"
+           "  report [--db URL] [--run N] [--station ID]\n"
+           "                        a station run as an HTML page (default: the latest)\n"
            "\n"
            "Exit: 0 done, 1 the camera did not answer as expected, 2 bad usage, 3 port failure.\n";
 }

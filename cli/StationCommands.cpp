@@ -10,6 +10,7 @@
 #include <optional>
 #include <cstdio>
 #include <iostream>
+#include <limits>
 #include <set>
 #include <thread>
 
@@ -17,6 +18,7 @@
 #include "Interrupt.h"
 #include "platform/PortDirectory.h"
 #include "station/StationRecorder.h"
+#include "station/StationReport.h"
 
 namespace cli {
 namespace {
@@ -249,6 +251,39 @@ int RunResults(CommandContext& ctx)
         }
     }
     std::cout << std::flush;
+    return std::cout ? kExitDone : kExitNotRecorded;
+}
+
+int RunReport(CommandContext& ctx)
+{
+    const std::string url = ctx.args.TakeOption("db").value_or("");
+    const auto runText = ctx.args.TakeOption("run");
+    auto station = ctx.args.TakeOption("station");
+    ctx.args.ExpectEnd();
+    const std::optional<int64_t> run =
+        runText ? std::optional<int64_t>(ParseDecimal(*runText, "--run", 1, std::numeric_limits<int64_t>::max()))
+                : std::nullopt;
+    std::vector<ResultRow> rows;
+    try {
+        const std::unique_ptr<IResultStore> store = OpenResultStore(url);
+        // A line's store holds every station's runs: this station's unless told otherwise.
+        if (!station)
+            station = store->StationId();
+        rows = store->Query({.label = {}, .since = {}, .run = run});
+    } catch (const StoreError& e) {
+        std::fprintf(stderr, "morvenctl: %s\n", e.what());
+        return kExitPort;
+    }
+    std::erase_if(rows, [&](const ResultRow& row) { return row.station != *station; });
+    if (!run && !rows.empty()) {
+        const int64_t latest = rows.back().run;
+        std::erase_if(rows, [&](const ResultRow& row) { return row.run != latest; });
+    }
+    if (rows.empty()) {
+        std::fprintf(stderr, "morvenctl: report: the store holds no such run of station %s\n", station->c_str());
+        return kExitCamera;
+    }
+    std::cout << StationReportHtml(rows) << std::flush;
     return std::cout ? kExitDone : kExitNotRecorded;
 }
 

@@ -14,5 +14,6 @@ int Unavailable(const char* command)
 
 int RunStation(CommandContext&) { return Unavailable("station"); }
 int RunResults(CommandContext&) { return Unavailable("results"); }
+int RunReport(CommandContext&) { return Unavailable("report"); }
 
 }  // namespace cli

@@ -24,19 +24,6 @@ namespace {
 QString Utf8(const std::string& text) { return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())); }
 std::string Std(const QString& text) { return text.trimmed().toStdString(); }
 
-const char* VerdictText(const std::string& verdict)
-{
-    if (verdict == "pass")
-        return "合格";
-    if (verdict == "fail")
-        return "不合格";
-    if (verdict == "port")
-        return "串口故障";
-    if (verdict == "stopped")
-        return "已停止";
-    return "";
-}
-
 QString VerdictStyle(const std::string& verdict)
 {
     const char* colour = verdict == "pass" ? "#1b7f2a" : verdict == "stopped" ? "#6b6b6b" : "#c0161d";
@@ -362,7 +349,7 @@ void CStationDlg::ShowStepResult(int row, const StepResult& result, const std::s
 void CStationDlg::ShowCameraDone(int row, Verdict verdict)
 {
     const std::string name = VerdictName(verdict);
-    m_rows[row].verdict->setText(QString::fromUtf8(VerdictText(name)));
+    m_rows[row].verdict->setText(QString::fromUtf8(VerdictCaption(name)));
     m_rows[row].verdict->setStyleSheet(VerdictStyle(name));
     m_rows[row].step->clear();
 }
@@ -387,7 +374,7 @@ void CStationDlg::AddResultRow(const ResultRow& row)
     const int r = m_results->rowCount();
     m_results->insertRow(r);
     const QString cells[] = {Utf8(s.end), Utf8(row.port), Utf8(row.label), Utf8(s.step),
-                             QString::fromUtf8(VerdictText(s.verdict)), Utf8(s.failures == "[]" ? "" : s.failures),
+                             QString::fromUtf8(VerdictCaption(s.verdict)), Utf8(s.failures == "[]" ? "" : s.failures),
                              Utf8(s.values)};
     for (int c = 0; c < 7; ++c) {
         auto* item = new QTableWidgetItem(cells[c]);

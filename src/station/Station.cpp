@@ -32,6 +32,19 @@ const char* VerdictName(Verdict verdict)
     return "fail";
 }
 
+const char* VerdictCaption(const std::string& name)
+{
+    if (name == "pass")
+        return "合格";
+    if (name == "fail")
+        return "不合格";
+    if (name == "port")
+        return "串口故障";
+    if (name == "stopped")
+        return "已停止";
+    return "";
+}
+
 CStation::CStation(Recipe recipe, std::vector<StationPort> ports, std::string morvenctl, IStationObserver& observer)
     : m_recipe(std::move(recipe)), m_ports(std::move(ports)), m_morvenctl(std::move(morvenctl)), m_observer(observer)
 {

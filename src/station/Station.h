@@ -22,6 +22,8 @@ struct StationPort {
 
 enum class Verdict { Passed, Failed, PortFailed, Stopped };
 const char* VerdictName(Verdict verdict);
+// The words a technician reads for a verdict's name ("合格" for "pass"); empty for no verdict.
+const char* VerdictCaption(const std::string& name);
 
 struct StepResult {
     size_t portIndex = 0;

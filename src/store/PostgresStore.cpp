@@ -164,7 +164,7 @@ std::vector<ResultRow> CPostgresLink::Query(const ResultQuery& query)
 {
     std::string sql = R"(SELECT r.id, r.station, r.recipe_name, r.recipe_hash, r.operator, r.started, r.ended,
         c.id, c.port, c.device, c.label, c.verdict, s.step_index, s.step, s."values", s.failures, s.message,
-        s.verdict, s.started, s.ended
+        s.verdict, s.started, s.ended, r.recipe
         FROM step_results s JOIN camera_results c ON s.station = c.station AND s.camera = c.id
         JOIN station_runs r ON c.station = r.station AND c.run = r.id WHERE TRUE)";
     std::vector<std::string> params;
@@ -206,6 +206,7 @@ std::vector<ResultRow> CPostgresLink::Query(const ResultQuery& query)
         s.verdict = result.Text(k, 17);
         s.start = result.Text(k, 18);
         s.end = result.Text(k, 19);
+        row.recipe = result.Text(k, 20);
         rows.push_back(std::move(row));
     }
     return rows;

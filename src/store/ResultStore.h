@@ -53,6 +53,7 @@ struct ResultRow {
     std::string station;
     std::string recipeName;
     std::string recipeHash;
+    std::string recipe;
     std::string operatorName;
     std::string runStart;
     std::string runEnd;

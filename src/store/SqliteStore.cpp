@@ -297,7 +297,7 @@ std::vector<ResultRow> CSqliteStore::Query(const ResultQuery& query)
 {
     CStatement select(*this, R"(SELECT r.id, r.station, r.recipe_name, r.recipe_hash, r.operator, r.started,
         coalesce(r.ended, ''), c.id, c.port, c.device, c.label, coalesce(c.verdict, ''), s.step_index, s.step,
-        s."values", s.failures, s.message, s.verdict, s.started, s.ended
+        s."values", s.failures, s.message, s.verdict, s.started, s.ended, r.recipe
         FROM step_results s JOIN camera_results c ON s.camera = c.id JOIN station_runs r ON c.run = r.id
         WHERE (?1 IS NULL OR c.label = ?1) AND (?2 IS NULL OR s.started >= ?2) AND (?3 IS NULL OR r.id = ?3)
         ORDER BY r.id, c.id, s.id)");
@@ -326,6 +326,7 @@ std::vector<ResultRow> CSqliteStore::Query(const ResultQuery& query)
         s.verdict = select.Text(17);
         s.start = select.Text(18);
         s.end = select.Text(19);
+        row.recipe = select.Text(20);
         rows.push_back(std::move(row));
     }
     return rows;

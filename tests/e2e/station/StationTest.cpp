@@ -2,9 +2,14 @@
 // stdout, the exit status and what the results store holds afterwards.
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <csignal>
+#include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <map>
+#include <optional>
 #include <set>
 #include <sstream>
 
@@ -13,6 +18,7 @@
 #include "e2e/cli/CtlRunner.h"
 #include "store/SqliteStore.h"
 #include "support/CamSimProcess.h"
+#include "support/ChildProcess.h"
 #include "support/PostgresServer.h"
 
 namespace {
@@ -279,6 +285,94 @@ TEST_F(StationTest, ServerAwayMidRunGetsEveryResultOnceWhenItIsBack)
         }
         EXPECT_EQ(Find(std::vector<json>(rows.begin(), rows.end()), "SN0", "offset read")["values"]["near"], 2);
     }
+}
+
+// Debian's chromium on PATH, or empty.
+std::string FindChromium()
+{
+    const char* path = std::getenv("PATH");
+    std::istringstream folders(path ? path : "");
+    for (std::string folder; std::getline(folders, folder, ':');) {
+        const std::string candidate = folder + "/chromium";
+        if (::access(candidate.c_str(), X_OK) == 0)
+            return candidate;
+    }
+    return {};
+}
+
+// Headless Chromium on `page` with `extra` flags, its stdout into `outPath`; the exit code.
+std::optional<int> RunChromium(const std::string& chromium, const std::string& profile,
+                               std::vector<std::string> extra, const std::string& page, const std::string& outPath)
+{
+    std::vector<std::string> args = {chromium, "--headless", "--disable-gpu", "--disable-quic", "--no-first-run",
+                                     "--disable-background-networking", "--disable-component-update", "--disable-sync",
+                                     "--user-data-dir=" + profile};
+    // Chromium will not start as root with its sandbox; nobody else needs this.
+    if (::geteuid() == 0)
+        args.push_back("--no-sandbox");
+    args.insert(args.end(), extra.begin(), extra.end());
+    args.push_back("file://" + page);
+    ChildProcess child([&] {
+        std::vector<char*> argv;
+        for (std::string& a : args)
+            argv.push_back(a.data());
+        argv.push_back(nullptr);
+        if (!std::freopen(outPath.c_str(), "w", stdout) || !std::freopen("/dev/null", "w", stderr))
+            return 126;
+        ::execv(argv[0], argv.data());
+        return 127;
+    });
+    return child.Wait(std::chrono::seconds(90));
+}
+
+TEST_F(StationTest, ReportShowsEachCameraWithItsCurvesAndFailingLimitsInRed)
+{
+    AddSim({"--near-offset", "3"});
+    AddSim({"--near-offset", "0"});
+    WriteBytes(m_work.File("recipe.json"), R"({"name": "<offsets>", "continue_on_fail": true, "steps": [
+      {"step": "calibrate-offset", "args": {"min": -6, "max": 6, "near": true, "far": true, "write": false},
+       "expect": {"near": [-1, 1]}},
+      {"step": "limits"}]})");
+    std::vector<std::string> args = StationArgs();
+    args.push_back("--label=COM" + std::to_string(m_sims[1]->ComNumber()) + "=<b>SN1</b>");
+    ASSERT_EQ(m_runner->Run(args, 120000).exitCode, 1);
+
+    const CtlResult report = m_runner->Run({"report"});
+    ASSERT_EQ(report.exitCode, 0) << Describe(report);
+    const std::string& html = report.out;
+    EXPECT_NE(html.find("<h2>COM" + std::to_string(m_sims[0]->ComNumber()) + " SN0"), std::string::npos);
+    EXPECT_NE(html.find("&lt;b&gt;SN1&lt;/b&gt;"), std::string::npos) << "text from the store is escaped";
+    EXPECT_EQ(html.find("<b>SN1"), std::string::npos);
+    EXPECT_NE(html.find("&lt;offsets&gt;"), std::string::npos);
+    size_t curves = 0;
+    for (size_t at = html.find("<svg"); at != std::string::npos; at = html.find("<svg", at + 1))
+        ++curves;
+    EXPECT_EQ(curves, 4u) << "near and far measures of each camera";
+    size_t failedLimits = 0;
+    for (size_t at = html.find("limit-failed\">"); at != std::string::npos; at = html.find("limit-failed\">", at + 1))
+        ++failedLimits;
+    EXPECT_EQ(failedLimits, 1u) << "the first camera's near offset, and nothing else";
+
+    const std::string chromium = FindChromium();
+    if (chromium.empty())
+        GTEST_SKIP() << "chromium is not installed (scripts/setup installs it)";
+    const std::string page = m_work.File("report.html");
+    WriteBytes(page, html);
+    const std::string profile = m_work.Make("chromium");
+    // What the browser made of the page: the tables, the curves and the red cell are in its DOM.
+    const auto dumped = RunChromium(chromium, profile, {"--dump-dom"}, page, m_work.File("dom.html"));
+    ASSERT_EQ(dumped, 0);
+    const std::string dom = ReadBytes(m_work.File("dom.html"));
+    EXPECT_NE(dom.find("limit-failed"), std::string::npos) << dom.substr(0, 2000);
+    EXPECT_NE(dom.find("<polyline"), std::string::npos);
+    // The picture, for a person to look at.
+    std::filesystem::remove(REPORT_SCREENSHOT);
+    const auto shot = RunChromium(chromium, profile, {"--window-size=1000,1400", "--screenshot=" REPORT_SCREENSHOT},
+                                  page, m_work.File("screenshot.out"));
+    ASSERT_EQ(shot, 0);
+    const std::string png = ReadBytes(REPORT_SCREENSHOT);
+    ASSERT_GT(png.size(), 10000u);
+    EXPECT_EQ(png.substr(1, 3), "PNG");
 }
 
 }  // namespace
