@@ -29,6 +29,9 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
+// Above the numbers of the system's own serial, USB and ACM devices.
+constexpr int kFirstCom = 120;
+
 constexpr const char* kRecipe = R"({"name": "bench", "steps": [
   {"step": "params", "expect": {"curve_valid": 1}},
   {"step": "calibrate-offset", "args": {"min": -3, "max": 3, "near": true, "far": true, "write": true}},
@@ -54,7 +57,9 @@ StationTimes RunStation(int cameras, const std::string& data)
     std::vector<std::unique_ptr<CamSimProcess>> sims;
     std::string list;
     for (int k = 0; k < cameras; ++k) {
-        sims.push_back(std::make_unique<CamSimProcess>(std::vector<std::string>{"--near-offset", "1"}, ports));
+        // camsim picks its own numbers from COM200 up, which holds 57: 64 need numbers given.
+        sims.push_back(std::make_unique<CamSimProcess>(
+            std::vector<std::string>{"--near-offset", "1", "--com", std::to_string(kFirstCom + k)}, ports));
         list += (list.empty() ? "COM" : ",COM") + std::to_string(sims.back()->ComNumber());
     }
     setenv("MORVEN_PORT_DIR", ports.c_str(), 1);
