@@ -38,7 +38,7 @@ const std::vector<ArgSpec> kOffsetArgs = {
     {"near", ArgKind::Flag, 0, 0, true},
     {"far", ArgKind::Flag, 0, 0, true},
     {"write", ArgKind::Flag, 0, 0, true},
-    {"near-offset", ArgKind::Int, kI32Min, kI32Max},
+    {"near-offset", ArgKind::Int, std::numeric_limits<int8_t>::min(), std::numeric_limits<int8_t>::max()},
 };
 const std::vector<ArgSpec> kCurveArgs = {
     {"min", ArgKind::Int, kI16Min, kI16Max, true},
@@ -59,7 +59,7 @@ std::vector<ArgSpec> UserWriteArgs()
 {
     std::vector<ArgSpec> args;
     for (const std::string_view key : kUserKeys)
-        args.push_back({key, ArgKind::Int, 0, key == "baud" ? kMaxTypedBaudRate : kI32Max});
+        args.push_back({key, ArgKind::Int, key == "baud" ? 0 : kI32Min, key == "baud" ? kMaxTypedBaudRate : kI32Max});
     return args;
 }
 

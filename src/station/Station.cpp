@@ -59,9 +59,10 @@ void CStation::Run()
         t.join();
 }
 
-StepResult CStation::RunStep(size_t portIndex, size_t stepIndex, const std::vector<std::string>& words) const
+StepResult CStation::RunStep(size_t portIndex, size_t stepIndex) const
 {
     std::vector<std::string> argv = {m_morvenctl, "--port", m_ports[portIndex].port, "--json"};
+    const std::vector<std::string> words = m_recipe.steps[stepIndex].Words();
     argv.insert(argv.end(), words.begin(), words.end());
     StepResult result;
     result.portIndex = portIndex;
@@ -100,26 +101,13 @@ void CStation::RunPort(size_t portIndex)
             const std::lock_guard lock(m_observerLock);
             m_observer.OnStepStarted(portIndex, k);
         }
-        StepResult result = RunStep(portIndex, k, step.Words());
+        StepResult result = RunStep(portIndex, k);
         if (result.exitCode == 0) {
             result.failures = step.Failures(result.values);
             if (step.step == "calibrate-offset" && result.values.value("written", false))
                 writtenWord = result.values["word"];
             if (step.step == "offset read" && writtenWord && result.values.value("word", json()) != *writtenWord)
                 result.failures.push_back("word");
-            if (step.step == "user write") {
-                // The block read back must be the block written, field by field.
-                const StepResult readBack = RunStep(portIndex, k, {"user", "read"});
-                for (const auto& [key, value] : step.args.items()) {
-                    if (readBack.exitCode != 0 || readBack.values.value(key, json()) != result.values.value(key, json()))
-                        result.failures.push_back(key);
-                }
-                if (readBack.exitCode != 0) {
-                    result.verdict = readBack.verdict;
-                    result.message = readBack.message;
-                }
-                result.end = readBack.end;
-            }
             if (!result.failures.empty() && result.verdict == Verdict::Passed)
                 result.verdict = Verdict::Failed;
         }

@@ -70,7 +70,7 @@ public:
 
 private:
     void RunPort(size_t portIndex);
-    StepResult RunStep(size_t portIndex, size_t stepIndex, const std::vector<std::string>& words) const;
+    StepResult RunStep(size_t portIndex, size_t stepIndex) const;
 
     Recipe m_recipe;
     std::vector<StationPort> m_ports;
