@@ -3,6 +3,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cstdio>
 #include <filesystem>
 #include <stdexcept>
 #include <vector>
@@ -59,6 +60,8 @@ PostgresServer::~PostgresServer()
 void PostgresServer::Run(const std::vector<std::string>& argv, const char* what) const
 {
     const std::string log = m_logs + "/" + what + ".out";
+    // The child's freopen would write out a copy of what the parent has not flushed yet.
+    std::fflush(nullptr);
     ChildProcess child(
         [&] {
             std::vector<char*> args;

@@ -312,6 +312,7 @@ std::optional<int> RunChromium(const std::string& chromium, const std::string& p
         args.push_back("--no-sandbox");
     args.insert(args.end(), extra.begin(), extra.end());
     args.push_back("file://" + page);
+    std::fflush(nullptr);
     ChildProcess child([&] {
         std::vector<char*> argv;
         for (std::string& a : args)
