@@ -1,6 +1,5 @@
 // `station`: one recipe on many ports at once, each step's result a JSON line and a record
 // in the results store; `results`: what the store holds.
-#include <pwd.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -16,7 +15,6 @@
 
 #include "Commands.h"
 #include "Interrupt.h"
-#include "platform/PortDirectory.h"
 #include "station/StationRecorder.h"
 #include "station/StationReport.h"
 
@@ -66,14 +64,6 @@ std::string OwnPath()
     if (n <= 0)
         throw UsageError("station: cannot find morvenctl's own program");
     return std::string(path, static_cast<size_t>(n));
-}
-
-std::string OperatorName()
-{
-    if (const char* user = std::getenv("USER"); user && *user)
-        return user;
-    const passwd* entry = getpwuid(getuid());
-    return entry ? entry->pw_name : std::to_string(getuid());
 }
 
 // Prints and records each result; a store that fails is said once, and the run goes on.
@@ -147,18 +137,16 @@ int ExitOf(const std::vector<CameraOutcome>& outcomes)
     return code;
 }
 
-// YYYY-MM-DD, optionally followed by THH:MM, :SS, .mmm and Z: a prefix of the stored form.
+// YYYY-MM-DD, optionally followed by THH:MM, :SS and .mmm, or the stored form whole with its
+// Z: a prefix of the stored times, so that text order is time order.
 bool IsIsoTime(const std::string& text)
 {
     constexpr std::string_view kForm = "dddd-dd-ddTdd:dd:dd.dddZ";
-    if (text.size() < 10 || text.size() > kForm.size())
+    const size_t n = text.size();
+    if (n != 10 && n != 16 && n != 19 && n != 23 && n != kForm.size())
         return false;
-    if (text.size() > 10 && text.size() != 16 && text.size() != 19 && text.size() != 23 && text.size() != 24 &&
-        !(text.back() == 'Z' && (text.size() == 17 || text.size() == 20)))
-        return false;
-    for (size_t k = 0; k < text.size(); ++k) {
-        const char form = text.back() == 'Z' && k + 1 == text.size() ? 'Z' : kForm[k];
-        if (form == 'd' ? !std::isdigit(static_cast<unsigned char>(text[k])) : text[k] != form)
+    for (size_t k = 0; k < n; ++k) {
+        if (kForm[k] == 'd' ? !std::isdigit(static_cast<unsigned char>(text[k])) : text[k] != kForm[k])
             return false;
     }
     return true;
@@ -312,16 +300,11 @@ int RunStation(CommandContext& ctx)
     } catch (const StoreError& e) {
         throw UsageError(e.what());
     }
-    std::vector<std::string> devices;
-    const platform::PortDirectory directory;
-    for (const StationPort& port : ports)
-        devices.push_back(directory.DeviceFor(ParsePortName(port.port)).value_or(""));
-
     CStationOutput output(ports);
     CStation station(std::move(recipe), std::move(ports), OwnPath(), output);
     std::optional<CStationRecorder> recorder;
     try {
-        recorder.emplace(*store, station, devices, OperatorName());
+        recorder.emplace(*store, station, CurrentOperator());
     } catch (const StoreError& e) {
         std::fprintf(stderr, "morvenctl: %s\n", e.what());
         return kExitNotRecorded;

@@ -12,7 +12,6 @@
 #include <QVBoxLayout>
 #include <optional>
 
-#include "platform/PortDirectory.h"
 #include "platform/Prompt.h"
 #include "station/StationRecorder.h"
 #include "store/ResultStore.h"
@@ -43,12 +42,8 @@ public:
         std::vector<StationPort> ports;
         for (const int row : m_rows)
             ports.push_back({dlg.m_rows[row].port, Std(dlg.m_rows[row].label->text())});
-        std::vector<std::string> devices;
-        const platform::PortDirectory directory;
-        for (const StationPort& port : ports)
-            devices.push_back(directory.DeviceFor(std::stoi(port.port.substr(3))).value_or(""));
         m_station = std::make_unique<CStation>(std::move(recipe), std::move(ports), dlg.m_morvenctl, *this);
-        m_recorder.emplace(store, *m_station, devices, CurrentOperator());
+        m_recorder.emplace(store, *m_station, CurrentOperator());
     }
     ~CSession() override
     {
@@ -94,12 +89,6 @@ public:
     }
 
 private:
-    static std::string CurrentOperator()
-    {
-        const char* user = std::getenv("USER");
-        return user && *user ? user : "";
-    }
-
     template <class F>
     void Post(F call)
     {

@@ -1,6 +1,12 @@
 #include "StationRecorder.h"
 
+#include <pwd.h>
+#include <unistd.h>
+
+#include <cstdlib>
 #include <ctime>
+
+#include "platform/PortDirectory.h"
 
 std::string IsoUtc(std::chrono::system_clock::time_point time)
 {
@@ -13,6 +19,14 @@ std::string IsoUtc(std::chrono::system_clock::time_point time)
     std::snprintf(text, sizeof text, "%04d-%02d-%02dT%02d:%02d:%02d.%03dZ", utc.tm_year + 1900, utc.tm_mon + 1,
                   utc.tm_mday, utc.tm_hour, utc.tm_min, utc.tm_sec, static_cast<int>(ms % 1000));
     return text;
+}
+
+std::string CurrentOperator()
+{
+    if (const char* user = std::getenv("USER"); user && *user)
+        return user;
+    const passwd* entry = getpwuid(getuid());
+    return entry ? entry->pw_name : std::to_string(getuid());
 }
 
 nlohmann::ordered_json StepResultJson(const StepResult& result, const StationPort& port)
@@ -32,16 +46,16 @@ nlohmann::ordered_json StepResultJson(const StepResult& result, const StationPor
     return line;
 }
 
-CStationRecorder::CStationRecorder(IResultStore& store, const CStation& station,
-                                   const std::vector<std::string>& devices, const std::string& operatorName)
+CStationRecorder::CStationRecorder(IResultStore& store, const CStation& station, const std::string& operatorName)
     : m_store(store)
 {
     const Recipe& recipe = station.GetRecipe();
     m_run = m_store.BeginRun(
         {recipe.name, recipe.text, RecipeHash(recipe.text), operatorName, IsoUtc(std::chrono::system_clock::now())});
-    for (size_t k = 0; k < station.Ports().size(); ++k) {
-        const StationPort& port = station.Ports()[k];
-        m_cameras.push_back(m_store.BeginCamera(m_run, {port.port, k < devices.size() ? devices[k] : "", port.label}));
+    const platform::PortDirectory directory;
+    for (const StationPort& port : station.Ports()) {
+        const std::string device = directory.DeviceFor(std::stoi(port.port.substr(3))).value_or("");
+        m_cameras.push_back(m_store.BeginCamera(m_run, {port.port, device, port.label}));
     }
 }
 

@@ -10,14 +10,15 @@
 
 // UTC, ISO 8601 with milliseconds, as the store keeps times.
 std::string IsoUtc(std::chrono::system_clock::time_point time);
+// Who runs the station, for the run's record: $USER, else the account's name.
+std::string CurrentOperator();
 // A step result as one JSON object: port, label, step, values, verdict, time and the rest.
 nlohmann::ordered_json StepResultJson(const StepResult& result, const StationPort& port);
 
 class CStationRecorder {
 public:
-    // `devices` holds each port's device path, in the station's port order.
-    CStationRecorder(IResultStore& store, const CStation& station, const std::vector<std::string>& devices,
-                     const std::string& operatorName);
+    // Records the run and each camera with its port's device path as the port list has it now.
+    CStationRecorder(IResultStore& store, const CStation& station, const std::string& operatorName);
 
     // Each may throw StoreError.
     void Record(const StepResult& result);
