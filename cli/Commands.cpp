@@ -4,8 +4,10 @@
 #include <exception>
 #include <memory>
 
+#include "CommandHelp.h"
 #include "Trace.h"
 
+#include "platform/ConsoleText.h"
 #include "serial/RuntimeException.h"
 
 namespace cli {
@@ -64,6 +66,10 @@ int Run(const std::vector<std::string>& argv, CStderrPrompter& prompter)
         const CommandHandler handler = FindCommand(globals.command);
         if (!handler)
             throw UsageError("unknown command '" + globals.command + "'");
+        if (AsksForHelp(globals.words)) {
+            platform::WriteText(stdout, CommandHelp(globals.command));
+            return kExitDone;
+        }
         // Declared before the command's port, so it hears the port close and writes the rest.
         std::unique_ptr<CTrace> trace;
         if (globals.tracePath) {
@@ -79,22 +85,22 @@ int Run(const std::vector<std::string>& argv, CStderrPrompter& prompter)
             code = kExitCamera;
         // Unless the device went away meanwhile: then no answer could come.
         if (code == kExitCamera && !ctx.lineLoss.empty()) {
-            std::fprintf(stderr, "%s\n", ctx.lineLoss.c_str());
+            platform::WriteText(stderr, ctx.lineLoss + '\n');
             code = kExitPort;
         }
         return code;
     } catch (const UsageError& e) {
-        std::fprintf(stderr, "morvenctl: %s\nTry 'morvenctl --help'.\n", e.what());
+        platform::WriteText(stderr, "morvenctl: " + std::string(e.what()) + "\nTry 'morvenctl --help'.\n");
         return kExitUsage;
     } catch (const CommandExit& e) {
         return e.code;
     } catch (const CRuntimeException& e) {
         // An open that failed or a write the port refused: the port's own text.
-        std::fprintf(stderr, "%s\n", ExceptionText(e).c_str());
+        platform::WriteText(stderr, ExceptionText(e) + '\n');
         return kExitPort;
     } catch (const std::exception& e) {
         // The system refused a resource (memory, a file): no crash, and no claim about the camera.
-        std::fprintf(stderr, "morvenctl: %s\n", e.what());
+        platform::WriteText(stderr, "morvenctl: " + std::string(e.what()) + '\n');
         return kExitPort;
     }
 }

@@ -1,9 +1,9 @@
 #include "Output.h"
 
 #include <cstdio>
-#include <iostream>
 
 #include "Progress.h"
+#include "platform/ConsoleText.h"
 
 namespace cli {
 namespace {
@@ -117,7 +117,8 @@ std::string CReport::Plain() const
 void COutput::Print(const CReport& report) const
 {
     BreakProgressLine();
-    std::cout << (m_json ? report.Json() + '\n' : report.Plain()) << std::flush;
+    platform::WriteText(stdout, m_json ? report.Json() + '\n' : report.Plain());
+    std::fflush(stdout);
 }
 
 }  // namespace cli

@@ -12,6 +12,7 @@
 #include "jobs/DownloadJob.h"
 #include "jobs/SendWait.h"
 #include "jobs/TerminalSend.h"
+#include "platform/ConsoleText.h"
 #include "platform/MessagePump.h"
 #include "platform/Tick.h"
 #include "serial/RuntimeException.h"
@@ -158,7 +159,7 @@ int RunMonitor(CommandContext& ctx)
     }
     console.SharedPort().Close();
     if (const std::string error = observer.Error(); !error.empty()) {
-        std::fprintf(stderr, "%s\n", error.c_str());
+        platform::WriteText(stderr, error + '\n');
         return kExitPort;
     }
     if (ctx.out.Json()) {

@@ -5,6 +5,7 @@
 
 #include "Options.h"
 #include "decode/TrafficFormat.h"
+#include "platform/ConsoleText.h"
 
 namespace cli {
 
@@ -34,8 +35,7 @@ void CTrace::WriteReady()
 {
     std::lock_guard lock(m_writing);
     for (const TrafficFrame& frame : m_recorder.Take()) {
-        const std::string line = TrafficLine(frame) + "\n";
-        std::fputs(line.c_str(), m_file);
+        platform::WriteText(m_file, TrafficLine(frame) + "\n");
     }
     std::fflush(m_file);
 }

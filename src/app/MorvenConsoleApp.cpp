@@ -26,6 +26,17 @@ std::string Env(const char* name)
     return value ? value : "";
 }
 
+constexpr const char* kUsage =
+    "Usage: MorvenConsole [QT OPTIONS]\n"
+    "Opens the test and service console for zoom camera modules; its settings file,\n"
+    "MorvenConsole.ini, is the one in the current directory.\n"
+    "\n"
+    "Options:\n"
+    "  --help          this text\n"
+    "  --version       the version\n"
+    "  -platform NAME  Qt's platform plugin (xcb, wayland, windows, offscreen);\n"
+    "                  Qt's other options are Qt's own\n";
+
 }  // namespace
 
 bool CMorvenConsoleApp::HasDisplay()
@@ -46,6 +57,10 @@ int CMorvenConsoleApp::Run(int argc, char** argv)
     for (int i = 1; i < argc; ++i) {
         if (std::string_view(argv[i]) == "--version") {
             std::puts("MorvenConsole " MORVEN_VERSION);
+            return 0;
+        }
+        if (std::string_view(argv[i]) == "--help" || std::string_view(argv[i]) == "-h") {
+            std::fputs(kUsage, stdout);
             return 0;
         }
     }
@@ -72,6 +87,10 @@ int CMorvenConsoleApp::Run(int argc, char** argv)
         CMorvenConsoleDlg console;
         const CTerminationSignals termination([&console] { console.CloseConsole(resources::kIdCancel); });
         console.DoModal();
+        // The window goes at once, before the port closes: its worker may still be sending
+        // what is queued, within the line's allowance for it, and the process ends after.
+        console.hide();
+        QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
     }
     platform::InstallMessagePump({});
     platform::InstallPrompter(nullptr);

@@ -227,7 +227,17 @@ void CMorvenConsoleDlg::FillPortList()
     }
     const auto end = m_portList.begin() + m_portCount;
     const auto stored = std::find(m_portList.begin(), end, m_portSettings.portNumber);
-    ComboSelect(kPortList, stored == end ? 0 : static_cast<int>(stored - m_portList.begin()));
+    if (stored != end) {
+        ComboSelect(kPortList, static_cast<int>(stored - m_portList.begin()));
+    } else if (m_portSettings.portNumber > 0) {
+        // The port the technician chose stays chosen while it is gone: another one is never
+        // put in its place behind their back. It has no device to show.
+        m_listedPorts.push_back(platform::PortEntry{m_portSettings.portNumber, {}, {}, {}});
+        ComboAdd(kPortList, "COM" + std::to_string(m_portSettings.portNumber) + kMissingPortMark);
+        ComboSelect(kPortList, static_cast<int>(m_listedPorts.size()) - 1);
+    } else {
+        ComboSelect(kPortList, 0);  // none chosen yet: the first present port
+    }
     ShowDevicePath();
 }
 
@@ -312,6 +322,10 @@ void CMorvenConsoleDlg::OpenPort()
     for (int list : kPanelLists)
         StoreSelection(list);
     SaveSettings();
+    if (const int number = m_portSettings.portNumber; number > 0 && !m_portDirectory.IsPresent(number)) {
+        platform::ShowMessage("串口 COM" + std::to_string(number) + " 不存在");
+        return;
+    }
     m_byteCounter.Reset();
     OpenSharedPort();
     SetTimer(kPortWatchTimer, 1000);

@@ -37,6 +37,8 @@ public:
     // Ours: brings the status line's port and byte counts up to date.
     static constexpr int kStatusTimer = 3;
     static constexpr unsigned kStatusPeriodMs = 250;
+    // Behind the name of a chosen port that is not present.
+    static constexpr const char* kMissingPortMark = "（未找到）";
     // The pages in the order the constructor adds their tabs.
     enum Tab : int { kControlTab, kParamsTab, kUserTab, kOffsetTab, kCurveTab, kDownloadTab, kIspTab };
 

@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "platform/MessagePump.h"
+#include "platform/Prompt.h"
 #include "serial/AsyncSerialPort.h"
 #include "serial/RuntimeException.h"
 
@@ -55,6 +56,7 @@ int CMorvenMsgHandle::AwaitReply(uint8_t byte0, uint8_t byte1, int maxPolls, uin
 {
     std::memset(reply, 0, kReplySize);
     m_lineLoss.clear();
+    m_waitStopped = false;
     m_portClosed = false;
     PumpMessages(50);
     for (int poll = 0; poll < maxPolls; ++poll) {
@@ -62,19 +64,25 @@ int CMorvenMsgHandle::AwaitReply(uint8_t byte0, uint8_t byte1, int maxPolls, uin
         const int stored = FindCandidate(byte0, byte1, prefix);
         if (stored >= required(stored))
             break;
-        if (LineGone()) {
+        if (WaitCut()) {
             // The worker delivers what arrived before it reports the loss: a reply that came
             // just before still counts.
-            if (const int last = FindCandidate(byte0, byte1, prefix); last >= required(last))
+            if (const int last = FindCandidate(byte0, byte1, prefix); last >= required(last)) {
                 m_lineLoss.clear();
+                m_waitStopped = false;
+            }
             break;
         }
     }
     return m_ring.CopyOut(reply);
 }
 
-bool CMorvenMsgHandle::LineGone()
+bool CMorvenMsgHandle::WaitCut()
 {
+    if (platform::StopRequested()) {
+        m_waitStopped = true;
+        return true;
+    }
     if (!m_pPort)
         return false;
     if (m_portClosed || !m_pPort->IsOpen())
@@ -82,6 +90,12 @@ bool CMorvenMsgHandle::LineGone()
     else
         m_lineLoss = m_pPort->LineFailure();
     return !m_lineLoss.empty();
+}
+
+void CMorvenMsgHandle::ShowFailure(const std::string& text) const
+{
+    if (!m_waitStopped)
+        platform::ShowMessage(text);
 }
 
 void CMorvenMsgHandle::WaitForReply(uint8_t byte0, uint8_t byte1, int minLength, int maxPolls, uint8_t* reply)

@@ -6,6 +6,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "platform/FileAccess.h"
+
 namespace platform {
 namespace {
 
@@ -26,22 +28,31 @@ bool WriteAll(int fd, std::string_view bytes)
 
 }  // namespace
 
-std::optional<AppendFailure> AppendWhole(const std::string& path, std::string_view bytes)
+std::optional<AppendFailure> AppendWhole(const std::string& path, std::string_view bytes, std::string_view leading)
 {
+    const CFileLock lock(path, CFileLock::Mode::Exclusive);
     const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0666);
     if (fd < 0)
         return AppendFailure{true, std::strerror(errno)};
     struct stat before {};
     const bool sized = ::fstat(fd, &before) == 0;
     std::optional<AppendFailure> failure;
-    if (!WriteAll(fd, bytes)) {
+    const bool atStart = sized && before.st_size == 0;
+    if ((atStart && !WriteAll(fd, leading)) || !WriteAll(fd, bytes)) {
         failure = AppendFailure{false, std::strerror(errno)};
-        if (sized)
-            (void)::ftruncate(fd, before.st_size);
+        if (sized && ::ftruncate(fd, before.st_size) != 0) {
+            // Best effort: the write's own error is the one reported.
+        }
     }
     if (::close(fd) != 0 && !failure)
         failure = AppendFailure{false, std::strerror(errno)};
     return failure;
+}
+
+bool FileExists(const std::string& path)
+{
+    struct stat st {};
+    return ::lstat(path.c_str(), &st) == 0;
 }
 
 bool MayWriteFile(const std::string& path) { return ::access(path.c_str(), W_OK) == 0; }

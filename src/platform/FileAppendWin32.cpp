@@ -2,6 +2,7 @@
 
 #include <windows.h>
 
+#include "platform/FileAccess.h"
 #include "platform/SystemError.h"
 #include "platform/Win32Text.h"
 
@@ -17,8 +18,9 @@ std::string LastErrorText()
 
 }  // namespace
 
-std::optional<AppendFailure> AppendWhole(const std::string& path, std::string_view bytes)
+std::optional<AppendFailure> AppendWhole(const std::string& path, std::string_view bytes, std::string_view leading)
 {
+    const CFileLock lock(path, CFileLock::Mode::Exclusive);
     // Written at the end; the write access lets a failed write be cut back.
     const HANDLE h = ::CreateFileW(Widen(path).c_str(), FILE_APPEND_DATA | FILE_READ_ATTRIBUTES | FILE_WRITE_DATA,
                                    FILE_SHARE_READ, nullptr, OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
@@ -28,9 +30,10 @@ std::optional<AppendFailure> AppendWhole(const std::string& path, std::string_vi
     const bool sized = ::GetFileSizeEx(h, &before);
     std::optional<AppendFailure> failure;
     ::SetFilePointerEx(h, LARGE_INTEGER{}, nullptr, FILE_END);
-    for (size_t done = 0; done < bytes.size() && !failure;) {
+    const std::string whole = (sized && before.QuadPart == 0 ? std::string(leading) : std::string()) + std::string(bytes);
+    for (size_t done = 0; done < whole.size() && !failure;) {
         DWORD n = 0;
-        if (!::WriteFile(h, bytes.data() + done, static_cast<DWORD>(bytes.size() - done), &n, nullptr) || n == 0)
+        if (!::WriteFile(h, whole.data() + done, static_cast<DWORD>(whole.size() - done), &n, nullptr) || n == 0)
             failure = AppendFailure{false, LastErrorText()};
         done += n;
     }
@@ -40,6 +43,8 @@ std::optional<AppendFailure> AppendWhole(const std::string& path, std::string_vi
         failure = AppendFailure{false, LastErrorText()};
     return failure;
 }
+
+bool FileExists(const std::string& path) { return ::GetFileAttributesW(Widen(path).c_str()) != INVALID_FILE_ATTRIBUTES; }
 
 bool MayWriteFile(const std::string& path)
 {

@@ -256,7 +256,9 @@ TEST_F(ConsoleWindowTest, OpenFailureShowsTheErrorAndKeepsThePanelClosed)
     EXPECT_NE(ReadBytes(SettingsFile()).find("端口号=COM3"), std::string::npos);
 }
 
-TEST_F(ConsoleWindowTest, StoredPortMissingSelectsTheFirstEntryAndOpensIt)
+// The port the technician chose is never swapped for another behind their back: it stays
+// chosen, marked as not found, and "打开" says it is not there instead of opening another.
+TEST_F(ConsoleWindowTest, StoredPortMissingStaysChosenAndIsNotOpened)
 {
     {
         std::FILE* file = std::fopen(SettingsFile().c_str(), "w");
@@ -270,8 +272,9 @@ TEST_F(ConsoleWindowTest, StoredPortMissingSelectsTheFirstEntryAndOpensIt)
     Plug(3, first);
     CMorvenConsoleDlg& console = StartConsole();
 
-    EXPECT_EQ(console.ComboCount(kPortList), 2);
-    EXPECT_EQ(console.Text(kPortList), "COM3");
+    EXPECT_EQ(console.ComboCount(kPortList), 3);
+    EXPECT_EQ(console.Text(kPortList), "COM7（未找到）");
+    EXPECT_EQ(console.Text(kDevicePathLabel), "");
     EXPECT_EQ(console.Text(kBaudList), "115200");
     EXPECT_EQ(console.Text(kDataBitsList), "7");
     EXPECT_EQ(console.Text(kParityList), "偶校验");
@@ -279,10 +282,40 @@ TEST_F(ConsoleWindowTest, StoredPortMissingSelectsTheFirstEntryAndOpensIt)
 
     Click(console, kOpenButton);
 
+    EXPECT_EQ(m_prompter.messages, std::vector<std::string>{"串口 COM7 不存在"});
+    EXPECT_FALSE(console.SharedPort().IsOpen());
+    ExpectPanel(false);
+    EXPECT_EQ(console.PortNumber(), 7);
+    EXPECT_NE(ReadBytes(SettingsFile()).find("端口号=COM7"), std::string::npos);
+}
+
+TEST_F(ConsoleWindowTest, ChosenPortGoneAtRefreshIsKeptAndComesBackWhenPluggedAgain)
+{
+    PtyPair first;
+    PtyPair second;
+    Plug(3, first);
+    Plug(5, second);
+    CMorvenConsoleDlg& console = StartConsole();
+    Choose(console, kPortList, 1);
+    Unplug(5, second);
+
+    Click(console, kRefreshButton);
+
+    ASSERT_EQ(console.ComboCount(kPortList), 2);
+    EXPECT_EQ(console.Text(kPortList), "COM5（未找到）");
+    Click(console, kOpenButton);
+    EXPECT_EQ(m_prompter.messages, std::vector<std::string>{"串口 COM5 不存在"});
+    EXPECT_FALSE(console.SharedPort().IsOpen());
+    EXPECT_NE(ReadBytes(SettingsFile()).find("端口号=COM5"), std::string::npos);
+
+    PtyPair again;
+    Plug(5, again);
+    Click(console, kRefreshButton);
+    ASSERT_EQ(console.ComboCount(kPortList), 2);
+    EXPECT_EQ(console.Text(kPortList), "COM5");
+    Click(console, kOpenButton);
     ASSERT_TRUE(console.SharedPort().IsOpen());
-    EXPECT_EQ(console.PortNumber(), 3);
-    EXPECT_EQ(console.SharedPort().DevicePath(), RealPath(first.SlavePath()));
-    EXPECT_EQ(console.SharedPort().LineFields().ospeed, 115200u);
+    EXPECT_EQ(console.SharedPort().DevicePath(), RealPath(again.SlavePath()));
 }
 
 TEST_F(ConsoleWindowTest, SelectingAPortShowsItsDevice)

@@ -76,6 +76,37 @@ INSTANTIATE_TEST_SUITE_P(
         UsageCase{"MonitorNegativeSeconds", {"monitor", "--seconds", "-1"}}),
     [](const auto& info) { return std::string(info.param.name); });
 
+// Each command's own help, wherever its options go; it opens no port and touches no file.
+TEST_F(CtlTest, CommandHelpPrintsThatCommandsUsage)
+{
+    const std::vector<std::vector<std::string>> cases = {
+        {"params", "--help"},      {"user", "--help"},          {"user", "write", "-h"},
+        {"limits", "--help"},      {"motor", "--help"},         {"curve", "--help"},
+        {"focus-value", "--help"}, {"offset", "write", "--help"}, {"control", "zoom-tele", "--help"},
+        {"isp-write", "--help"},   {"isp-read", "--help"},      {"calibrate-curve", "--min", "1", "--help"},
+        {"calibrate-offset", "--help"}, {"download", "--help"}, {"send", "--help"},
+        {"monitor", "--help"},     {"ports", "--help"},
+    };
+    for (const auto& args : cases) {
+        const CtlResult r = Ctl(args);
+        EXPECT_EQ(r.exitCode, 0) << Describe(r);
+        EXPECT_EQ(r.out.rfind("Usage: morvenctl [OPTIONS] " + args.front(), 0), 0u) << r.out;
+        EXPECT_TRUE(r.err.empty()) << r.err;
+    }
+    EXPECT_EQ(RequestsBeforeSentinel(), std::vector<std::string>{}) << m_sim->LogText();
+    EXPECT_FALSE(std::filesystem::exists(SettingsPath()));
+}
+
+TEST_F(CtlTest, HelpAfterTheEndOfOptionsOrForNoCommandIsNoHelp)
+{
+    EXPECT_EQ(Ctl({"frobnicate", "--help"}).exitCode, 2);
+    const CtlResult text = Ctl({"send", "--", "--help"});
+    EXPECT_EQ(text.out.find("Usage:"), std::string::npos) << text.out;
+    const CtlResult global = CtlBare({"--help", "params"});
+    EXPECT_EQ(global.exitCode, 0);
+    EXPECT_EQ(global.out.rfind("Usage: morvenctl [OPTIONS] COMMAND", 0), 0u) << global.out;
+}
+
 TEST_F(CtlTest, MissingDeviceExitsThreeWithTheSystemsText)
 {
     const CtlResult r = CtlBare({"--device", m_work.File("no-such-tty"), "params"});
