@@ -1,15 +1,15 @@
 // `station`: one recipe on many ports at once, each step's result a JSON line and a record
-// in the results store; `results`: what the store holds.
+// in the results store; `results`: what the store holds; `report`: one run as a web page.
 #include <unistd.h>
 
 #include <algorithm>
 #include <atomic>
 #include <cctype>
-#include <cstdlib>
-#include <optional>
 #include <cstdio>
+#include <cstdlib>
 #include <iostream>
 #include <limits>
+#include <optional>
 #include <set>
 #include <thread>
 
@@ -77,7 +77,11 @@ public:
     {
         // Stored first: a line on stdout is a result the store holds.
         Store([&] { m_recorder->Record(result); });
-        std::cout << StepResultJson(result, m_ports[result.portIndex]).dump() << '\n' << std::flush;
+        // A label or a message in another character set is no reason to lose the line.
+        std::cout << StepResultJson(result, m_ports[result.portIndex])
+                         .dump(-1, ' ', false, nlohmann::json::error_handler_t::replace)
+                  << '\n'
+                  << std::flush;
     }
     void OnCameraDone(const CameraOutcome& outcome) override
     {
@@ -219,7 +223,9 @@ int RunResults(CommandContext& ctx)
             }
             all.push_back(std::move(item));
         }
-        std::cout << nlohmann::ordered_json{{"results", all}}.dump() << '\n';
+        std::cout << nlohmann::ordered_json{{"results", all}}.dump(-1, ' ', false,
+                                                                 nlohmann::json::error_handler_t::replace)
+                  << '\n';
     } else {
         const char* separator = csv ? "," : "\t";
         bool header = true;

@@ -21,6 +21,18 @@ std::string IsoUtc(std::chrono::system_clock::time_point time)
     return text;
 }
 
+namespace {
+
+// A text as valid UTF-8, any other byte replaced: a label a scanner typed in another
+// character set must not make the line's server refuse every record after it.
+std::string ValidUtf8(const std::string& text)
+{
+    const auto json = nlohmann::json(text).dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
+    return nlohmann::json::parse(json).get<std::string>();
+}
+
+}  // namespace
+
 std::string CurrentOperator()
 {
     if (const char* user = std::getenv("USER"); user && *user)
@@ -50,12 +62,12 @@ CStationRecorder::CStationRecorder(IResultStore& store, const CStation& station,
     : m_store(store)
 {
     const Recipe& recipe = station.GetRecipe();
-    m_run = m_store.BeginRun(
-        {recipe.name, recipe.text, RecipeHash(recipe.text), operatorName, IsoUtc(std::chrono::system_clock::now())});
+    m_run = m_store.BeginRun({recipe.name, recipe.text, RecipeHash(recipe.text), ValidUtf8(operatorName),
+                              IsoUtc(std::chrono::system_clock::now())});
     const platform::PortDirectory directory;
     for (const StationPort& port : station.Ports()) {
         const std::string device = directory.DeviceFor(std::stoi(port.port.substr(3))).value_or("");
-        m_cameras.push_back(m_store.BeginCamera(m_run, {port.port, device, port.label}));
+        m_cameras.push_back(m_store.BeginCamera(m_run, {port.port, ValidUtf8(device), ValidUtf8(port.label)}));
     }
 }
 
@@ -66,7 +78,7 @@ void CStationRecorder::Record(const StepResult& result)
     record.step = result.step;
     record.values = result.values.dump();
     record.failures = nlohmann::json(result.failures).dump();
-    record.message = result.message;
+    record.message = ValidUtf8(result.message);
     record.verdict = VerdictName(result.verdict);
     record.start = IsoUtc(result.start);
     record.end = IsoUtc(result.end);

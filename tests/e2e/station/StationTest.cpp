@@ -259,10 +259,11 @@ TEST_F(StationTest, ServerAwayMidRunGetsEveryResultOnceWhenItIsBack)
     AddSim({"--near-offset", "2"});
     AddSim({"--far-offset", "-3"});
     std::vector<std::string> args = StationArgs();
-    args.insert(args.end(), {"--db", server.Url()});
+    // A label in another character set: the server takes UTF-8 only, and must still get all.
+    args.insert(args.end(), {"--db", server.Url(), "--label=COM" + std::to_string(m_sims[1]->ComNumber()) + "=SN\xB1"});
     auto station = m_runner->Start(args);
     ASSERT_TRUE(station->WaitForOutput(R"("label":"SN0","step":"params")", 60000));
-    ASSERT_TRUE(station->WaitForOutput(R"("label":"SN1","step":"params")", 60000));
+    ASSERT_TRUE(station->WaitForOutput("\"label\":\"SN\xEF\xBF\xBD\",\"step\":\"params\"", 60000));
     server.Stop();
     const CtlResult r = station->Wait(120000);
     ASSERT_EQ(r.exitCode, 0) << "a server away is no camera's failure\n" << Describe(r);
