@@ -1,5 +1,6 @@
 #include "app/StationDlg.h"
 
+#include <QDateTime>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -331,6 +332,7 @@ void CStationDlg::ShowStepResult(int row, const StepResult& result, const std::s
     shown.stepRecord.verdict = VerdictName(result.verdict);
     shown.stepRecord.values = result.values.dump();
     shown.stepRecord.failures = nlohmann::json(result.failures).dump();
+    shown.stepRecord.message = result.message;
     shown.stepRecord.end = IsoUtc(result.end);
     AddResultRow(shown);
 }
@@ -362,9 +364,12 @@ void CStationDlg::AddResultRow(const ResultRow& row)
     const StepRecord& s = row.stepRecord;
     const int r = m_results->rowCount();
     m_results->insertRow(r);
-    const QString cells[] = {Utf8(s.end), Utf8(row.port), Utf8(row.label), Utf8(s.step),
-                             QString::fromUtf8(VerdictCaption(s.verdict)), Utf8(s.failures == "[]" ? "" : s.failures),
-                             Utf8(s.values)};
+    // The store's UTC as the technician's clock; what the camera or morvenctl said beside no values.
+    const QDateTime end = QDateTime::fromString(Utf8(s.end), Qt::ISODateWithMs).toLocalTime();
+    const QString cells[] = {end.toString(QStringLiteral("MM-dd HH:mm:ss")), Utf8(row.port), Utf8(row.label),
+                             Utf8(s.step), QString::fromUtf8(VerdictCaption(s.verdict)),
+                             Utf8(s.failures == "[]" ? "" : s.failures),
+                             Utf8(s.message.empty() ? s.values : s.message + "  " + s.values)};
     for (int c = 0; c < 7; ++c) {
         auto* item = new QTableWidgetItem(cells[c]);
         if (c == 4 && s.verdict != "pass")
