@@ -12,6 +12,7 @@
 #include <QTableWidget>
 #include <QVBoxLayout>
 #include <optional>
+#include <thread>
 
 #include "platform/Prompt.h"
 #include "station/StationRecorder.h"

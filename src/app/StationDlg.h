@@ -7,7 +7,6 @@
 #include <QWidget>
 #include <memory>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "station/Station.h"
