@@ -46,8 +46,8 @@ constexpr HelpEntry kHelp[] = {
      "Usage: morvenctl [OPTIONS] offset read\n"
      "       morvenctl [OPTIONS] offset write NEAR [FAR]\n"
      "read   the curve offset word\n"
-     "write  with FAR, the word is FAR in the high byte and NEAR in the low one; without,\n"
-     "       NEAR as a signed 16-bit word\n"
+     "write  with FAR, the word is FAR in the high byte and NEAR in the low one (each\n"
+     "       -128..127); without, NEAR as a signed 16-bit word\n"
      "JSON keys: word, near, far.\n"},
     {"control",
      "Usage: morvenctl [OPTIONS] control [--protocol hitachi|pelcod|visca|custom] [--address N]\n"

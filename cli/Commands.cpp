@@ -5,10 +5,12 @@
 #include <memory>
 
 #include "CommandHelp.h"
+#include "Progress.h"
 #include "Trace.h"
 
 #include "platform/ConsoleText.h"
 #include "serial/RuntimeException.h"
+#include "settings/SettingsFile.h"
 
 namespace cli {
 namespace {
@@ -51,27 +53,30 @@ CommandHandler FindCommand(std::string_view name)
     return nullptr;
 }
 
-int Run(const std::vector<std::string>& argv, CStderrPrompter& prompter)
+namespace {
+
+// The command itself, its exit code from what it did; the trace is made here, so a refused
+// command leaves its file alone.
+int RunCommand(const std::vector<std::string>& argv, CStderrPrompter& prompter, std::unique_ptr<CTrace>& trace)
 {
     try {
         GlobalOptions globals = ParseGlobalOptions(argv);
         if (globals.help) {
-            std::fputs(UsageText(), stdout);
+            WriteStdout(UsageText());
             return kExitDone;
         }
         if (globals.version) {
-            std::puts("morvenctl " MORVEN_VERSION);
+            WriteStdout("morvenctl " MORVEN_VERSION "\n");
             return kExitDone;
         }
         const CommandHandler handler = FindCommand(globals.command);
         if (!handler)
             throw UsageError("unknown command '" + globals.command + "'");
         if (AsksForHelp(globals.words)) {
-            platform::WriteText(stdout, CommandHelp(globals.command));
+            WriteStdout(CommandHelp(globals.command));
             return kExitDone;
         }
-        // Declared before the command's port, so it hears the port close and writes the rest.
-        std::unique_ptr<CTrace> trace;
+        // Made before the command's port, so it hears the port close and writes the rest.
         if (globals.tracePath) {
             trace = std::make_unique<CTrace>(*globals.tracePath);
             globals.port.trace = &trace->Tap();
@@ -92,6 +97,9 @@ int Run(const std::vector<std::string>& argv, CStderrPrompter& prompter)
     } catch (const UsageError& e) {
         platform::WriteText(stderr, "morvenctl: " + std::string(e.what()) + "\nTry 'morvenctl --help'.\n");
         return kExitUsage;
+    } catch (const OutputError& e) {
+        platform::WriteText(stderr, "morvenctl: " + std::string(e.what()) + "\n");
+        return kExitOutput;
     } catch (const CommandExit& e) {
         return e.code;
     } catch (const CRuntimeException& e) {
@@ -103,6 +111,32 @@ int Run(const std::vector<std::string>& argv, CStderrPrompter& prompter)
         platform::WriteText(stderr, "morvenctl: " + std::string(e.what()) + '\n');
         return kExitPort;
     }
+}
+
+}  // namespace
+
+int Run(const std::vector<std::string>& argv, CStderrPrompter& prompter)
+{
+    SetSettingsFailureHandler([](const std::string& path) {
+        BreakProgressLine();
+        platform::WriteText(stderr, "morvenctl: " + SettingsFailureText(path) + "\n");
+    });
+    std::unique_ptr<CTrace> trace;
+    int code = RunCommand(argv, prompter, trace);
+    // Output that was lost is no success, whatever the command did.
+    const std::string traceFailure = trace ? trace->Finish() : std::string();
+    if (!traceFailure.empty()) {
+        platform::WriteText(stderr, "morvenctl: " + traceFailure + "\n");
+        if (code == kExitDone)
+            code = kExitOutput;
+    }
+    if (const std::string stdoutFailure = FinishStdout(); !stdoutFailure.empty()) {
+        platform::WriteText(stderr, "morvenctl: " + stdoutFailure + "\n");
+        if (code == kExitDone)
+            code = kExitOutput;
+    }
+    SetSettingsFailureHandler({});
+    return code;
 }
 
 }  // namespace cli

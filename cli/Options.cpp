@@ -108,7 +108,8 @@ const char* UsageText()
            "  report [--db URL] [--run N] [--station ID]\n"
            "                        a station run as an HTML page (default: the latest)\n"
            "\n"
-           "Exit: 0 done, 1 the camera did not answer as expected, 2 bad usage, 3 port failure.\n";
+           "Exit: 0 done, 1 the camera did not answer as expected, 2 bad usage, 3 port failure,\n"
+           "4 the result could not be written.\n";
 }
 
 GlobalOptions ParseGlobalOptions(const std::vector<std::string>& argv)

@@ -1,6 +1,9 @@
 #include "app/MorvenConsoleApp.h"
 
 #include <QApplication>
+#include <QDir>
+#include <QFileInfo>
+#include <QStandardPaths>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -38,6 +41,23 @@ constexpr const char* kUsage =
     "                  Qt's other options are Qt's own\n";
 
 }  // namespace
+
+std::string CMorvenConsoleApp::DesktopFolder()
+{
+    return QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation).toStdString() + "/Morven";
+}
+
+bool CMorvenConsoleApp::EnterDesktopFolder()
+{
+    const QString folder = QString::fromStdString(DesktopFolder());
+    const QFileInfo info(folder);
+    if (!info.isDir()) {
+        constexpr QFile::Permissions kOwnerOnly = QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner;
+        if (!QDir().mkpath(info.absolutePath()) || !QDir().mkdir(folder, kOwnerOnly))
+            return false;
+    }
+    return QDir::setCurrent(folder);
+}
 
 bool CMorvenConsoleApp::HasDisplay()
 {
@@ -79,6 +99,13 @@ int CMorvenConsoleApp::Run(int argc, char** argv)
     QApplication::setWindowIcon(toolkit::LoadIcon(resources::kAppIcon));
     QApplication::setFont(toolkit::DialogFont(9));
     toolkit::InstallQtTranslations();
+
+    for (int i = 1; i < argc; ++i) {
+        // Where that fails the console stays where it was; its settings notice says so if the
+        // file cannot be kept there.
+        if (std::string_view(argv[i]) == kDesktopOption)
+            EnterDesktopFolder();
+    }
 
     toolkit::QtPrompter prompter{std::string(resources::kProductTitle)};
     platform::InstallPrompter(&prompter);

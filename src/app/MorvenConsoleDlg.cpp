@@ -21,6 +21,7 @@
 #include "resources/Dialog102ConsoleIds.h"
 #include "resources/ResourceIds.h"
 #include "resources/Strings.h"
+#include "settings/SettingsFile.h"
 #include "toolkit/Icons.h"
 #include "toolkit/RememberedValues.h"
 
@@ -54,10 +55,12 @@ CMorvenConsoleDlg::CMorvenConsoleDlg(platform::PortDirectory ports)
     OnSelectionChanged(kTabSheet, [this] { OnTabChanged(); });
     m_trafficModel.Attach(m_trafficRecorder);
     m_serialPort.SetLineTap(&m_trafficRecorder);
+    SetSettingsFailureHandler([this](const std::string& path) { ShowNotice(SettingsFailureText(path)); });
 }
 
 CMorvenConsoleDlg::~CMorvenConsoleDlg()
 {
+    SetSettingsFailureHandler({});
     if (IsCreated())
         toolkit::UiStateStore().setValue(QStringLiteral("console/geometry"), saveGeometry());
 }
@@ -98,6 +101,8 @@ void CMorvenConsoleDlg::OnInitDialog()
     resize(width(), height() + DialogToPixels(0, 0, 0, kStatusLineHeight).height());
     PlaceStatusLine();
     m_statusLine->show();
+    if (!m_notices.empty())
+        m_statusLine->ShowAction(m_notices.back());
     SetTimer(kStatusTimer, kStatusPeriodMs);
     EnumeratePorts();
     FillLists();
@@ -175,6 +180,15 @@ void CMorvenConsoleDlg::ShowStatus()
     m_statusLine->ShowTraffic(CStatusLine::TrafficText(m_byteCounter.Sent(), m_byteCounter.Received()));
 }
 
+void CMorvenConsoleDlg::ShowNotice(const std::string& text)
+{
+    if (std::find(m_notices.begin(), m_notices.end(), text) != m_notices.end())
+        return;
+    m_notices.push_back(text);
+    if (m_statusLine)
+        m_statusLine->ShowAction(text);
+}
+
 void CMorvenConsoleDlg::ReportAction(const std::string& action, const std::string& outcome)
 {
     if (!m_statusLine)
@@ -199,6 +213,8 @@ void CMorvenConsoleDlg::CloseConsole(int result)
 
 int CMorvenConsoleDlg::EnumeratePorts()
 {
+    if (const std::string refusal = m_portDirectory.FolderRefusal(); !refusal.empty())
+        ShowNotice(refusal);
     m_portCount = 0;
     for (platform::PortEntry& entry : m_portDirectory.List()) {
         if (m_portCount == kMaxPorts)

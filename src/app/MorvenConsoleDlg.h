@@ -95,6 +95,9 @@ private:
     void ShowDevicePath();
     void ShowStatus();
     void PlaceStatusLine();
+    // A notice on the status line once it is there (the settings are read before it is made),
+    // shown once for each text.
+    void ShowNotice(const std::string& text);
 
     // Declaration order is destruction order reversed: the port closes (telling the pages'
     // handles) before the pages and their handles go, the pages before the tab sheet.
@@ -128,4 +131,5 @@ private:
     std::vector<platform::PortEntry> m_listedPorts;
     // The panel's choices, as read from and stored to the settings file.
     PortSettings m_portSettings;
+    std::vector<std::string> m_notices;  // shown, or waiting for the status line
 };

@@ -55,8 +55,31 @@ bool FileExists(const std::string& path)
     return ::lstat(path.c_str(), &st) == 0;
 }
 
-bool MayWriteFile(const std::string& path) { return ::access(path.c_str(), W_OK) == 0; }
-
-bool MayCreateIn(const std::string& folder) { return ::access(folder.c_str(), W_OK | X_OK) == 0; }
+std::optional<std::string> WriteRefusal(const std::string& path, bool regularOnly)
+{
+    const int fd = ::open(path.c_str(), O_WRONLY | O_APPEND | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) {
+        if (errno != ENOENT)
+            return std::strerror(errno);
+        // Only creating the file tells whether it can be created (root in /proc cannot); the
+        // one made here is removed at once.
+        const int created = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOCTTY | O_CLOEXEC, 0666);
+        if (created < 0)
+            return errno == EEXIST ? std::nullopt : std::optional<std::string>(std::strerror(errno));
+        ::close(created);
+        ::unlink(path.c_str());
+        return std::nullopt;
+    }
+    std::optional<std::string> refusal;
+    struct stat st {};
+    if (::fstat(fd, &st) != 0)
+        refusal = std::strerror(errno);
+    else if (regularOnly && !S_ISREG(st.st_mode))
+        refusal = std::strerror(S_ISDIR(st.st_mode) ? EISDIR : EINVAL);
+    else if (S_ISREG(st.st_mode) && ::write(fd, "", 0) != 0)
+        refusal = std::strerror(errno);
+    ::close(fd);
+    return refusal;
+}
 
 }  // namespace platform

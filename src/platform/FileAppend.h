@@ -23,8 +23,11 @@ std::optional<AppendFailure> AppendWhole(const std::string& path, std::string_vi
 // Whether anything is stored at path (a link leading nowhere counts).
 bool FileExists(const std::string& path);
 
-// Whether this user may write to an existing file, or create a file in a folder.
-bool MayWriteFile(const std::string& path);
-bool MayCreateIn(const std::string& folder);
+// Why a file could not take what a run will write to it, asked before the run: nullopt when it
+// can, else the system's reason. An existing file is opened for writing and left as it was (a
+// pseudo-file that opens and refuses every byte, as /proc/version does for root, is found by an
+// empty write); a missing one is created and removed again. `regularOnly` refuses a device, a
+// pipe or a folder.
+std::optional<std::string> WriteRefusal(const std::string& path, bool regularOnly);
 
 }  // namespace platform

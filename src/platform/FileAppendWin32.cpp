@@ -9,10 +9,10 @@
 namespace platform {
 namespace {
 
-std::string LastErrorText()
+std::string LastErrorText(DWORD error = ::GetLastError())
 {
     std::string text;
-    SystemErrorText(static_cast<int>(::GetLastError()), text);
+    SystemErrorText(static_cast<int>(error), text);
     return text;
 }
 
@@ -46,16 +46,27 @@ std::optional<AppendFailure> AppendWhole(const std::string& path, std::string_vi
 
 bool FileExists(const std::string& path) { return ::GetFileAttributesW(Widen(path).c_str()) != INVALID_FILE_ATTRIBUTES; }
 
-bool MayWriteFile(const std::string& path)
+std::optional<std::string> WriteRefusal(const std::string& path, bool regularOnly)
 {
-    const DWORD attributes = ::GetFileAttributesW(Widen(path).c_str());
-    return attributes != INVALID_FILE_ATTRIBUTES && !(attributes & FILE_ATTRIBUTE_READONLY);
-}
-
-bool MayCreateIn(const std::string& folder)
-{
-    const DWORD attributes = ::GetFileAttributesW(Widen(folder).c_str());
-    return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY);
+    const HANDLE h = ::CreateFileW(Widen(path).c_str(), FILE_APPEND_DATA, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                                   OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (h == INVALID_HANDLE_VALUE) {
+        const DWORD error = ::GetLastError();
+        if (error != ERROR_FILE_NOT_FOUND)
+            return LastErrorText(error);
+        // Only creating the file tells whether it can be created; the one made here goes on close.
+        const HANDLE created = ::CreateFileW(Widen(path).c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
+                                             FILE_ATTRIBUTE_NORMAL | FILE_FLAG_DELETE_ON_CLOSE, nullptr);
+        if (created == INVALID_HANDLE_VALUE)
+            return ::GetLastError() == ERROR_FILE_EXISTS ? std::nullopt : std::optional<std::string>(LastErrorText());
+        ::CloseHandle(created);
+        return std::nullopt;
+    }
+    std::optional<std::string> refusal;
+    if (regularOnly && ::GetFileType(h) != FILE_TYPE_DISK)
+        refusal = LastErrorText(ERROR_INVALID_FUNCTION);
+    ::CloseHandle(h);
+    return refusal;
 }
 
 }  // namespace platform

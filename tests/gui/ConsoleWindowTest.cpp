@@ -9,8 +9,10 @@
 #include <QTimer>
 #include <climits>
 #include <cstdlib>
+#include <filesystem>
 #include <gtest/gtest.h>
 #include <memory>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <termios.h>
 #include <unistd.h>
@@ -19,6 +21,7 @@
 #include "app/AboutDlg.h"
 #include "app/MorvenConsoleApp.h"
 #include "app/MorvenConsoleDlg.h"
+#include "app/StatusLine.h"
 #include "pages/ConsoleOf.h"
 #include "resources/DialogTemplate.h"
 #include "resources/ResourceIds.h"
@@ -556,11 +559,56 @@ TEST(AboutBoxTest, ShowsTheTitleWithTheVersionAndEndsWithOk)
         labels.push_back(label->text().toStdString());
     const std::string line = std::string(resources::kProductTitle) + "，1.3 版";
     EXPECT_NE(std::find(labels.begin(), labels.end(), line), labels.end());
+    EXPECT_EQ(about.Text(CAboutDlg::kSettingsFileLabel), "设置文件：" + SettingsFilePath());
     EXPECT_EQ(about.Text(resources::kIdOk), "确定");
 
     Click(about, resources::kIdOk);
     EXPECT_TRUE(about.HasEnded());
     EXPECT_EQ(about.Result(), resources::kIdOk);
+}
+
+// A settings file that cannot be kept (here a folder under its name, which root cannot write
+// either) is said once on the status line, with its path; later writes add nothing.
+TEST_F(ConsoleWindowTest, SettingsThatCannotBeKeptAreSaidOnceOnTheStatusLine)
+{
+    std::filesystem::create_directory(SettingsFile());
+    CMorvenConsoleDlg& console = StartConsole();
+    const std::string notice = SettingsFailureText(SettingsFilePath());
+    EXPECT_NE(notice.find(SettingsFile()), std::string::npos) << notice;
+    EXPECT_EQ(console.StatusLine().Action().toStdString(), notice);
+    console.StatusLine().ShowAction("");
+    Click(console, kRefreshButton);
+    console.CloseConsole(resources::kIdOk);
+    EXPECT_EQ(console.StatusLine().Action().toStdString(), "");
+}
+
+TEST_F(ConsoleWindowTest, PortFolderOthersMayWriteIsRefusedOnTheStatusLine)
+{
+    PtyPair pty;
+    Plug(3, pty);
+    ASSERT_EQ(::chmod(m_portDir.c_str(), 0777), 0);
+    CMorvenConsoleDlg& console = StartConsole();
+    const std::string shown = console.StatusLine().Action().toStdString();
+    EXPECT_NE(shown.find(m_portDir), std::string::npos) << shown;
+    EXPECT_NE(shown.find("0777"), std::string::npos) << shown;
+    EXPECT_EQ(console.Text(kPortList), "");
+}
+
+// The desktop menu's console works in a private folder of its own; a shell's keeps its folder.
+TEST_F(ConsoleWindowTest, DesktopFolderIsMadePrivateAndEntered)
+{
+    const gui_test::ScopedEnv dataHome("XDG_DATA_HOME", m_temp.Path() + "/data");
+    const std::string folder = CMorvenConsoleApp::DesktopFolder();
+    EXPECT_EQ(folder, m_temp.Path() + "/data/Morven");
+    ASSERT_TRUE(CMorvenConsoleApp::EnterDesktopFolder());
+    EXPECT_EQ(std::filesystem::current_path().string(), RealPath(folder));
+    struct stat st {};
+    ASSERT_EQ(::stat(folder.c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 07777, 0700u);
+    // Entered again, as at every start from the menu.
+    ASSERT_EQ(::chdir(m_workDir.c_str()), 0);
+    EXPECT_TRUE(CMorvenConsoleApp::EnterDesktopFolder());
+    EXPECT_EQ(SettingsFilePath(), RealPath(folder) + "/MorvenConsole.ini");
 }
 
 TEST_F(ConsoleWindowTest, WindowMenuOpensTheAboutBox)

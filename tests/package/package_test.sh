@@ -97,8 +97,9 @@ runs)
 completion)
     work=$(mktemp -d)
     trap 'rm -rf "$work"' EXIT
-    ln -s /dev/null "$work/COM7"
-    ln -s /dev/null "$work/COM12"
+    # Ports are links to terminal devices; /dev/ptmx is one on every machine with ptys.
+    ln -s /dev/ptmx "$work/COM7"
+    ln -s /dev/ptmx "$work/COM12"
     # Each case: the words typed so far (the last one being completed), then what must be offered.
     cases=(
         "commands|morvenctl p|params ports"

@@ -86,7 +86,7 @@ TEST_F(CtlTest, CurveSaveIntoAMissingFolderIsRefusedBeforeTheRun)
 {
     const CtlResult r = Ctl({"calibrate-curve", "--min", "0", "--max", "100", "--step", "30", "--save",
                              m_work.File("no/such/folder/result")});
-    EXPECT_EQ(r.exitCode, 2) << Describe(r);
+    EXPECT_EQ(r.exitCode, 4) << Describe(r);
     EXPECT_EQ(RequestsBeforeSentinel(), std::vector<std::string>{}) << m_sim->LogText();
 }
 
