@@ -101,6 +101,27 @@ constexpr HelpEntry kHelp[] = {
      "Usage: morvenctl [OPTIONS] ports\n"
      "Lists the ports as the console's port panel names them.\n"
      "JSON keys: ports (each with name and device).\n"},
+    {"station",
+     "Usage: morvenctl station --recipe FILE --ports COMn,COMn,... [--label COMn=LABEL ...] [--db URL]\n"
+     "Runs the recipe on every port at once, each step a morvenctl command of its own.\n"
+     "  --recipe FILE   JSON: steps named as morvenctl's commands, \"args\" their options,\n"
+     "                  \"expect\" their JSON keys, exactly or within [low, high]\n"
+     "  --label P=L     the module's label on port P (may be repeated)\n"
+     "  --db URL        the results store: a SQLite path, or postgresql://... (default:\n"
+     "                  $XDG_DATA_HOME/Morven/results.sqlite)\n"
+     "stdout: one JSON line per step result (port, label, step, index, values, verdict, failed,\n"
+     "message, time, seconds); stderr: a summary. Exit 0 all passed, 1 any failed or interrupted,\n"
+     "2 bad usage, 3 a port could not be opened, 4 the store could not be written.\n"},
+    {"results",
+     "Usage: morvenctl [--json] results [--db URL] [--label L] [--since T] [--csv]\n"
+     "Lists the step results the store holds, oldest first.\n"
+     "  --since T   UTC, YYYY-MM-DD[THH:MM[:SS[.mmm]]]\n"
+     "  --csv       comma-separated with a heading line (default: tab-separated)\n"
+     "JSON keys: results (each with run, station, recipe, recipe_hash, operator, port, device,\n"
+     "label, camera_verdict, index, step, verdict, values, failed, message, started, ended).\n"},
+    {"report",
+     "Usage: morvenctl report [--db URL] [--run N] [--station ID]\n"
+     "Writes a station run (default: this station's latest) as an HTML page to stdout.\n"},
 };
 
 }  // namespace

@@ -37,6 +37,9 @@ constexpr CommandEntry kCommands[] = {
     {"send", RunSend},
     {"monitor", RunMonitor},
     {"ports", RunPorts},
+    {"station", RunStation},
+    {"results", RunResults},
+    {"report", RunReport},
 };
 
 }  // namespace

@@ -65,7 +65,10 @@ class CArgs {
 public:
     explicit CArgs(std::vector<std::string> words);
 
+    // The last value given wins.
     std::optional<std::string> TakeOption(std::string_view name);
+    // Every value given, in order, for an option that may be repeated.
+    std::vector<std::string> TakeOptionValues(std::string_view name);
     bool TakeFlag(std::string_view name);
     // The next positional word; UsageError naming `what` when there is none.
     std::string Next(std::string_view what);

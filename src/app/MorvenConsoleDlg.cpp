@@ -14,6 +14,9 @@
 #include "app/AboutDlg.h"
 #include "app/StatusLine.h"
 #include "app/TrafficMonitorDlg.h"
+#ifdef MORVEN_STATION
+#include "app/StationDlg.h"
+#endif
 #include "camera/CameraConversation.h"
 #include "platform/Prompt.h"
 #include "resources/Dialog102ConsoleIds.h"
@@ -70,6 +73,9 @@ void CMorvenConsoleDlg::OnInitDialog()
     m_windowMenu->addAction(QString::fromUtf8(about.data(), static_cast<qsizetype>(about.size())),
                             [this] { ShowAbout(); });
     m_windowMenu->addAction(QString::fromUtf8(CTrafficMonitorDlg::kTitle), [this] { ShowTrafficMonitor(); });
+#ifdef MORVEN_STATION
+    m_windowMenu->addAction(QString::fromUtf8(CStationDlg::kTitle), [this] { ShowStation(); });
+#endif
     auto* help = new QShortcut(QKeySequence(Qt::Key_F1), this);
     connect(help, &QShortcut::activated, this, [this] { ShowAbout(); });
     setWindowIcon(m_icon);
@@ -132,6 +138,23 @@ void CMorvenConsoleDlg::ShowTrafficMonitor()
     m_trafficMonitor->raise();
     m_trafficMonitor->activateWindow();
 }
+
+#ifdef MORVEN_STATION
+void CMorvenConsoleDlg::ShowStation()
+{
+    if (!m_station) {
+        std::vector<std::string> ports;
+        for (const platform::PortEntry& entry : m_portDirectory.List())
+            ports.push_back("COM" + std::to_string(entry.number));
+        // morvenctl is installed beside the console, as in the build's own folder.
+        m_station = std::make_unique<CStationDlg>(
+            std::move(ports), (QCoreApplication::applicationDirPath() + QStringLiteral("/morvenctl")).toStdString(), this);
+    }
+    m_station->show();
+    m_station->raise();
+    m_station->activateWindow();
+}
+#endif
 
 void CMorvenConsoleDlg::resizeEvent(QResizeEvent* event)
 {

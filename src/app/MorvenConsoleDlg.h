@@ -28,6 +28,7 @@
 class QMenu;
 class CStatusLine;
 class CTrafficMonitorDlg;
+class CStationDlg;
 
 class CMorvenConsoleDlg : public toolkit::Dialog, public IConsole {
 public:
@@ -58,6 +59,11 @@ public:
     void ShowTrafficMonitor();
     CTrafficMonitorDlg* TrafficMonitor() const { return m_trafficMonitor.get(); }
     CTrafficModel& TrafficRows() { return m_trafficModel; }
+#ifdef MORVEN_STATION
+    // "产线测试", non-modal; its runs go on while it is hidden.
+    void ShowStation();
+    CStationDlg* Station() const { return m_station.get(); }
+#endif
     CStatusLine& StatusLine() const { return *m_statusLine; }
     void ReportAction(const std::string& action, const std::string& outcome) override;
     // The close box, "关闭" and a termination signal: a run in progress ends at its next
@@ -111,6 +117,9 @@ private:
     CByteCounter m_byteCounter;
     CAsyncSerialPort m_serialPort;
     std::unique_ptr<CTrafficMonitorDlg> m_trafficMonitor;  // made when first shown
+#ifdef MORVEN_STATION
+    std::unique_ptr<CStationDlg> m_station;  // made when first shown
+#endif
 
     platform::PortDirectory m_portDirectory;
     QMenu* m_windowMenu = nullptr;  // a child of the window
