@@ -647,10 +647,14 @@ TEST_F(ConsoleWindowTest, WindowMenuOpensTheAboutBox)
 {
     CMorvenConsoleDlg& console = StartConsole();
     const QList<QAction*> actions = console.WindowMenu().actions();
+#ifdef MORVEN_STATION
     ASSERT_EQ(actions.size(), 3);
+    EXPECT_EQ(actions[2]->text().toStdString(), "产线测试");
+#else
+    ASSERT_EQ(actions.size(), 2);  // Windows has no production station
+#endif
     EXPECT_EQ(actions[0]->text().toStdString(), "关于");
     EXPECT_EQ(actions[1]->text().toStdString(), "通信记录");
-    EXPECT_EQ(actions[2]->text().toStdString(), "产线测试");
 
     std::string seenTitle;
     // Answers the modal box once it is up; gives up after a generous while.
