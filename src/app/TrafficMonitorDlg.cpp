@@ -64,7 +64,8 @@ CTrafficMonitorDlg::CTrafficMonitorDlg(CTrafficModel& model, QWidget* parent)
     m_table->setSelectionBehavior(QAbstractItemView::SelectRows);
     m_table->setSelectionMode(QAbstractItemView::ExtendedSelection);
     m_table->setWordWrap(false);
-    m_table->setTextElideMode(Qt::ElideRight);
+    // Cut at the column's edge: eliding would measure every cell's text on every paint.
+    m_table->setTextElideMode(Qt::ElideNone);
     // Fixed heights and widths: nothing is measured per row, whatever the row count.
     QHeaderView* rows = m_table->verticalHeader();
     rows->hide();
@@ -174,7 +175,7 @@ bool CTrafficMonitorDlg::SaveShown(const std::string& path, bool csv)
         ok = file.write(head.data(), static_cast<qint64>(head.size())) == static_cast<qint64>(head.size());
     }
     for (int r = 0; ok && r < m_filter.rowCount(); ++r) {
-        const TrafficFrame& f = m_model.Frame(SourceRow(r));
+        const TrafficFrame f = m_model.Frame(SourceRow(r));
         const std::string line = csv ? TrafficCsvRow(f) + "\r\n" : TrafficLine(f) + "\n";
         ok = file.write(line.data(), static_cast<qint64>(line.size())) == static_cast<qint64>(line.size());
     }

@@ -265,3 +265,54 @@ void CTrafficDecoder::EndBlock()
     m_out.push_back(std::move(frame));
     m_block = {};
 }
+
+bool CTrafficDecoder::Describe(TrafficFrame& frame)
+{
+    const std::span<const uint8_t> b(frame.bytes);
+    const LineDirection direction = frame.direction;
+    const bool sent = direction == LineDirection::Sent;
+    frame.name.clear();
+    frame.fields.clear();
+    frame.problem.clear();
+    frame.byteCount = b.size();
+    if (b.empty() && frame.protocol != TrafficProtocol::Raw)
+        return false;
+    Match m;
+    switch (frame.protocol) {
+    case TrafficProtocol::Raw:
+        frame.name = "原始数据";
+        return true;
+    case TrafficProtocol::SensorRegister:
+        if (!sent && b.size() == 1) {
+            frame.name = "ISP寄存器值";
+            frame.fields = decode::Format("值=0x%02X", b[0]);
+            return true;
+        }
+        [[fallthrough]];
+    case TrafficProtocol::Framed:
+        m = decode::MatchFramed(b, direction, true, -1, frame);
+        break;
+    case TrafficProtocol::PelcoD:
+    case TrafficProtocol::CustomFreeze:
+        // A frame whose sum is wrong was taken at the start of a write.
+        m = decode::MatchPelco(b, true, frame);
+        break;
+    case TrafficProtocol::Visca:
+        m = decode::MatchVisca(b, direction, frame);
+        break;
+    case TrafficProtocol::Hitachi:
+        m = decode::MatchHitachi(b, direction, frame);
+        break;
+    case TrafficProtocol::BootLoader:
+        if (sent && b.size() == 1 && b[0] == kAutoBaudByte) {
+            frame.name = "波特率自适应";
+            return true;
+        }
+        m = sent ? Match{} : decode::MatchAutoBaudAnswer(b, true, frame);
+        break;
+    case TrafficProtocol::Port:
+    case TrafficProtocol::Download:
+        return false;
+    }
+    return m.kind == MatchKind::Frame && m.length == b.size();
+}

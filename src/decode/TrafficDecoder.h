@@ -27,6 +27,11 @@ public:
     // Ends everything that waits for more bytes.
     void FlushAll();
 
+    // Names a row again from its protocol, direction and bytes, as the recognisers named it
+    // when they cut it with nothing before it to tell; false for the rows the bytes alone
+    // do not name (port events, download blocks).
+    static bool Describe(TrafficFrame& frame);
+
     // The rows cut so far, oldest first; the caller empties it.
     std::vector<TrafficFrame>& Output() { return m_out; }
 
