@@ -118,6 +118,9 @@ private:
     using RequiredLength = std::function<int(int stored)>;
 
     int AwaitReply(uint8_t byte0, uint8_t byte1, int maxPolls, uint8_t* reply, const RequiredLength& required);
+    // A poll whose block the worker delivers before the next poll would end lasts until that
+    // block has come, as a pump that waits for its next message does.
+    void AwaitGatheredBlock();
     // Notes in m_lineLoss why no reply can come any more; false while one still can.
     bool LineGone();
 

@@ -15,6 +15,7 @@
 #include "pages/LineLoss.h"
 #include "resources/Dialog135CodeDownloadIds.h"
 #include "resources/ResourceIds.h"
+#include "toolkit/DialogFont.h"
 #include "serial/AsyncSerialPort.h"
 
 namespace {
@@ -62,8 +63,12 @@ void CCodeDownload::OnInitDialog()
 
     if (auto* send = ControlAs<QLineEdit>(kSendBox))
         m_pUpperCase = send->findChild<QValidator*>();
-    if (auto* box = ControlAs<QPlainTextEdit>(kReceiveBox))
+    if (auto* box = ControlAs<QPlainTextEdit>(kReceiveBox)) {
         box->document()->setUndoRedoEnabled(false);  // a log has nothing to undo, and it would keep every byte
+        // Received text may be of any script: its faces load once the window is up, before
+        // the first text comes, not in the middle of it.
+        QTimer::singleShot(0, box, [box] { toolkit::LoadFallbackFaces(box->font()); });
+    }
     // The HEX choice first: it decides whether the send text is upper-cased.
     m_remembered.Check(kSendHexCheck, "send_hex");
     m_remembered.Check(kReceiveHexCheck, "receive_hex");
