@@ -13,6 +13,7 @@
 // printed. `bench_terminal_flood BYTES hex|text|off [RATE [bare|closed|monitor [fresh]]]` runs
 // one case, paced at RATE bytes a second when not 0.
 #include <QApplication>
+#include <QCheckBox>
 #include <QElapsedTimer>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -235,8 +236,10 @@ int RunOne(int argc, char** argv, size_t total, View view, size_t rate, Record r
     host.show();
     if (record != Record::Bare)
         host.Record(monitor);
-    if (view == View::Text)
-        host.m_page.SetCheck(resources::code_download::kReceiveHexCheck, false);
+    // As a technician chooses it: a click on "HEX".
+    if (auto* hex = host.m_page.ControlAs<QCheckBox>(resources::code_download::kReceiveHexCheck);
+        hex && view == View::Text && hex->isChecked())
+        hex->click();
     host.m_port.OpenDevice(pty.name, platform::LineSettings{});
     app.processEvents();
     const long baselineKb = PeakRssKb();

@@ -63,17 +63,15 @@ void CCodeDownload::OnInitDialog()
 
     if (auto* send = ControlAs<QLineEdit>(kSendBox))
         m_pUpperCase = send->findChild<QValidator*>();
-    if (auto* box = ControlAs<QPlainTextEdit>(kReceiveBox)) {
+    if (auto* box = ControlAs<QPlainTextEdit>(kReceiveBox))
         box->document()->setUndoRedoEnabled(false);  // a log has nothing to undo, and it would keep every byte
-        // Received text may be of any script: its faces load once the window is up, before
-        // the first text comes, not in the middle of it.
-        QTimer::singleShot(0, box, [box] { toolkit::LoadFallbackFaces(box->font()); });
-    }
     // The HEX choice first: it decides whether the send text is upper-cased.
     m_remembered.Check(kSendHexCheck, "send_hex");
     m_remembered.Check(kReceiveHexCheck, "receive_hex");
     OnSendHexToggled();
     m_remembered.Edit(kSendBox, "send_text");
+    if (!IsChecked(kReceiveHexCheck))
+        QTimer::singleShot(0, this, [this] { LoadTextFaces(); });
 
     // Below the download's own button, where the template leaves room.
     AddControl({kStopButton, resources::ControlKind::PushButton, "停止", 25, 172, 50, 14, resources::kDisabled});
@@ -127,7 +125,21 @@ void CCodeDownload::OnSendHexToggled()
         send->setValidator(IsChecked(kSendHexCheck) ? m_pUpperCase : nullptr);
 }
 
-void CCodeDownload::OnReceiveHexToggled() { ShowAllReceived(); }
+void CCodeDownload::OnReceiveHexToggled()
+{
+    if (!IsChecked(kReceiveHexCheck))
+        LoadTextFaces();
+    ShowAllReceived();
+}
+
+void CCodeDownload::LoadTextFaces()
+{
+    auto* box = ControlAs<QPlainTextEdit>(kReceiveBox);
+    if (m_textFacesLoaded || !box)
+        return;
+    m_textFacesLoaded = true;
+    toolkit::LoadFallbackFaces(box->font());
+}
 
 void CCodeDownload::OnClearReceived()
 {
