@@ -1,6 +1,7 @@
 #include "decode/TrafficDecoder.h"
 
 #include <algorithm>
+#include <array>
 
 #include "decode/FieldText.h"
 
@@ -88,6 +89,22 @@ void CTrafficDecoder::Cut(Stream& s, bool final, bool endRaw)
             EmitRaw(s, rawFrom, i);  // a write is a unit of its own
             rawFrom = i;
         }
+        if (!MayBegin(s.direction, s.bytes[i])) {
+            // Raw bytes run on without a word to the recognisers, up to the next byte that may
+            // begin a frame, the next piece's start or the end of a raw row.
+            size_t limit = std::min(n, rawFrom + kRawRowBytes);
+            const size_t next = mark < s.marks.size() && s.marks[mark].offset == i ? mark + 1 : mark;
+            if (next < s.marks.size())
+                limit = std::min(limit, s.marks[next].offset);
+            ++i;
+            while (i < limit && !MayBegin(s.direction, s.bytes[i]))
+                ++i;
+            if (i - rawFrom == kRawRowBytes) {
+                EmitRaw(s, rawFrom, i);
+                rawFrom = i;
+            }
+            continue;
+        }
         Match m = MatchAt(s, i, writeStart, final, frame);
         if (m.kind == MatchKind::NeedMore && final)
             m.kind = MatchKind::None;
@@ -136,6 +153,23 @@ void CTrafficDecoder::Cut(Stream& s, bool final, bool endRaw)
     s.bytes.erase(s.bytes.begin(), s.bytes.begin() + static_cast<std::ptrdiff_t>(keep));
     if (s.bytes.empty())
         s.marks.clear();
+}
+
+bool CTrafficDecoder::MayBegin(LineDirection direction, uint8_t b) const
+{
+    // The first bytes of the recognisers' frames, looked up: this runs for every byte.
+    static constexpr auto kHeads = [](bool sent) {
+        std::array<bool, 256> heads{};
+        for (int c = 0; c < 256; ++c)
+            heads[c] = c == 0x5A || c == 0xFF || c == ':' ||
+                       (sent ? (c >= 0x81 && c <= 0x88) || c == kAutoBaudByte : c >= 0x90 && (c & 0x0F) == 0);
+        return heads;
+    };
+    static constexpr std::array<bool, 256> kSentHeads = kHeads(true);
+    static constexpr std::array<bool, 256> kReceivedHeads = kHeads(false);
+    if (direction == LineDirection::Sent)
+        return kSentHeads[b];
+    return kReceivedHeads[b] || (b == 0xBF && m_awaitAutoBaud) || m_awaitIspValue;
 }
 
 Match CTrafficDecoder::MatchAt(Stream& s, size_t at, const Mark* writeStart, bool final, TrafficFrame& out)

@@ -60,6 +60,8 @@ private:
     // `final`: no more bytes will come. `endRaw`: the raw bytes at the end are a row now
     // (the other direction spoke), a frame still waiting for bytes keeps waiting.
     void Cut(Stream& s, bool final, bool endRaw = false);
+    // False for a byte no recogniser takes as a frame's first: MatchAt would find nothing.
+    bool MayBegin(LineDirection direction, uint8_t b) const;
     decode::Match MatchAt(Stream& s, size_t at, const Mark* writeStart, bool final, TrafficFrame& out);
     void Emit(Stream& s, size_t at, size_t length, TrafficFrame&& frame);
     void EmitRaw(Stream& s, size_t from, size_t to);
