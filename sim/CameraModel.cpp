@@ -264,6 +264,8 @@ void CCameraModel::AnnounceSerialSetting()
     State("serial setting announced");
 }
 
+bool CCameraModel::EvenParity() const { return m_params[kParamParity] != 0; }
+
 void CCameraModel::ApplySerialSetting(int baudIndex, int parityIndex)
 {
     if (!m_serialAnnounced) {

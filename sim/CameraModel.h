@@ -67,6 +67,7 @@ public:
     void SetFocusManual(bool manual);
     void AnnounceSerialSetting();
     void ApplySerialSetting(int baudIndex, int parityIndex);
+    bool EvenParity() const;
 
     // Sensor registers: one file for the 16-bit address form, one for the 8-bit form.
     uint8_t SensorRegister16(uint16_t address) const { return m_sensor16[address]; }

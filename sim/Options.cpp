@@ -70,6 +70,8 @@ const char* UsageText()
            "                        /tmp/morven-ports-$UID)\n"
            "  --com N               port number 1..256 (default: lowest free from 200)\n"
            "  --log FILE            log to FILE instead of stderr\n"
+           "  --line-rate BAUD      bytes move both ways at the rate of a line at BAUD (10 bits a byte,\n"
+           "                        11 when the camera's parameter block sets even parity)\n"
            "Camera state:\n"
            "  --limits ZMAX,ZMIN,FMAX,FMIN   motor limits (default 1000,0,300,-300)\n"
            "  --offset-word HEX     curve offset word (default: byte 6 of the parameter block)\n"
@@ -108,6 +110,7 @@ std::optional<SimOptions> ParseOptions(const std::vector<std::string>& args, Inf
         {"--port-dir", [&](auto&, auto& v) { o.portDir = v; }},
         {"--com", [&](auto& n, auto& v) { o.com = static_cast<int>(DecimalIn(n, v, 1, 256)); }},
         {"--log", [&](auto&, auto& v) { o.logPath = v; }},
+        {"--line-rate", [&](auto& n, auto& v) { o.lineRate = static_cast<int>(DecimalIn(n, v, 50, 4000000)); }},
         {"--limits", [&](auto& n, auto& v) { o.limits = LimitsFrom(n, v); }},
         {"--offset-word", [&](auto& n, auto& v) { o.offsetWord = static_cast<uint16_t>(HexIn(n, v, 0xFFFF)); }},
         {"--params", [&](auto& n, auto& v) { o.params = HexBlock<13>(n, v); }},

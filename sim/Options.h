@@ -25,6 +25,7 @@ struct SimOptions {
     std::optional<std::string> portDir;
     std::optional<int> com;
     std::optional<std::string> logPath;
+    int lineRate = 0;  // baud; 0: bytes move as fast as the pty takes them
 
     // Camera state at start
     MotorLimits limits;

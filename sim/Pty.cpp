@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
+#include <poll.h>
 #include <stdexcept>
 #include <termios.h>
 #include <unistd.h>
@@ -40,8 +41,9 @@ CPty::CPty()
         Fail("ptsname_r");
     }
     m_devicePath = name;
-    m_slave = ::open(name, O_RDWR | O_NOCTTY | O_CLOEXEC);
-    if (m_slave < 0) {
+    // Opened once and closed again: only a master whose slave has been closed reports the hang-up.
+    const int slave = ::open(name, O_RDWR | O_NOCTTY | O_CLOEXEC);
+    if (slave < 0) {
         const int err = errno;
         ::close(m_master);
         errno = err;
@@ -50,20 +52,27 @@ CPty::CPty()
     // Raw from the start: with echo or line editing on, a client that never sets its
     // line up would hand our own replies back to us as requests.
     termios settings{};
-    if (::tcgetattr(m_slave, &settings) == 0) {
+    if (::tcgetattr(slave, &settings) == 0) {
         ::cfmakeraw(&settings);
-        ::tcsetattr(m_slave, TCSANOW, &settings);
+        ::tcsetattr(slave, TCSANOW, &settings);
     }
+    ::close(slave);
     const int flags = ::fcntl(m_master, F_GETFL);
     ::fcntl(m_master, F_SETFL, flags | O_NONBLOCK);
 }
 
 CPty::~CPty()
 {
-    if (m_slave >= 0)
-        ::close(m_slave);
     if (m_master >= 0)
         ::close(m_master);
+}
+
+CPty::Look CPty::LookAtLine() const
+{
+    pollfd fd{m_master, POLLIN, 0};
+    if (::poll(&fd, 1, 0) <= 0)
+        return {};
+    return {(fd.revents & POLLHUP) != 0, (fd.revents & POLLIN) != 0};
 }
 
 ssize_t CPty::Read(uint8_t* buffer, size_t capacity)
@@ -74,7 +83,7 @@ ssize_t CPty::Read(uint8_t* buffer, size_t capacity)
             return n;
         if (errno == EINTR)
             continue;
-        // EIO is what the master reports while no slave is open; we hold one, so it is transient.
+        // EIO: nobody holds the line and nothing is left of what the last client wrote.
         return errno == EAGAIN || errno == EIO ? 0 : -1;
     }
 }

@@ -1,5 +1,5 @@
 // The camera's end of the serial line: a pseudo-terminal master, its slave device set raw.
-// camsim keeps one slave descriptor open itself, so the master never polls a hang-up between clients.
+// camsim holds no slave descriptor of its own: the master's hang-up tells that nobody holds the line.
 #pragma once
 
 #include <cstddef>
@@ -19,6 +19,12 @@ public:
     int MasterFd() const { return m_master; }
     const std::string& DevicePath() const { return m_devicePath; }
 
+    struct Look {
+        bool hungUp = false;    // no slave descriptor is open
+        bool readable = false;  // bytes are waiting, also those a client wrote before it let go
+    };
+    Look LookAtLine() const;
+
     // Non-blocking: bytes read, 0 when nothing is waiting, -1 on a real error.
     ssize_t Read(uint8_t* buffer, size_t capacity);
     // Non-blocking: bytes taken, 0 when the line is full.
@@ -26,7 +32,6 @@ public:
 
 private:
     int m_master = -1;
-    int m_slave = -1;
     std::string m_devicePath;
 };
 

@@ -4,9 +4,9 @@
 
 #include "CameraModel.h"
 #include "Dispatcher.h"
+#include "LineRate.h"
 #include "Options.h"
 #include "PortLink.h"
-#include "PortWatch.h"
 #include "Pty.h"
 #include "ReplyQueue.h"
 #include "SimLog.h"
@@ -20,6 +20,7 @@
 #include "protocols/Visca.h"
 
 #include <memory>
+#include <poll.h>
 #include <vector>
 
 namespace camsim {
@@ -37,17 +38,21 @@ public:
     int Run();
 
 private:
+    // Free: nobody holds the line. Held: a client does. Letting go: it hung up, and what it
+    // wrote before is still being read.
+    enum class Port { Free, Held, LettingGo };
+
+    pollfd LineFd(TimePoint now) const;
+    void WatchPort(const pollfd& line, TimePoint now);
+    void EndSession();
     void ReadLine(TimePoint now);
-    void DrainLine();
-    void PortEvents();
-    void LogOpens(const CPortWatch::Change& change);
-    void FlushOutput();
+    void FlushOutput(TimePoint now);
+    int FrameBits() const { return m_model.EvenParity() ? 11 : 10; }
 
     CSimLog& m_log;
     CStopSignals m_signals;  // first in, last out: a stop signal during teardown is ignored
     CPty m_pty;
     CPortLink m_link;
-    CPortWatch m_watch;
     CReplyQueue m_replies;
     CCameraModel m_model;
     CFramedCommands m_framed;
@@ -59,6 +64,11 @@ private:
     CBootLoader m_boot;
     CByteDispatcher m_dispatcher;
     std::vector<uint8_t> m_output;
+    Port m_port = Port::Free;
+    TimePoint m_lastInput{};  // of the session letting go: its last byte, or the hang-up
+    CLineRate m_inbound;
+    CLineRate m_outbound;
+    bool m_inboundBusy = false;  // bytes are waiting in the pty, being carried at the line's rate
 };
 
 }  // namespace camsim

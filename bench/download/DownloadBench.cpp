@@ -5,6 +5,8 @@
 // (a network serial bridge, an adapter that reports its room coarsely). Reports, per run and
 // as medians of the runs: whether the download succeeded, whether every byte arrived, the
 // image's rate at the far end and its ratio to the drain rate and to the plain writer.
+// Then the download to camsim on a line of 9600 baud: the time from the boot loader's answer
+// to the image's last byte at the camera, beside the time the line itself needs.
 // `bench_download [RATE [BYTES [RUNS]]]`, defaults 5760 49152 3.
 #include <algorithm>
 #include <cstdio>
@@ -21,6 +23,7 @@
 #include "platform/Tick.h"
 #include "serial/AsyncSerialPort.h"
 #include "serial/RuntimeException.h"
+#include "support/CamSimProcess.h"
 #include "support/PacedReader.h"
 #include "support/PtyPair.h"
 #include "support/TempFolder.h"
@@ -123,6 +126,50 @@ Run PlainWriter(size_t rate, unsigned periodMs, const Bytes& image)
     return run;
 }
 
+// Seconds of camsim's log stamp "[seconds.millis] " on the line holding `text`; -1 when none does.
+double LogStamp(const std::string& log, const std::string& text)
+{
+    const size_t at = log.find(text);
+    if (at == std::string::npos)
+        return -1;
+    const size_t begin = log.rfind('[', at);
+    return begin == std::string::npos ? -1 : std::strtod(log.c_str() + begin + 1, nullptr);
+}
+
+// The image into camsim at `baud`: seconds from the handshake's answer until the last byte
+// reached the camera (the stream's end is logged after its 300 ms of quiet); -1 on a failure.
+double CamsimDownload(int baud, const Bytes& image, const std::string& file)
+{
+    constexpr double kStreamQuiet = 0.3;
+    CamSimProcess sim({"--line-rate", std::to_string(baud)});
+    PtyConsole console(sim.DevicePath());
+    CMorvenMsgHandle handle;
+    handle.Attach(&console, &console.SharedPort());
+    console.EnsurePortOpen();
+    FilePrompter prompter(file);
+    platform::InstallPrompter(&prompter);
+    bool sent = false;
+    try {
+        CDownloadJob job(console, handle);
+        job.SetDevicePath(sim.DevicePath());
+        sent = job.DownloadToMemory(&CDownloadJob::ChooseLoaderFile).outcome == CDownloadJob::Outcome::Sent;
+    } catch (const CRuntimeException& e) {
+        std::fprintf(stderr, "download failed: %s\n", ExceptionText(e).c_str());
+    }
+    platform::InstallPrompter(nullptr);
+    const std::string streamLine = "boot stream " + std::to_string(image.size()) + " bytes";
+    const bool arrived = sent && sim.WaitForLog("boot stream ended", kArrivalLimitMs);
+    console.SharedPort().Close();
+    const std::string log = sim.LogText();
+    const double answered = LogStamp(log, "boot handshake [40] answer ok");
+    const double ended = LogStamp(log, streamLine);
+    if (!arrived || answered < 0 || ended < 0 || log.find("boot stream ended (line quiet)") == std::string::npos) {
+        std::fprintf(stderr, "download to camsim failed:\n%s", log.c_str());
+        return -1;
+    }
+    return ended - kStreamQuiet - answered;
+}
+
 double Median(std::vector<double> values)
 {
     std::sort(values.begin(), values.end());
@@ -172,5 +219,23 @@ int main(int argc, char** argv)
         std::printf("  median: download %.0f B/s = %.3f of the drain rate, %.3f of the plain writer; plain writer %.3f\n",
                     dl, dl / static_cast<double>(rate), pl > 0 ? dl / pl : 0.0, pl / static_cast<double>(rate));
     }
+
+    constexpr int kBaud = 9600;
+    const Bytes lineImage(image.begin(), image.begin() + std::min<size_t>(bytes, 9600));
+    const std::string lineFile = folder.File("line.bin");
+    WriteBytes(lineFile, std::string(lineImage.begin(), lineImage.end()));
+    // 10 bits a byte: start bit, 8 data bits, stop bit.
+    const double lineSeconds = static_cast<double>(lineImage.size()) * 10 / kBaud;
+    std::printf("download of %zu bytes to camsim --line-rate %d (the line needs %.3f s), %d runs\n",
+                lineImage.size(), kBaud, lineSeconds, runs);
+    std::vector<double> times;
+    for (int k = 0; k < runs; ++k) {
+        const double took = CamsimDownload(kBaud, lineImage, lineFile);
+        allGood = allGood && took > 0;
+        times.push_back(took);
+        std::printf("  run %d: %.3f s (%.3f of the line's time)\n", k + 1, took, took / lineSeconds);
+    }
+    const double median = Median(times);
+    std::printf("  median: %.3f s = %.3f of the line's time\n", median, median / lineSeconds);
     return allGood ? 0 : 1;
 }

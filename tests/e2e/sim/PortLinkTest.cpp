@@ -1,5 +1,5 @@
 // camsim's place in the port folder: the COM<n> link, refusal of a taken number, clean exit,
-// and a line that keeps working while clients open and close it.
+// and a line that keeps working while clients open, close and die.
 #include "SimLine.h"
 #include "support/CamSimProcess.h"
 #include "support/PtyPair.h"
@@ -7,6 +7,7 @@
 
 #include <csignal>
 #include <cstdlib>
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -125,6 +126,26 @@ TEST(CamSimPortLink, LineKeepsWorkingAcrossRepeatedOpenAndClose)
     }
     EXPECT_TRUE(sim.WaitForLog("port closed", 5000)) << sim.LogText();
     EXPECT_NE(sim.LogText().find("port opened"), std::string::npos);
+}
+
+// The kernel closes a killed client's descriptors: the line hangs up like any other close.
+TEST(CamSimPortLink, ClientKilledWithSigkillLetsGoOfThePort)
+{
+    CamSimProcess sim;
+    const pid_t client = ::fork();
+    if (client == 0) {
+        if (::open(sim.DevicePath().c_str(), O_RDWR | O_NOCTTY) < 0)
+            ::_exit(1);
+        for (;;)
+            ::pause();
+    }
+    ASSERT_GT(client, 0);
+    EXPECT_TRUE(sim.WaitForLog("port opened", 5000)) << sim.LogText();
+    ::kill(client, SIGKILL);
+    ::waitpid(client, nullptr, 0);
+    EXPECT_TRUE(sim.WaitForLog("port closed", 5000)) << sim.LogText();
+    SimLine line(sim.DevicePath());
+    EXPECT_EQ(line.Transact(HexBytes("5A A5 00 02 08 07 FF"), 15).size(), 15u) << sim.LogText();
 }
 
 TEST(CamSimPortLink, PartialFrameOfAClosedSessionDoesNotSpoilTheNext)
