@@ -109,7 +109,9 @@ void CTrafficModel::Clear()
     emit countsChanged();
 }
 
-TrafficFrame CTrafficModel::Frame(int row) const
+TrafficFrame CTrafficModel::Frame(int row) const { return Decoded(row); }
+
+const TrafficFrame& CTrafficModel::Decoded(int row) const
 {
     if (row != m_decodedRow) {
         m_decoded = m_rows.At(static_cast<size_t>(row));
@@ -140,9 +142,7 @@ QVariant CTrafficModel::data(const QModelIndex& index, int role) const
 {
     if (!index.isValid() || index.row() >= rowCount())
         return {};
-    if (index.row() != m_decodedRow)
-        Frame(index.row());
-    const TrafficFrame& f = m_decoded;
+    const TrafficFrame& f = Decoded(index.row());
     switch (role) {
     case Qt::DisplayRole:
     case Qt::ToolTipRole:

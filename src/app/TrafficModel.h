@@ -57,6 +57,8 @@ private:
     void Keep(const std::vector<TrafficFrame>& rows, size_t dropped);
     // Tells the views of the rows kept since the last time, the cap applied.
     void Show();
+    // A view asks for a row's columns one after another: the row is decoded once for them.
+    const TrafficFrame& Decoded(int row) const;
 
     CTrafficRecorder* m_recorder = nullptr;
     QTimer m_quietTimer;
@@ -66,7 +68,6 @@ private:
     bool m_countsChanged = false;
     size_t m_rowCap;
     size_t m_dropped = 0;
-    // A view asks for a row's columns one after another: the row is decoded once for them.
     mutable int m_decodedRow = -1;
     mutable TrafficFrame m_decoded;
 };
