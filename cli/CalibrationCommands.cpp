@@ -1,5 +1,6 @@
 // The two lens calibrations of the curve pages: the focus curve run and the curve offset run,
 // through the same jobs the pages run.
+#include <cstdint>
 #include <cstdio>
 #include <filesystem>
 #include <limits>
@@ -83,7 +84,7 @@ int RunCalibrateCurve(CommandContext& ctx)
         ReportStopped("calibrate-curve");
     if (result.outcome != CCurveCalibrationJob::Outcome::Done)
         return kExitCamera;
-    // As the page's "保存", the record holds what the run gave, failed points included.
+    // Only a run that gave every point reaches here: a failed one writes no file.
     if (!savePath.empty()) {
         if (const std::string failure = AppendCurveRecord(savePath, result.record, LocalTimeNow()); !failure.empty())
             platform::ShowMessage(failure);
@@ -114,9 +115,10 @@ int RunCalibrateOffset(CommandContext& ctx)
     const std::optional<int64_t> hi =
         maxText ? std::optional<int64_t>(ParseDecimal(*maxText, "--max", kFocusMaxLowest, kFocusMaxHighest))
                 : std::nullopt;
-    // The page's near offset box is sent as typed.
-    const int typedNearOffset =
-        nearOffsetText ? static_cast<int>(ParseDecimal(*nearOffsetText, "--near-offset", kIntMin, kIntMax)) : 0;
+    // The page's near offset box: one signed byte of the offset word.
+    std::optional<int> typedNearOffset;
+    if (nearOffsetText)
+        typedNearOffset = static_cast<int>(ParseDecimal(*nearOffsetText, "--near-offset", INT8_MIN, INT8_MAX));
 
     // The console's start-up reading, then the page's own reading of its section.
     LoadPortSettings();
@@ -124,6 +126,9 @@ int RunCalibrateOffset(CommandContext& ctx)
     const bool nearMode = nearFlag.value_or(stored.nearMode);
     const bool farMode = farFlag.value_or(stored.farMode);
     const bool writeFlash = writeFlag.value_or(stored.writeFlash);
+    // Without it the word written would hold a near offset nobody chose.
+    if (!nearMode && writeFlash && !typedNearOffset)
+        throw UsageError("calibrate-offset with the near end off and --write needs --near-offset");
     const CCurveOffsetJob::Window window = CCurveOffsetJob::CorrectWindow(
         std::to_string(lo.value_or(stored.focusMin)), std::to_string(hi.value_or(stored.focusMax)));
     if (const auto refusal = CCurveOffsetJob::Refusal(window))

@@ -4,6 +4,7 @@
 #include <limits>
 #include <optional>
 #include <string>
+#include <utility>
 
 #include "CliConsole.h"
 #include "Commands.h"
@@ -114,8 +115,36 @@ int RunUserDefaults(CommandContext& ctx)
     return kExitDone;
 }
 
+// The keys of the fields that differ between two blocks, comma-separated.
+std::string DifferingUserKeys(const UserConfigBlock& w, const UserConfigBlock& r)
+{
+    const std::pair<const char*, bool> fields[] = {
+        {"baud", w.baudRate != r.baudRate},
+        {"parity", w.parity != r.parity},
+        {"curve", w.curveNumber != r.curveNumber},
+        {"frame_rate", w.frameRate != r.frameRate},
+        {"address", w.address != r.address},
+        {"mode", w.mode != r.mode},
+        {"curve_valid", w.curveValid != r.curveValid},
+        {"offset1", w.offset1 != r.offset1},
+        {"offset2", w.offset2 != r.offset2},
+        {"manual_focus", w.manualFocus != r.manualFocus},
+        {"manual_wb", w.manualWhiteBalance != r.manualWhiteBalance},
+        {"reserved", w.reserved != r.reserved},
+        {"flags", w.flags != r.flags},
+        {"daynight", w.dayNight != r.dayNight},
+        {"brightness", w.brightness != r.brightness},
+    };
+    std::string keys;
+    for (const auto& [key, differs] : fields)
+        if (differs)
+            keys += (keys.empty() ? "" : ", ") + std::string(key);
+    return keys;
+}
+
 int RunUserWrite(CommandContext& ctx)
 {
+    const bool verify = !ctx.args.TakeFlag("no-verify");
     std::vector<UserAssignment> assignments;
     while (auto word = ctx.args.NextIfAny())
         assignments.push_back(ParseUserAssignment(*word));
@@ -131,6 +160,17 @@ int RunUserWrite(CommandContext& ctx)
     }
     link.handle.WriteUserConfig(block);
     ctx.out.Print(UserBlockReport(block));
+    if (!verify)
+        return kExitDone;
+    // The camera's acknowledgement says nothing: only the block read back shows it took the write.
+    UserConfigBlock readBack;
+    if (!link.handle.ReadUserConfig(readBack))
+        return kExitCamera;
+    if (readBack != block) {
+        std::fprintf(stderr, "morvenctl: the camera did not take the user data: %s differ\n",
+                     DifferingUserKeys(block, readBack).c_str());
+        return kExitCamera;
+    }
     return kExitDone;
 }
 

@@ -80,14 +80,15 @@ int RunIspRead(CommandContext& ctx)
         char shown[8];
         std::snprintf(shown, sizeof shown, "%02x  ", static_cast<unsigned>(value));
         plain += got ? shown : "--  ";
-        if (got) {
-            values.emplace_back(value);
-        } else {
+        if (!got) {
+            // A bare byte names no register: a late answer would be taken for the next one.
             values.emplace_back(nullptr);
             char text[16];
             std::snprintf(text, sizeof text, " %X", static_cast<unsigned>(registerAddress));
             missing += text;
+            break;
         }
+        values.emplace_back(value);
         PumpMessages(kReadGapMs);
     }
     CReport r;
@@ -96,7 +97,7 @@ int RunIspRead(CommandContext& ctx)
     r.SetPlain(plain + "\n");
     ctx.out.Print(r);
     if (!missing.empty()) {
-        std::fprintf(stderr, "morvenctl: no byte came for register(s)%s\n", missing.c_str());
+        std::fprintf(stderr, "morvenctl: no byte came for register%s; the read ended there\n", missing.c_str());
         return kExitCamera;
     }
     return kExitDone;

@@ -76,7 +76,7 @@ const char* UsageText()
            "  params                the camera parameter block\n"
            "  user read             the user data block from the camera\n"
            "  user defaults         the user data block from the settings file\n"
-           "  user write [KEY=VALUE...]\n"
+           "  user write [--no-verify] [KEY=VALUE...]\n"
            "                        read the block, replace fields, write it\n"
            "  limits                motor limits\n"
            "  motor ZOOM FOCUS      move the motors\n"

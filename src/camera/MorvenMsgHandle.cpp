@@ -1,5 +1,6 @@
 #include "camera/MorvenMsgHandle.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include "platform/MessagePump.h"
@@ -38,8 +39,22 @@ void CMorvenMsgHandle::ResetRing() { m_ring.Reset(); }
 
 bool CMorvenMsgHandle::RingEmpty() { return m_ring.Empty(); }
 
+int CMorvenMsgHandle::FindCandidate(uint8_t byte0, uint8_t byte1, Prefix prefix)
+{
+    for (;;) {
+        const int stored = FindFrameHeader(byte0, byte1);
+        if (stored < 2 || prefix.size() == 0)
+            return stored;
+        uint8_t head[kReplySize];
+        const int count = m_ring.Peek(0, std::min(static_cast<int>(prefix.size()), kReplySize), head);
+        if (std::equal(head, head + count, prefix.begin()))
+            return stored;
+        m_ring.DropFirst();
+    }
+}
+
 int CMorvenMsgHandle::AwaitReply(uint8_t byte0, uint8_t byte1, int maxPolls, uint8_t* reply,
-                                 const RequiredLength& required)
+                                 const RequiredLength& required, Prefix prefix)
 {
     std::memset(reply, 0, kReplySize);
     m_lineLoss.clear();
@@ -48,13 +63,13 @@ int CMorvenMsgHandle::AwaitReply(uint8_t byte0, uint8_t byte1, int maxPolls, uin
     for (int poll = 0; poll < maxPolls; ++poll) {
         PumpMessages(kPollMs);
         AwaitGatheredBlock();
-        const int stored = FindFrameHeader(byte0, byte1);
+        const int stored = FindCandidate(byte0, byte1, prefix);
         if (stored >= required(stored))
             break;
         if (LineGone()) {
             // The worker delivers what arrived before it reports the loss: a reply that came
             // just before still counts.
-            if (const int last = FindFrameHeader(byte0, byte1); last >= required(last))
+            if (const int last = FindCandidate(byte0, byte1, prefix); last >= required(last))
                 m_lineLoss.clear();
             break;
         }

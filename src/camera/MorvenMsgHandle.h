@@ -116,11 +116,18 @@ private:
     };
     // Length the wait needs, given the bytes stored from the header on.
     using RequiredLength = std::function<int(int stored)>;
+    // The bytes the awaited reply begins with (the header included); empty takes any.
+    using Prefix = std::initializer_list<uint8_t>;
 
-    int AwaitReply(uint8_t byte0, uint8_t byte1, int maxPolls, uint8_t* reply, const RequiredLength& required);
+    int AwaitReply(uint8_t byte0, uint8_t byte1, int maxPolls, uint8_t* reply, const RequiredLength& required,
+                   Prefix prefix = {});
     // A poll whose block the worker delivers before the next poll would end lasts until that
     // block has come, as a pump that waits for its next message does.
     void AwaitGatheredBlock();
+    // Like FindFrameHeader, but a candidate whose bytes so far differ from `prefix` is dropped
+    // and the search goes on behind it: a stray header, or another request's late reply,
+    // never hides the reply that follows it.
+    int FindCandidate(uint8_t byte0, uint8_t byte1, Prefix prefix);
     // Notes in m_lineLoss why no reply can come any more; false while one still can.
     bool LineGone();
 
@@ -131,7 +138,7 @@ private:
     void SendLens(LensMotion motion, int protocol);
     void SendPanTilt(PanTiltMotion motion);
 
-    Reply Transact(const uint8_t* request, size_t size, int waitLength, int maxPolls);
+    Reply Transact(const uint8_t* request, size_t size, Prefix prefix, int waitLength, int maxPolls);
     int IspRead(const uint8_t* frame, size_t size, int& value);
 
     IConsole* m_pConsole = nullptr;

@@ -54,20 +54,23 @@ int16_t CMorvenMsgHandle::Reply::Int16At(int offset) const
     return static_cast<int16_t>((bytes[offset] << 8) | bytes[offset + 1]);
 }
 
-CMorvenMsgHandle::Reply CMorvenMsgHandle::Transact(const uint8_t* request, size_t size, int waitLength, int maxPolls)
+CMorvenMsgHandle::Reply CMorvenMsgHandle::Transact(const uint8_t* request, size_t size, Prefix prefix, int waitLength,
+                                                   int maxPolls)
 {
     ResetRing();
     Send(request, size);
     Reply reply;
-    reply.length = AwaitReply(kHead0, kHead1, maxPolls, reply.bytes.data(), [waitLength](int) { return waitLength; });
+    reply.length = AwaitReply(
+        kHead0, kHead1, maxPolls, reply.bytes.data(), [waitLength](int) { return waitLength; }, prefix);
     return reply;
 }
 
 int CMorvenMsgHandle::ReadDeviceConfig(DeviceConfigRecord& record)
 {
     const uint8_t request[] = {kHead0, kHead1, 0x00, 0x02, kCommand, 0x0C, kEnd};
-    const Reply reply = Transact(request, sizeof request, 19, kPolls);
-    if (!reply.Begins({kHead0, kHead1, 0x00, 0x0F, kCommand, 0x0C}, 19)) {
+    const Prefix head = {kHead0, kHead1, 0x00, 0x0F, kCommand, 0x0C};
+    const Reply reply = Transact(request, sizeof request, head, 19, kPolls);
+    if (!reply.Begins(head, 19)) {
         platform::ShowMessage("读取机芯参数配置失败!");
         return 0;
     }
@@ -78,8 +81,9 @@ int CMorvenMsgHandle::ReadDeviceConfig(DeviceConfigRecord& record)
 int CMorvenMsgHandle::ReadUserConfig(UserConfigBlock& block)
 {
     const uint8_t request[] = {kHead0, kHead1, 0x00, 0x02, kCommand, 0x0E, kEnd};
-    const Reply reply = Transact(request, sizeof request, 22, kPolls);
-    if (!reply.Begins({kHead0, kHead1, 0x00, 0x12, kCommand, 0x0E}, 22)) {
+    const Prefix head = {kHead0, kHead1, 0x00, 0x12, kCommand, 0x0E};
+    const Reply reply = Transact(request, sizeof request, head, 22, kPolls);
+    if (!reply.Begins(head, 22)) {
         platform::ShowMessage("读取用户配置失败!");
         return 0;
     }
@@ -94,15 +98,16 @@ int CMorvenMsgHandle::WriteUserConfig(const UserConfigBlock& block)
     std::copy(bytes.begin(), bytes.end(), request + 6);
     request[sizeof request - 1] = kEnd;
     // The acknowledgement is awaited only to let the camera finish; it is not examined.
-    Transact(request, sizeof request, 7, kPolls);
+    Transact(request, sizeof request, {}, 7, kPolls);
     return 0;
 }
 
 int CMorvenMsgHandle::ReadMotorLimits()
 {
     const uint8_t request[] = {kHead0, kHead1, 0x00, 0x02, kCommand, 0x07, kEnd};
-    const Reply reply = Transact(request, sizeof request, 14, kPolls);
-    if (!reply.Begins({kHead0, kHead1, 0x00, 0x0A, kCommand, 0x07}, 14)) {
+    const Prefix head = {kHead0, kHead1, 0x00, 0x0A, kCommand, 0x07};
+    const Reply reply = Transact(request, sizeof request, head, 14, kPolls);
+    if (!reply.Begins(head, 14)) {
         platform::ShowMessage("读取马达位置极限值失败!");
         return 0;
     }
@@ -117,8 +122,9 @@ int CMorvenMsgHandle::ReadMotorLimits()
 int CMorvenMsgHandle::SetMotorPosition(int zoom, int focus)
 {
     const uint8_t request[] = {kHead0, kHead1, 0x00, 0x06, kCommand, 0x01, High(zoom), Low(zoom), High(focus), Low(focus), kEnd};
-    const Reply reply = Transact(request, sizeof request, 7, kPolls);
-    if (!reply.Begins({kHead0, kHead1, 0x00, 0x03, kCommand, 0x01}, 7)) {
+    const Prefix head = {kHead0, kHead1, 0x00, 0x03, kCommand, 0x01};
+    const Reply reply = Transact(request, sizeof request, head, 7, kPolls);
+    if (!reply.Begins(head, 7)) {
         platform::ShowMessage(Format("设置马达失败! zoom = %d. focus = %d", zoom, focus));
         return 0;
     }
@@ -128,17 +134,21 @@ int CMorvenMsgHandle::SetMotorPosition(int zoom, int focus)
 int CMorvenMsgHandle::ReadFocusCurve(int zoom, int16_t* values, int& count)
 {
     const uint8_t request[] = {kHead0, kHead1, 0x00, 0x04, kCommand, 0x09, High(zoom), Low(zoom), kEnd};
+    const Prefix head = {kHead0, kHead1, 0x00, 0x18, kCommand, 0x09};
     ResetRing();
     Send(request, sizeof request);
     Reply reply;
-    reply.length = AwaitReply(kHead0, kHead1, kPolls, reply.bytes.data(), [this](int stored) {
-        uint8_t announced[2];
-        if (stored < 8 || m_ring.Peek(6, 2, announced) < 2)
-            return kFocusCurveWait;
-        return FocusCurveLength((announced[0] << 8) | announced[1]);
-    });
+    reply.length = AwaitReply(
+        kHead0, kHead1, kPolls, reply.bytes.data(),
+        [this](int stored) {
+            uint8_t announced[2];
+            if (stored < 8 || m_ring.Peek(6, 2, announced) < 2)
+                return kFocusCurveWait;
+            return FocusCurveLength((announced[0] << 8) | announced[1]);
+        },
+        head);
     const int announced = (reply.bytes[6] << 8) | reply.bytes[7];
-    if (!reply.Begins({kHead0, kHead1, 0x00, 0x18, kCommand, 0x09}, FocusCurveLength(announced))) {
+    if (!reply.Begins(head, FocusCurveLength(announced))) {
         platform::ShowMessage(kFocusCurveFailedText);
         return 0;
     }
@@ -153,9 +163,10 @@ int CMorvenMsgHandle::ReadFocusValue(int zoom, int focus, int32_t& value)
     // The move's own failure message is enough; the measure is asked for regardless.
     SetMotorPosition(zoom, focus);
     const uint8_t request[] = {kHead0, kHead1, 0x00, 0x02, kCommand, 0x02, kEnd};
-    const Reply reply = Transact(request, sizeof request, 26, kPolls);
     // The camera answers this request with code 0x00.
-    if (!reply.Begins({kHead0, kHead1, 0x00, 0x16, kCommand, 0x00}, 26))
+    const Prefix head = {kHead0, kHead1, 0x00, 0x16, kCommand, 0x00};
+    const Reply reply = Transact(request, sizeof request, head, 26, kPolls);
+    if (!reply.Begins(head, 26))
         return 0;
     value = static_cast<int32_t>((uint32_t{reply.bytes[10]} << 24) | (uint32_t{reply.bytes[11]} << 16) |
                                  (uint32_t{reply.bytes[12]} << 8) | uint32_t{reply.bytes[13]});
@@ -165,8 +176,10 @@ int CMorvenMsgHandle::ReadFocusValue(int zoom, int focus, int32_t& value)
 int CMorvenMsgHandle::WriteCurveOffset(int offset)
 {
     const uint8_t request[] = {kHead0, kHead1, 0x00, 0x04, kCommand, 0x04, High(offset), Low(offset), kEnd};
-    const Reply reply = Transact(request, sizeof request, 7, kPolls);
-    if (!reply.Begins({kHead0, kHead1, 0x00, 0x03, kCommand, 0x04, 0x00}, 7)) {
+    // The status byte is the camera's verdict, not a sign of another reply: not part of the search.
+    const Prefix head = {kHead0, kHead1, 0x00, 0x03, kCommand, 0x04};
+    const Reply reply = Transact(request, sizeof request, head, 7, kPolls);
+    if (!reply.Begins(head, 7) || reply.bytes[6] != 0x00) {
         platform::ShowMessage("写曲线偏移量失败!");
         return 0;
     }
@@ -177,8 +190,9 @@ int CMorvenMsgHandle::ReadCurveOffset(int16_t& offset)
 {
     const uint8_t request[] = {kHead0, kHead1, 0x00, 0x02, kCommand, 0x03, kEnd};
     // The offset's low byte lies one past the declared length: wait for it too.
-    const Reply reply = Transact(request, sizeof request, 8, kPolls);
-    if (!reply.Begins({kHead0, kHead1, 0x00, 0x03, kCommand, 0x03}, 8)) {
+    const Prefix head = {kHead0, kHead1, 0x00, 0x03, kCommand, 0x03};
+    const Reply reply = Transact(request, sizeof request, head, 8, kPolls);
+    if (!reply.Begins(head, 8)) {
         platform::ShowMessage("读取曲线偏移量失败!");
         return 0;
     }
@@ -189,8 +203,11 @@ int CMorvenMsgHandle::ReadCurveOffset(int16_t& offset)
 int CMorvenMsgHandle::CalibrateCurvePoint(int zoom, int16_t& focus)
 {
     const uint8_t request[] = {kHead0, kHead1, 0x00, 0x04, kCommand, 0x00, High(zoom), Low(zoom), kEnd};
-    const Reply reply = Transact(request, sizeof request, 26, kCalibrationPolls);
-    if (!reply.Begins({kHead0, kHead1, 0x00, 0x16, kCommand, 0x00}, 26)) {
+    // The answer begins with the zoom it calibrated: one naming another zoom is an earlier
+    // point's late answer (or a position the camera could not reach), never this point's value.
+    const Prefix head = {kHead0, kHead1, 0x00, 0x16, kCommand, 0x00, High(zoom), Low(zoom)};
+    const Reply reply = Transact(request, sizeof request, head, 26, kCalibrationPolls);
+    if (!reply.Begins(head, 26)) {
         platform::ShowMessage(Format("曲线校准失败! zoom = %d", zoom));
         return 0;
     }

@@ -98,6 +98,13 @@ int CReplyRing::Peek(int offset, int length, uint8_t* out) const
     return count;
 }
 
+void CReplyRing::DropFirst()
+{
+    std::lock_guard lock(m_mutex);
+    if (StoredLocked() > 0)
+        AdvanceLocked();
+}
+
 void CReplyRing::Reset()
 {
     std::lock_guard lock(m_mutex);

@@ -26,6 +26,8 @@ public:
     int CopyOut(uint8_t* buffer);
     // Up to `length` stored bytes from `offset` on into `out`, kept stored; returns the count.
     int Peek(int offset, int length, uint8_t* out) const;
+    // Drops the oldest stored byte, so that the next search passes a header that led nowhere.
+    void DropFirst();
     void Reset();
     bool Empty() const;
 

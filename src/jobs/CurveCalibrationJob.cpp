@@ -35,18 +35,15 @@ CCurveCalibrationJob::Result CCurveCalibrationJob::Run(int16_t zoomMin, int16_t 
         return result;
     }
 
-    std::array<int16_t, 16> curve{};
-    int curveCount = 0;
-    if (!m_handle.ReadFocusCurve(zoomMax, curve.data(), curveCount)) {
+    if (!ReadCurveHolding(m_handle, zoomMax, kStartCurveIndex, m_refCurve)) {
         result.outcome = Outcome::CurveReadFailed;
         return result;
     }
-    m_refCurve = curve;
     if (Asked(hooks.stopRequested)) {
         result.outcome = Outcome::Stopped;
         return result;
     }
-    if (!m_handle.SetMotorPosition(zoomMax, m_refCurve[4])) {
+    if (!m_handle.SetMotorPosition(zoomMax, m_refCurve[kStartCurveIndex])) {
         result.outcome = Outcome::MotorFailed;
         return result;
     }
@@ -59,27 +56,28 @@ CCurveCalibrationJob::Result CCurveCalibrationJob::Run(int16_t zoomMin, int16_t 
     record.zoomMin = zoomMin;
     record.zoomMax = zoomMax;
     record.step = step;
-    record.results.assign(static_cast<size_t>(count), kFailedPointValue);
+    record.results.assign(static_cast<size_t>(count), 0);
     for (int k = 0; k < count; ++k) {
         if (Asked(hooks.stopRequested)) {
             result.outcome = Outcome::Stopped;
             return result;
         }
         const int zoom = record.ZoomAt(k);
-        int16_t focus = kFailedPointValue;
-        const bool ok = m_handle.CalibrateCurvePoint(zoom, focus) != 0;
-        if (!ok && !m_handle.LineLoss().empty()) {
-            result.outcome = Outcome::LineLost;
+        int16_t focus = 0;
+        if (!m_handle.CalibrateCurvePoint(zoom, focus)) {
+            if (!m_handle.LineLoss().empty()) {
+                result.outcome = Outcome::LineLost;
+                return result;
+            }
+            if (hooks.onPoint)
+                hooks.onPoint(k, zoom, 0, false);
+            result.outcome = Outcome::PointFailed;
             return result;
-        }
-        if (!ok) {
-            focus = kFailedPointValue;
-            ++result.failedPoints;
         }
         record.results[static_cast<size_t>(k)] = focus;
         result.measured = k + 1;
         if (hooks.onPoint)
-            hooks.onPoint(k, zoom, focus, ok);
+            hooks.onPoint(k, zoom, focus, true);
     }
     result.outcome = Outcome::Done;
     return result;

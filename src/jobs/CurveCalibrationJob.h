@@ -9,6 +9,7 @@
 #include <string>
 
 #include "jobs/CurveRecord.h"
+#include "jobs/FocusCurve.h"
 
 class CMorvenMsgHandle;
 
@@ -16,9 +17,6 @@ class CCurveCalibrationJob {
 public:
     // The page's result array holds this many values.
     static constexpr int kMaxPoints = 1536;
-    // What a point gets when its CalibrateCurvePoint failed (the transaction has said so):
-    // the run goes on, and the record and the plot show 0 there.
-    static constexpr int16_t kFailedPointValue = 0;
     // The lens settles at the first point before the camera is asked to calibrate.
     static constexpr unsigned kSettleMs = 1000;
 
@@ -26,15 +24,17 @@ public:
     static constexpr const char* kNegativeCountText = "ZOOM最大值小于ZOOM最小值, 校准点数为负!";
     static constexpr const char* kTooManyPointsText = "校准点数超过1536个, 请加大步径或缩小ZOOM范围!";
 
-    // LineLost: a point's wait ended because the shared port lost its line or was closed
-    // (the handle's LineLoss() says which); the points after it are not tried.
-    enum class Outcome { Refused, CurveReadFailed, MotorFailed, LineLost, Stopped, Done };
+    // PointFailed: the camera gave no value for a point (the transaction has said so); a run
+    // with a hole is no curve, so the points after it are not tried. LineLost: a point's wait
+    // ended because the shared port lost its line or was closed (the handle's LineLoss() says
+    // which).
+    enum class Outcome { Refused, CurveReadFailed, MotorFailed, PointFailed, LineLost, Stopped, Done };
 
     struct Hooks {
         // Once the point count is known: the bar runs from 0 to `count`.
         std::function<void(int count)> onRange;
         // After each point, in calibration order (index 0 = zoom maximum); `ok` false when
-        // the camera gave no value and the point holds kFailedPointValue.
+        // the camera gave no value, which ends the run.
         std::function<void(int index, int zoom, int16_t focus, bool ok)> onPoint;
         // Asked before every step: true ends the run there (Outcome::Stopped).
         std::function<bool()> stopRequested;
@@ -42,10 +42,10 @@ public:
 
     struct Result {
         Outcome outcome = Outcome::Refused;
-        // Filled when Done; when Stopped its range and the `measured` first results.
+        // Filled when Done; after a later end its range, and values in the `measured` first
+        // results only.
         CCurveRecord record;
         int measured = 0;
-        int failedPoints = 0;
     };
 
     explicit CCurveCalibrationJob(CMorvenMsgHandle& handle) : m_handle(handle) {}
@@ -58,13 +58,16 @@ public:
     // "曲线校准": refuses bad parameters with a message and no camera traffic; reads the
     // focus curve at the zoom maximum, moves the lens to its fifth value, waits, then
     // calibrates every point. A refusal or a failure before the first point changes nothing;
-    // a stop ends the run before its next transaction or point.
+    // a stop ends the run before its next transaction or point, a failed point at that point.
     Result Run(int16_t zoomMin, int16_t zoomMax, int step, const Hooks& hooks);
 
     // The values of the last successful ReadFocusCurve (16, zero where none came).
-    const std::array<int16_t, 16>& RefCurve() const { return m_refCurve; }
+    const FocusCurveValues& RefCurve() const { return m_refCurve; }
 
 private:
+    // The lens starts at the curve's fifth value.
+    static constexpr int kStartCurveIndex = 4;
+
     CMorvenMsgHandle& m_handle;
-    std::array<int16_t, 16> m_refCurve{};
+    FocusCurveValues m_refCurve{};
 };

@@ -1,5 +1,7 @@
 #include "jobs/CurveOffsetJob.h"
 
+#include <algorithm>
+#include <cstdio>
 #include <string>
 
 #include "camera/MorvenMsgHandle.h"
@@ -66,30 +68,37 @@ int CCurveOffsetJob::ProgressRange(const Window& window, bool nearMode, bool far
 
 int CCurveOffsetJob::BestOffset(int lo, std::span<const int32_t> measures)
 {
-    int32_t best = 0;
-    int bestIndex = 0;
-    for (size_t i = 0; i < measures.size(); ++i) {
-        if (measures[i] > best) {
-            best = measures[i];
-            bestIndex = static_cast<int>(i);
-        }
-    }
-    return lo + bestIndex;
+    // Only a measure taken can be the sharpest: a camera whose measures are all below zero
+    // still has its peak.
+    const auto best = std::max_element(measures.begin(), measures.end());
+    return lo + static_cast<int>(best == measures.end() ? 0 : best - measures.begin());
 }
 
-bool CCurveOffsetJob::ReadCurve(int zoom, int index)
+std::optional<std::string> CCurveOffsetJob::LimitsRefusal(End end, const CMotorLimits& limits, int zoom, int base,
+                                                          int lo, int hi)
 {
-    std::array<int16_t, 16> curve{};
-    int count = 0;
-    if (!m_handle.ReadFocusCurve(zoom, curve.data(), count))
-        return false;
-    m_refCurve = curve;
-    // Sweeping around a value the camera did not send would calibrate against focus 0.
-    if (count <= index) {
-        platform::ShowMessage(CMorvenMsgHandle::kFocusCurveFailedText);
-        return false;
-    }
-    return true;
+    // The sweep first settles at the base itself.
+    const int lowest = base + std::min(lo, 0);
+    const int highest = base + std::max(hi, 0);
+    if (zoom >= limits.zoomMin && zoom <= limits.zoomMax && lowest >= limits.focusMin && highest <= limits.focusMax)
+        return std::nullopt;
+    char text[256];
+    std::snprintf(text, sizeof text, "%s校准超出马达极限：zoom = %d, focus = %d 到 %d（极限 zoom %d 到 %d, focus %d 到 %d）！",
+                  end == End::Near ? "近端" : "远端", zoom, lowest, highest, limits.zoomMin, limits.zoomMax,
+                  limits.focusMin, limits.focusMax);
+    return text;
+}
+
+std::optional<int> CCurveOffsetJob::NearOffsetWithoutSweep(const Hooks& hooks)
+{
+    if (hooks.typedNearOffset)
+        if (const auto typed = hooks.typedNearOffset())
+            return typed;
+    // An empty or unusable box must not become an offset nobody chose: keep the camera's own.
+    const auto word = ReadOffset();
+    if (!word)
+        return std::nullopt;
+    return NearOffsetOf(*word);
 }
 
 std::optional<int> CCurveOffsetJob::SearchOffset(int zoom, int base, int lo, int hi, std::vector<int32_t>& measures,
@@ -138,11 +147,18 @@ CCurveOffsetJob::Result CCurveOffsetJob::Run(std::string_view loText, std::strin
     }
     result.limits = *limits;
     const int nearZoom = limits->zoomMax - kNearZoomBelowMax;
-    if (!ReadCurve(nearZoom, kNearCurveIndex)) {
+    if (!ReadCurveHolding(m_handle, nearZoom, kNearCurveIndex, m_refCurve)) {
         result.outcome = Outcome::CurveReadFailed;
         return result;
     }
     const int nearBase = m_refCurve[kNearCurveIndex];
+    const auto refused = [&](const std::optional<std::string>& refusal) {
+        if (!refusal)
+            return false;
+        platform::ShowMessage(*refusal);
+        result.outcome = Outcome::OutsideLimits;
+        return true;
+    };
     const auto stopped = [&] {
         if (!Ask(hooks.stopRequested))
             return false;
@@ -154,6 +170,8 @@ CCurveOffsetJob::Result CCurveOffsetJob::Run(std::string_view loText, std::strin
     if (stopped())
         return result;
     if (Ask(hooks.nearMode)) {
+        if (refused(LimitsRefusal(End::Near, *limits, nearZoom, nearBase, window.lo, window.hi)))
+            return result;
         const auto offset = SearchOffset(nearZoom, nearBase, window.lo, window.hi, result.nearMeasures, hooks.onMeasure,
                                          hooks.stopRequested);
         if (!offset) {
@@ -166,21 +184,27 @@ CCurveOffsetJob::Result CCurveOffsetJob::Run(std::string_view loText, std::strin
         if (hooks.onSweep)
             hooks.onSweep(End::Near, 0, result.nearMeasures);
     } else {
-        result.nearOffset = hooks.typedNearOffset ? hooks.typedNearOffset() : 0;
+        const auto offset = NearOffsetWithoutSweep(hooks);
+        if (!offset) {
+            result.outcome = Outcome::OffsetReadFailed;
+            return result;
+        }
+        result.nearOffset = *offset;
     }
 
     if (stopped())
         return result;
     if (Ask(hooks.farMode)) {
         const int farZoom = limits->zoomMin + kFarZoomAboveMin;
-        if (!ReadCurve(farZoom, kFarCurveIndex)) {
+        if (!ReadCurveHolding(m_handle, farZoom, kFarCurveIndex, m_refCurve)) {
             result.outcome = Outcome::CurveReadFailed;
             return result;
         }
-        if (stopped())
+        const int farBase = m_refCurve[kFarCurveIndex];
+        if (refused(LimitsRefusal(End::Far, *limits, farZoom, farBase, window.lo, window.hi)) || stopped())
             return result;
-        const auto offset = SearchOffset(farZoom, m_refCurve[kFarCurveIndex], window.lo, window.hi,
-                                         result.farMeasures, hooks.onMeasure, hooks.stopRequested);
+        const auto offset = SearchOffset(farZoom, farBase, window.lo, window.hi, result.farMeasures, hooks.onMeasure,
+                                         hooks.stopRequested);
         if (!offset) {
             if (!stopped())
                 result.outcome = Outcome::MeasureFailed;
@@ -199,7 +223,9 @@ CCurveOffsetJob::Result CCurveOffsetJob::Run(std::string_view loText, std::strin
         return result;
     if (hooks.onWord)
         hooks.onWord(result.word);
-    m_handle.SetMotorPosition(nearZoom, nearBase + result.nearOffset);
+    // An offset that was not swept may lie past the focus limits: the lens then stays put.
+    if (!LimitsRefusal(End::Near, *limits, nearZoom, nearBase, result.nearOffset, result.nearOffset))
+        m_handle.SetMotorPosition(nearZoom, nearBase + result.nearOffset);
     if (Ask(hooks.writeFlash)) {
         result.writeTried = true;
         result.written = m_handle.WriteCurveOffset(result.word) != 0;

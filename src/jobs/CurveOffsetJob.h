@@ -11,6 +11,7 @@
 #include <string_view>
 #include <vector>
 
+#include "jobs/FocusCurve.h"
 #include "jobs/MotorLimits.h"
 
 class CMorvenMsgHandle;
@@ -26,7 +27,19 @@ public:
     static constexpr const char* kWriteFailedText = "写入曲线偏移量失败!";
 
     enum class End { Near, Far };
-    enum class Outcome { Refused, LimitsFailed, CurveReadFailed, MeasureFailed, Stopped, Done };
+    // OutsideLimits: a sweep would take a motor past the limits the camera reported (said in a
+    // message, nothing moved for it). OffsetReadFailed: the near end was off, no usable near
+    // offset was typed, and the camera's stored one could not be read.
+    enum class Outcome {
+        Refused,
+        LimitsFailed,
+        CurveReadFailed,
+        OutsideLimits,
+        OffsetReadFailed,
+        MeasureFailed,
+        Stopped,
+        Done
+    };
 
     // The offset window as a run uses it; a limit outside its accepted range is replaced by
     // the fallback, and its text with it.
@@ -47,8 +60,10 @@ public:
         std::function<bool()> nearMode;
         std::function<bool()> farMode;
         std::function<bool()> writeFlash;
-        // The near offset used when the near end is not calibrated (the page's edit 1033).
-        std::function<int()> typedNearOffset;
+        // The near offset used when the near end is not calibrated (the page's edit 1033);
+        // nullopt when none was typed that fits a signed byte: the run then takes the near
+        // offset the camera holds.
+        std::function<std::optional<int>()> typedNearOffset;
 
         // After the window limits were checked: a corrected limit is to be shown.
         std::function<void(const Window&)> onWindow;
@@ -71,7 +86,7 @@ public:
     struct Result {
         Outcome outcome = Outcome::Refused;
         CMotorLimits limits;
-        int nearOffset = 0;  // as calibrated, or as typed when the near end was off
+        int nearOffset = 0;  // as calibrated, else as typed or as the camera held it
         int farOffset = 0;   // 0 when the far end was off
         bool nearSwept = false;
         bool farSwept = false;
@@ -92,9 +107,14 @@ public:
     static std::optional<std::string> Refusal(const Window& window);
     // (window size) × 10 for each end that is on.
     static int ProgressRange(const Window& window, bool nearMode, bool farMode);
-    // lo + the index of the first measure strictly above all before it and above 0; lo when
-    // none is above 0.
+    // lo + the index of the highest measure taken, whatever its sign (the first of equal
+    // maxima); lo when there is none.
     static int BestOffset(int lo, std::span<const int32_t> measures);
+    // The message that refuses a sweep of `end` at `zoom` around focus `base` through
+    // base+lo .. base+hi when a position it goes to lies outside the limits; nullopt when all
+    // lie inside.
+    static std::optional<std::string> LimitsRefusal(End end, const CMotorLimits& limits, int zoom, int base, int lo,
+                                                    int hi);
 
     // "偏移量校准" after the port check: the window corrected, refused or stored in the settings
     // file, the limits, the near curve, the enabled sweeps, the word; then the lens goes to
@@ -115,16 +135,16 @@ public:
     bool WriteTypedOffset(int nearOffset, int farOffset, bool farMode);
 
     // The values of the last successful ReadFocusCurve (16, zero where none came).
-    const std::array<int16_t, 16>& RefCurve() const { return m_refCurve; }
+    const FocusCurveValues& RefCurve() const { return m_refCurve; }
 
 private:
     // The near end takes the curve's fifth value, the far end its first.
     static constexpr int kNearCurveIndex = 4;
     static constexpr int kFarCurveIndex = 0;
 
-    // The curve at zoom, which must hold value `index`: a shorter one fails as a failed read.
-    bool ReadCurve(int zoom, int index);
+    // The typed near offset, else the near byte of the word the camera holds.
+    std::optional<int> NearOffsetWithoutSweep(const Hooks& hooks);
 
     CMorvenMsgHandle& m_handle;
-    std::array<int16_t, 16> m_refCurve{};
+    FocusCurveValues m_refCurve{};
 };

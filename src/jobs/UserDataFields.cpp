@@ -63,7 +63,8 @@ std::optional<std::string> FieldRefusal(UserField field, std::string_view name, 
     if (text.empty())
         return std::nullopt;
     switch (field) {
-    case UserField::BaudRate: return RangeRefusal(name, text, 0, kMaxTypedBaudRate);
+    // A rate above 57600 still fits the block's 16 bits: it is sent as the field held it.
+    case UserField::BaudRate: return RangeRefusal(name, text, 0, UINT16_MAX);
     case UserField::Offset1:
     case UserField::Offset2: return RangeRefusal(name, text, INT8_MIN, INT8_MAX);
     default: return RangeRefusal(name, text, 0, UINT8_MAX);

@@ -26,7 +26,7 @@ enum class UserField {
     Brightness,
 };
 
-// The highest rate the camera's user data block is meant to carry: a typed box above it is refused.
+// The highest rate a typed box sets; a higher one that fits 16 bits leaves the field as it was.
 inline constexpr unsigned kMaxTypedBaudRate = 57600;
 
 // An empty text leaves the field as it was. Any other text is read as a decimal number (no
@@ -35,7 +35,7 @@ inline constexpr unsigned kMaxTypedBaudRate = 57600;
 bool TakeFieldText(UserConfigBlock& fields, UserField field, std::string_view text);
 
 // The message that refuses the text of box `name` for `field` before anything is sent: not a
-// decimal number, or outside what the field's byte(s) hold (the baud rate 0 to 57600, the two
+// decimal number, or outside what the field's byte(s) hold (the baud rate 0 to 65535, the two
 // curve offsets -128 to 127, every other field 0 to 255). nullopt for a text that fits and for
 // an empty one, which leaves its field as it was.
 std::optional<std::string> FieldRefusal(UserField field, std::string_view name, std::string_view text);

@@ -120,9 +120,11 @@ void CCurveCalibration::OnCalibrate()
     ProgressSetPos(kProgressBar, 0);
 
     // Positions are 16-bit on the wire, signed as the camera's limits: a wider number would
-    // reach another zoom position.
+    // reach another zoom position. An empty box is position 0.
     for (const int id : {kZoomMinEdit, kZoomMaxEdit}) {
         const int label = id == kZoomMinEdit ? kZoomMinLabel : kZoomMaxLabel;
+        if (Text(id).empty())
+            continue;
         if (const auto refusal = RangeRefusal(Text(label), Text(id), INT16_MIN, INT16_MAX)) {
             platform::ShowMessage(*refusal);
             return;
@@ -141,7 +143,8 @@ void CCurveCalibration::OnCalibrate()
     if (!RunWatchingTheLine(*m_pConsole, kRunName, [&] { result = m_job.Run(m_zoomMin, m_zoomMax, m_step, hooks); }))
         return;
     ReportRun(result);
-    if (result.outcome == CCurveCalibrationJob::Outcome::Stopped) {
+    if (result.outcome == CCurveCalibrationJob::Outcome::Stopped ||
+        result.outcome == CCurveCalibrationJob::Outcome::PointFailed) {
         // What was measured stays in sight; "保存" still keeps to the last completed run.
         PlotResults(result.record, result.measured);
         return;
@@ -167,7 +170,8 @@ void CCurveCalibration::ReportRun(const CCurveCalibrationJob::Result& result)
         return;
     case Outcome::LineLost: m_pConsole->ReportAction(kRunName, outcome::kLineLost); return;
     case Outcome::CurveReadFailed:
-    case Outcome::MotorFailed: m_pConsole->ReportAction(kRunName, outcome::kFailed); return;
+    case Outcome::MotorFailed:
+    case Outcome::PointFailed: m_pConsole->ReportAction(kRunName, outcome::kFailed); return;
     }
 }
 

@@ -97,7 +97,12 @@ void CCurveOffset::OnCalibrateOffset()
     hooks.nearMode = [this] { return m_nearMode; };
     hooks.farMode = [this] { return m_farMode; };
     hooks.writeFlash = [this] { return m_writeFlash; };
-    hooks.typedNearOffset = [this] { return ParseProfileNumber(Text(kNearOffsetEdit)); };
+    hooks.typedNearOffset = [this]() -> std::optional<int> {
+        const auto typed = StrictDecimal(Text(kNearOffsetEdit));
+        if (!typed || *typed < INT8_MIN || *typed > INT8_MAX)
+            return std::nullopt;
+        return static_cast<int>(*typed);
+    };
     hooks.onWindow = [this](const CCurveOffsetJob::Window& window) {
         if (window.loCorrected)
             SetText(kWindowMinEdit, window.loText);
@@ -132,8 +137,10 @@ void CCurveOffset::ReportRun(const CCurveOffsetJob::Result& result)
         m_pConsole->ReportAction(kRunName, result.writeTried && !result.written ? "完成，写入失败" : outcome::kDone);
         return;
     case Outcome::Stopped: m_pConsole->ReportAction(kRunName, outcome::kStopped); return;
+    case Outcome::OutsideLimits: m_pConsole->ReportAction(kRunName, outcome::kFailed); return;
     case Outcome::LimitsFailed:
     case Outcome::CurveReadFailed:
+    case Outcome::OffsetReadFailed:
     case Outcome::MeasureFailed:
         m_pConsole->ReportAction(kRunName, LineLost(*m_pConsole) ? outcome::kLineLost : outcome::kFailed);
         return;

@@ -131,21 +131,28 @@ void CIspDebug::OnReadRegisters()
     const int registers = std::min(*count, kMaxReadCount);
 
     std::string result;
+    int read = 0;
     for (int i = 0; i < registers; ++i) {
         // Wraps as the register address does; only its low 16 or 8 bits are sent.
         const int registerAddress = static_cast<int>(static_cast<unsigned>(*address) + static_cast<unsigned>(i));
         int value = 0;
         const int answered = m_sensorType == kSensorPo3100k ? m_pMsgHandle->IspRead8(registerAddress, value)
                                                             : m_pMsgHandle->IspRead16(registerAddress, value);
-        if (answered) {
-            char text[8];
-            std::snprintf(text, sizeof text, "%02x  ", value & 0xFF);
-            result += text;
-        } else {
+        // A bare byte names no register: after a missing one, a late answer would be taken
+        // for the next, so the read ends there.
+        if (!answered) {
             result += kNoAnswer;
+            break;
         }
+        char text[8];
+        std::snprintf(text, sizeof text, "%02x  ", value & 0xFF);
+        result += text;
+        ++read;
         PumpMessages(10);
     }
     SetText(kResultEdit, result);
-    m_pConsole->ReportAction("读寄存器", std::to_string(registers) + " 个" + outcome::kDone);
+    // "失败（2/8）": how many registers came of how many were asked for.
+    const std::string failed =
+        std::string(outcome::kFailed) + "（" + std::to_string(read) + "/" + std::to_string(registers) + "）";
+    m_pConsole->ReportAction("读寄存器", read == registers ? std::to_string(registers) + " 个" + outcome::kDone : failed);
 }

@@ -116,9 +116,9 @@ void CUserCfg::OnUpdate()
     m_fieldsKnown = true;
     ShowFieldTexts();
     StoreUserUpdate(m_fields);
-    // The camera's answer is not examined: done once the block went out.
+    // The camera's answer is not examined: the block went out, whether it was taken is unknown.
     m_pMsgHandle->WriteUserConfig(m_fields);
-    m_pConsole->ReportAction("写入用户数据", outcome::kDone);
+    m_pConsole->ReportAction("用户数据", outcome::kSent);
 }
 
 void CUserCfg::ShowFields()

@@ -99,6 +99,16 @@ TEST_F(CtlTest, CurveRunWithASilentCameraEndsWithTheCurveReadsMessage)
     EXPECT_TRUE(r.out.empty()) << r.out;
 }
 
+// The lens starts at the curve's fifth value: a reply with three is a failed read, before any move.
+TEST_F(CtlTest, CurveRunOnACurveWithoutItsFifthValueMovesNothing)
+{
+    StartSim({"--curve-count", "3"});
+    const CtlResult r = Ctl({"calibrate-curve", "--min", "0", "--max", "100", "--step", "50"});
+    EXPECT_EQ(r.exitCode, 1) << Describe(r);
+    EXPECT_NE(r.err.find("读取Focus曲线失败!"), std::string::npos) << r.err;
+    EXPECT_EQ(m_sim->LogText().find("set-motor"), std::string::npos) << m_sim->LogText();
+}
+
 struct CurveRefusal {
     const char* name;
     std::vector<std::string> args;
@@ -149,6 +159,17 @@ TEST_F(CtlOffsetTest, BothEndsFindTheTrueOffsetsAndWriteTheWord)
     const std::string ini = ReadBytes(SettingsPath());
     EXPECT_NE(ini.find("Focus最小值=-5"), std::string::npos) << ini;
     EXPECT_NE(ini.find("Focus最大值=5"), std::string::npos) << ini;
+}
+
+// Every measure at or below zero: the sharpest is still the highest one taken.
+TEST_F(CtlOffsetTest, MeasuresAllBelowZeroStillFindTheTrueOffsets)
+{
+    StartSim({"--near-offset", "3", "--far-offset", "-2", "--measure-base", "-500", "--measure-peak", "500"});
+    const CtlResult r = CtlJson({"calibrate-offset", "--min", "-6", "--max", "6", "--near", "--far", "--no-write"});
+    ASSERT_EQ(r.exitCode, 0) << Describe(r);
+    const Json j = ParseObject(r);
+    EXPECT_EQ(j["near"].number, 3);
+    EXPECT_EQ(j["far"].number, -2);
 }
 
 TEST_F(CtlOffsetTest, FarOffSendsTheNearOffsetAsASixteenBitWord)
@@ -234,7 +255,10 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(OffsetRefusal{"WindowAboveItsRanges", {"--min", "60", "--max", "120"}},
                       OffsetRefusal{"LowerEndAboveUpperEnd", {"--min", "50", "--max", "-50"}},
                       OffsetRefusal{"NearAndNoNear", {"--near", "--no-near"}},
-                      OffsetRefusal{"NearOffsetNotANumber", {"--near-offset", "x"}}),
+                      OffsetRefusal{"NearOffsetNotANumber", {"--near-offset", "x"}},
+                      OffsetRefusal{"NearOffsetAboveASignedByte", {"--near-offset", "300"}},
+                      OffsetRefusal{"NearOffWriteWithoutANearOffset", {"--no-near", "--no-far", "--write"}},
+                      OffsetRefusal{"NearOffFarOnWriteWithoutANearOffset", {"--no-near", "--far", "--write"}}),
     [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace

@@ -193,6 +193,14 @@ TEST_F(CtlFramedTest, AnswerAfterStrayBytesIsStillFound)
     EXPECT_EQ(j["baud"].number, 19200);
 }
 
+// A header that leads nowhere is passed over: the search goes on to the reply behind it.
+TEST_F(CtlFramedTest, AnswerAfterAStrayHeaderIsStillFound)
+{
+    StartSim({"--params", kParams, "--stray", "5A A5"});
+    const Json j = ParseObject(CtlJson({"params"}));
+    EXPECT_EQ(j["baud"].number, 19200);
+}
+
 TEST_F(CtlFramedTest, WrongLengthFailsWithTheTransactionsMessage)
 {
     StartSim({"--wrong-length"});

@@ -65,4 +65,17 @@ TEST_F(CtlTest, IspReadWithoutAnswerMarksTheRegisterAndExitsOne)
     EXPECT_NE(r.err.find("3010"), std::string::npos) << r.err;
 }
 
+// A bare byte names no register: with replies one wait late, 3010's byte would come during
+// 3011's wait, so the read ends at its first missing byte.
+TEST_F(CtlTest, IspReadEndsAtTheFirstRegisterThatGaveNothing)
+{
+    StartSim({"--delay", "6000"});
+    const CtlResult r = CtlJson({"isp-read", "--sensor", "ov10633", "3010", "3"});
+    EXPECT_EQ(r.exitCode, 1) << Describe(r);
+    const Json j = ParseObject(r);
+    ASSERT_EQ(j["values"].items.size(), 1u) << r.out;
+    EXPECT_EQ(j["values"].items[0].type, Json::Type::Null) << r.out;
+    EXPECT_EQ(m_sim->LogText().find("reg 0x3011"), std::string::npos) << m_sim->LogText();
+}
+
 }  // namespace

@@ -114,6 +114,48 @@ TEST_F(CtlLineTest, AFarEndThatHangsUpDuringATransactionEndsItWithExitThree)
     EXPECT_LT(took, 4000u);
 }
 
+struct UserWriteCase {
+    const char* name;
+    bool verify;
+    int exitCode;
+    friend void PrintTo(const UserWriteCase& c, std::ostream* os) { *os << c.name; }
+};
+
+class CtlUserWriteLost : public CtlLineTest, public ::testing::WithParamInterface<UserWriteCase> {};
+
+// A far end that answers reads but drops the write: only the block read back can tell.
+TEST_P(CtlUserWriteLost, ReadBackNamesTheFieldsTheCameraDidNotTake)
+{
+    const UserWriteCase& c = GetParam();
+    const Bytes readRequest = {0x5A, 0xA5, 0x00, 0x02, 0x08, 0x0E, 0xFF};
+    const Bytes block = {0x25, 0x80, 0x00, 0x05, 0x02, 0x01, 0x0E, 0x01, 0x00, 0x00, 0x00, 0x00, 0x00, 0x03, 0x00, 0x02};
+    Bytes reply = {0x5A, 0xA5, 0x00, 0x12, 0x08, 0x0E};
+    reply.insert(reply.end(), block.begin(), block.end());
+
+    std::vector<std::string> args = {"--device", m_pty.SlavePath(), "user", "write", "curve=2", "brightness=4"};
+    if (!c.verify)
+        args.push_back("--no-verify");
+    auto process = m_runner->Start(args);
+    ASSERT_TRUE(process->WaitUntilOpen(m_pty.SlavePath(), 10000));
+    ASSERT_EQ(m_pty.Receive(7, 10000), readRequest);
+    m_pty.Send(reply);
+    ASSERT_EQ(m_pty.Receive(23, 10000).size(), 23u);  // the write, which this camera drops
+    if (c.verify) {
+        ASSERT_EQ(m_pty.Receive(7, 10000), readRequest);
+        m_pty.Send(reply);
+    }
+    const CtlResult r = process->Wait(30000);
+    EXPECT_EQ(r.exitCode, c.exitCode) << Describe(r);
+    EXPECT_NE(r.out.find("curve: 2"), std::string::npos) << r.out;
+    EXPECT_EQ(r.err.find("curve, brightness") != std::string::npos, c.verify) << r.err;
+    EXPECT_TRUE(m_pty.Drain().empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, CtlUserWriteLost,
+                         ::testing::Values(UserWriteCase{"ReadBackDiffers", true, 1},
+                                           UserWriteCase{"NoVerifyTrustsTheSend", false, 0}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
 TEST_F(CtlTest, TheCameraGoingAwayDuringACalibrationRunEndsItWithExitThree)
 {
     StartSim({"--calib-ms", "60000"});

@@ -144,6 +144,19 @@ INSTANTIATE_TEST_SUITE_P(Ranges, CurveCalibrationRuns,
                                          RunCase{"MaximumEqualsMinimum", "500", "500", "10", {500}}),
                          [](const auto& info) { return std::string(info.param.name); });
 
+// An empty box reads as 0, as the page converts its boxes: zoom position 0, not a refusal.
+TEST_F(CurveCalibrationPage, EmptyZoomMinimumIsPositionZero)
+{
+    StartPage();
+    const size_t mark = Mark();
+    Calibrate("", "100", "50");
+    std::vector<int> zooms;
+    for (auto [zoom, focus] : Calibrated(mark))
+        zooms.push_back(zoom);
+    EXPECT_EQ(zooms, (std::vector<int>{100, 50, 0})) << Messages();
+    EXPECT_TRUE(m_prompter.messages.empty()) << Messages();
+}
+
 TEST_F(CurveCalibrationPage, ReadLimitsFillsTheRangeAndScalesTheChart)
 {
     StartPage({"--limits", "900,-50,250,-260"});

@@ -138,15 +138,36 @@ TEST_F(CurveOffsetPage, NearOffUsesTheTypedOffsetAndPlotsFarOnLineZero)
     Snapshot("offset-far-only");
 }
 
-TEST_F(CurveOffsetPage, NoMeasureAboveZeroGivesTheLowerEnd)
+TEST_F(CurveOffsetPage, MeasuresAllBelowZeroStillFindTheTrueOffsets)
 {
-    StartPage({"--measure-base", "-1000", "--measure-peak", "0", "--near-offset", "2"}, "-3", "2");
+    StartPage({"--measure-base", "-500", "--measure-peak", "500", "--near-offset", "3", "--far-offset", "-2"}, "-6",
+              "6");
     Click(ids::kCalibrateButton);
-    EXPECT_EQ(P().Text(ids::kNearOffsetEdit), "-3");
-    EXPECT_EQ(P().Text(ids::kFarOffsetEdit), "-3");
+    EXPECT_EQ(P().Text(ids::kNearOffsetEdit), "3");
+    EXPECT_EQ(P().Text(ids::kFarOffsetEdit), "-2");
     // The measures lie far below 5000: the chart's minimum followed them down.
-    EXPECT_LT(P().Chart().m_minValue, -900);
+    EXPECT_LT(P().Chart().m_minValue, -400);
 }
+
+class CurveOffsetNearBox : public CurveOffsetPage, public testing::WithParamInterface<const char*> {};
+
+// With the near end off, a box that holds no signed byte is no offset: the camera's own is
+// written back, never 0 or the box's low bits.
+TEST_P(CurveOffsetNearBox, UnusableBoxKeepsTheCamerasNearOffset)
+{
+    StartPage({"--offset-word", "05FD"});
+    SetMode(ids::kNearModeCheck, false);
+    SetMode(ids::kFarModeCheck, false);
+    Type(ids::kNearOffsetEdit, GetParam());
+    const size_t mark = Mark();
+    Click(ids::kCalibrateButton);
+    EXPECT_EQ(WordsWritten(mark), std::vector<unsigned>{NearOnlyOffsetWord(-3)}) << LogSince(mark);
+    EXPECT_EQ(P().Text(ids::kNearOffsetEdit), "-3");
+    EXPECT_TRUE(m_prompter.messages.empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(Texts, CurveOffsetNearBox, testing::Values("", "300", "abc"),
+                         [](const auto& info) { return std::string(info.index == 0 ? "Empty" : info.index == 1 ? "AboveAByte" : "NotANumber"); });
 
 // A flat top two steps either side of the true offset: the first of the equal maxima wins.
 TEST_F(CurveOffsetPage, FirstOfEqualMaximaWins)

@@ -334,7 +334,9 @@ TEST_P(UpdateBaud, OnlyARateUpTo57600ReplacesTheField)
 INSTANTIATE_TEST_SUITE_P(Boxes, UpdateBaud,
                          testing::Values(BaudCase{"EmptyBoxKeepsTheField", "", "19200", 0x4B, 0x00},
                                          BaudCase{"Rate57600IsTaken", "57600", "57600", 0xE1, 0x00},
-                                         BaudCase{"Rate2400IsTaken", "2400", "2400", 0x09, 0x60}),
+                                         BaudCase{"Rate2400IsTaken", "2400", "2400", 0x09, 0x60},
+                                         BaudCase{"Rate57601KeepsTheField", "57601", "19200", 0x4B, 0x00},
+                                         BaudCase{"Rate65535KeepsTheField", "65535", "19200", 0x4B, 0x00}),
                          [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(UserCfgTest, UpdateWritesTheTypedBlockAndTheCameraKeepsIt)
@@ -457,11 +459,11 @@ TEST_F(UserCfgTest, UpdateBeforeAnyReadTakesAFullyTypedPage)
     // A rate the field does not take is refused with its range.
     const size_t mark = Mark();
     Click(kUpdateButton);
-    EXPECT_EQ(Messages(), "波特率必须是 0 到 57600 之间的整数！\n");
+    EXPECT_EQ(Messages(), "波特率必须是 0 到 65535 之间的整数！\n");
 
     Type(kBaudEdit, "4800");
     Click(kUpdateButton);
-    EXPECT_EQ(Messages(), "波特率必须是 0 到 57600 之间的整数！\n");
+    EXPECT_EQ(Messages(), "波特率必须是 0 到 65535 之间的整数！\n");
     const std::string log = SettledLogSince(mark);
     EXPECT_EQ(gui_test::Count(log, "write-user-config"), 1u) << log;
     EXPECT_NE(log.find(WriteLine({0x12, 0xC0, 0x01, 0x02, 0x00, 0x02, 0x0E, 0x01, 0x02, 0x01, 0x00, 0x00, 0x00,

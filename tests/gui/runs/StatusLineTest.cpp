@@ -87,7 +87,7 @@ TEST_F(StatusLineTest, WriteOfTheUserData)
     Click(resources::user_data::kReadButton);
     EXPECT_EQ(Action(), "读取用户数据：完成");
     Click(resources::user_data::kUpdateButton);
-    EXPECT_EQ(Action(), "写入用户数据：完成");
+    EXPECT_EQ(Action(), "用户数据：已发送");
 }
 
 TEST_F(StatusLineTest, CompletedAndStoppedCurveRuns)

@@ -43,9 +43,11 @@ Bytes FocusValueReply(uint8_t code)
     return b;
 }
 
-Bytes CalibrationReply(uint8_t code)
+// The answer names the zoom calibrated (1234 unless told) before its focus, -500.
+Bytes CalibrationReply(uint8_t code, int zoom = 1234)
 {
-    Bytes b = {0x5A, 0xA5, 0x00, 0x16, 0x08, code, 0x00, 0x00, 0xFE, 0x0C};
+    Bytes b = {0x5A, 0xA5, 0x00, 0x16, 0x08, code, static_cast<uint8_t>(zoom >> 8), static_cast<uint8_t>(zoom), 0xFE,
+               0x0C};
     b.resize(26, 0x00);
     return b;
 }
@@ -176,6 +178,13 @@ const TransactionCase kTransactionCases[] = {
     {.name = "ParamsStrayBytesBeforeReplySkipped", .run = ReadParams(), .request = kParamsRequest,
      .camera = {At(7, {Concat({{0x11, 0x5A, 0x22, 0xA5}, kParamsReply})})}, .result = 1,
      .decoded = "baud 9600 offset -3 length 300", .messages = {}},
+    // A candidate that is not the reply is passed over, also when the reply lies right behind it.
+    {.name = "ParamsStrayHeaderBeforeReplyPassedOver", .run = ReadParams(), .request = kParamsRequest,
+     .camera = {At(7, {Concat({{0x5A, 0xA5}, kParamsReply})})}, .result = 1,
+     .decoded = "baud 9600 offset -3 length 300", .messages = {}},
+    {.name = "ParamsAfterAnotherRequestsLateReply", .run = ReadParams(), .request = kParamsRequest,
+     .camera = {At(7, {kMotorAck, kParamsReply})}, .result = 1, .decoded = "baud 9600 offset -3 length 300",
+     .messages = {}},
     {.name = "ParamsReplyWithLen10Fails", .run = ReadParams(), .request = kParamsRequest,
      .camera = {At(7, {Concat({{0x5A, 0xA5, 0x00, 0x10, 0x08, 0x0C}, kParamsBlock})})}, .result = 0,
      .decoded = "baud 1 offset 0 length 0", .messages = {kParamsFailed}},
@@ -264,6 +273,10 @@ const TransactionCase kTransactionCases[] = {
     {.name = "CalibrationPointDecoded", .run = Calibrate(),
      .request = {0x5A, 0xA5, 0x00, 0x04, 0x08, 0x00, 0x04, 0xD2, 0xFF}, .camera = {At(9, {CalibrationReply(0x00)})},
      .result = 1, .decoded = "-500", .messages = {}},
+    {.name = "CalibrationAnswerForAnotherZoomIsNotThisPoints", .run = Calibrate(),
+     .request = {0x5A, 0xA5, 0x00, 0x04, 0x08, 0x00, 0x04, 0xD2, 0xFF},
+     .camera = {At(9, {CalibrationReply(0x00, 1000)})}, .result = 0, .decoded = "99",
+     .messages = {"曲线校准失败! zoom = 1234"}},
     {.name = "CalibrationWrongCodeFailsWithZoom", .run = Calibrate(),
      .request = {0x5A, 0xA5, 0x00, 0x04, 0x08, 0x00, 0x04, 0xD2, 0xFF}, .camera = {At(9, {CalibrationReply(0x01)})},
      .result = 0, .decoded = "99", .messages = {"曲线校准失败! zoom = 1234"}},
@@ -307,6 +320,22 @@ TEST(TransactionLine, CalibrationAllowsFiveThousandPolls)
     int16_t focus = 0;
     EXPECT_EQ(line.m_handle.CalibrateCurvePoint(1, focus), 0);
     EXPECT_EQ(line.m_pumpCalls.size(), 1u + 5000u);
+}
+
+// A far end one request late: the first point's answer comes after its wait ended, while the
+// next point waits; it is passed over, and the next point gets its own.
+TEST(TransactionLine, LateAnswerIsNeverTheNextPointsAnswer)
+{
+    CameraLine line;
+    Bytes second = CalibrationReply(0x00, 0);
+    second[8] = 0x00;
+    second[9] = 0x2A;
+    line.Script({At(9, {}), At(9, {CalibrationReply(0x00, 1000), second})});
+    int16_t focus = 99;
+    EXPECT_EQ(line.m_handle.CalibrateCurvePoint(1000, focus), 0);
+    EXPECT_EQ(line.m_handle.CalibrateCurvePoint(0, focus), 1);
+    EXPECT_EQ(focus, 42);
+    EXPECT_EQ(line.m_prompter.m_messages, std::vector<std::string>{"曲线校准失败! zoom = 1000"});
 }
 
 TEST(TransactionLine, DataReceivedWhileIdleDoesNotDisturbTheNextTransaction)

@@ -66,7 +66,6 @@ TEST_P(CurveRunPoints, FromMaximumDownInSteps)
     ASSERT_EQ(record.Count(), int(c.zooms.size()));
     for (int k = 0; k < record.Count(); ++k)
         EXPECT_EQ(record.results[size_t(k)], m_line.m_camera.m_model.calibrate(c.zooms[size_t(k)])) << "point " << k;
-    EXPECT_EQ(result.failedPoints, 0);
     EXPECT_TRUE(m_line.m_prompter.m_messages.empty());
 }
 
@@ -95,27 +94,45 @@ TEST(CurveRun, LensSettlesAtTheCurveOfTheMaximumFirst)
     EXPECT_EQ(requests[2].code, kCalibrate);
 }
 
-// A point the camera does not calibrate gets the documented value; the run goes on.
-TEST(CurveRun, FailedPointHoldsFailedValueAndRunGoesOn)
+// A point without a value would put an invented one into the curve: the run ends there,
+// failed, with the points before it.
+TEST(CurveRun, FailedPointEndsTheRunWithoutInventingItsValue)
 {
     LensLine line;
     line.m_camera.m_spoiler = [](const LensRequest& request) -> std::optional<Bytes> {
         if (request.code == kCalibrate && request.Word() == 40)
-            return LensCamera::WrongCode(kCalibrate, 0x16);
+            return Bytes{};
         return std::nullopt;
     };
+    // The silent point's wait runs out at once.
+    platform::InstallMessagePump([&](unsigned ms) {
+        if (line.m_camera.Requests(kCalibrate).size() < 3)
+            std::this_thread::sleep_for(std::chrono::milliseconds(ms + 1));
+    });
     Observed seen;
     CCurveCalibrationJob job(line.m_handle);
     const auto result = job.Run(0, 100, 30, Record(seen));
+    platform::InstallMessagePump({});
 
-    ASSERT_EQ(result.outcome, CCurveCalibrationJob::Outcome::Done);
-    EXPECT_EQ(seen.zooms, (std::vector<int>{100, 70, 40, 10}));
-    EXPECT_EQ(seen.oks, (std::vector<bool>{true, true, false, true}));
-    EXPECT_EQ(result.failedPoints, 1);
-    ASSERT_EQ(result.record.Count(), 4);
-    EXPECT_EQ(result.record.results[2], CCurveCalibrationJob::kFailedPointValue);
-    EXPECT_EQ(result.record.results[3], line.m_camera.m_model.calibrate(10));
+    ASSERT_EQ(result.outcome, CCurveCalibrationJob::Outcome::PointFailed);
+    EXPECT_EQ(seen.zooms, (std::vector<int>{100, 70, 40}));
+    EXPECT_EQ(seen.oks, (std::vector<bool>{true, true, false}));
+    EXPECT_EQ(line.m_camera.Requests(kCalibrate).size(), 3u);
+    EXPECT_EQ(result.measured, 2);
+    EXPECT_EQ(result.record.results[1], line.m_camera.m_model.calibrate(70));
     EXPECT_EQ(line.m_prompter.m_messages, std::vector<std::string>{"曲线校准失败! zoom = 40"});
+}
+
+// The lens starts at the curve's fifth value: a curve without one is a failed read.
+TEST(CurveRun, CurveWithoutItsFifthValueFailsBeforeTheLensMoves)
+{
+    LensLine line;
+    line.m_camera.m_model.curveCount = [](int) { return 4; };
+    CCurveCalibrationJob job(line.m_handle);
+    EXPECT_EQ(job.Run(0, 100, 50, {}).outcome, CCurveCalibrationJob::Outcome::CurveReadFailed);
+    EXPECT_TRUE(line.m_camera.Requests(kMotor).empty());
+    EXPECT_TRUE(line.m_camera.Requests(kCalibrate).empty());
+    EXPECT_EQ(line.m_prompter.m_messages, std::vector<std::string>{"读取Focus曲线失败!"});
 }
 
 // The port watch closes a port whose device has gone; a run inside a point's wait ends there.

@@ -32,7 +32,7 @@ struct BestCase {
 
 class BestOffsetRule : public testing::TestWithParam<BestCase> {};
 
-TEST_P(BestOffsetRule, FirstStrictMaximumAboveZero)
+TEST_P(BestOffsetRule, FirstOfTheHighestMeasuresTaken)
 {
     EXPECT_EQ(CCurveOffsetJob::BestOffset(GetParam().lo, GetParam().measures), GetParam().offset);
 }
@@ -40,9 +40,10 @@ TEST_P(BestOffsetRule, FirstStrictMaximumAboveZero)
 INSTANTIATE_TEST_SUITE_P(Measures, BestOffsetRule,
                          testing::Values(BestCase{"FirstOfEqualMaxima", -1, {5100, 5600, 5600, 5300}, 0},
                                          BestCase{"AllZeroGivesLowerEnd", -20, {0, 0, 0}, -20},
-                                         BestCase{"AllNegativeGivesLowerEnd", 5, {-7, -1, -300}, 5},
+                                         BestCase{"AllNegativeTakesTheHighest", 5, {-7, -1, -300}, 6},
                                          BestCase{"PeakAtUpperEnd", -2, {1, 2, 3, 4, 5}, 2},
-                                         BestCase{"NegativeBeforePositive", -3, {-9, -8, 1, -2}, -1}),
+                                         BestCase{"NegativeBeforePositive", -3, {-9, -8, 1, -2}, -1},
+                                         BestCase{"NoMeasureGivesLowerEnd", -4, {}, -4}),
                          [](const auto& info) { return std::string(info.param.name); });
 
 struct WordCase {
@@ -185,7 +186,7 @@ protected:
     bool m_nearMode = true;
     bool m_farMode = true;
     bool m_writeFlash = true;
-    int m_typedNear = 0;
+    std::optional<int> m_typedNear;
 
     std::vector<CCurveOffsetJob::Window> m_windows;
     std::vector<int> m_ranges;
@@ -273,14 +274,112 @@ TEST_F(OffsetRun, NearOffUsesTheTypedOffsetAndFarGoesOnLineZero)
     EXPECT_EQ(m_line.m_camera.Position(), std::make_pair(kNearZoom, NearBase() + 7));
 }
 
-TEST_F(OffsetRun, NoMeasureAboveZeroGivesTheLowerEnd)
+struct SweepCase {
+    const char* name;
+    int level;  // the measure away from the peak; the peak stands 600 above it
+    int trueNear;
+    int trueFar;
+};
+
+class OffsetRunSweep : public OffsetRun, public testing::WithParamInterface<SweepCase> {};
+
+// Whatever the sign of the measures, the offset is where the sharpest one was taken.
+TEST_P(OffsetRunSweep, FindsTheTrueOffsets)
 {
-    m_level = -1000;
-    const auto result = Run("-2", "3");
+    const SweepCase& c = GetParam();
+    m_level = c.level;
+    m_trueNear = c.trueNear;
+    m_trueFar = c.trueFar;
+    const auto result = Run("-3", "3");
     ASSERT_EQ(result.outcome, Outcome::Done);
-    EXPECT_EQ(result.nearOffset, -2);
-    EXPECT_EQ(result.farOffset, -2);
+    EXPECT_EQ(result.nearOffset, c.trueNear);
+    EXPECT_EQ(result.farOffset, c.trueFar);
+    EXPECT_EQ(m_line.m_camera.OffsetWord(), PackOffsetWord(c.trueNear, c.trueFar));
 }
+
+INSTANTIATE_TEST_SUITE_P(Measures, OffsetRunSweep,
+                         testing::Values(SweepCase{"AllNegative", -1000, 3, -2}, SweepCase{"AllPositive", 5000, 3, -2},
+                                         SweepCase{"NegativeUpToZero", -600, -1, 1},
+                                         SweepCase{"PeaksAtTheWindowEnds", 5000, 3, -3},
+                                         SweepCase{"NegativePeaksAtTheWindowEnds", -1000, -3, 3}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// With the near end off and nothing usable typed, the near offset is the one the camera holds,
+// never an invented 0.
+TEST_F(OffsetRun, NearOffWithoutATypedOffsetKeepsTheCamerasOwn)
+{
+    m_nearMode = false;
+    m_farMode = false;
+    m_line.m_camera.m_model.offsetWord = 0x05FD;
+    const auto result = Run();
+    ASSERT_EQ(result.outcome, Outcome::Done);
+    EXPECT_EQ(result.nearOffset, -3);
+    EXPECT_EQ(m_line.m_camera.OffsetWord(), NearOnlyOffsetWord(-3));
+    EXPECT_EQ(m_line.m_camera.Position(), std::make_pair(kNearZoom, NearBase() - 3));
+}
+
+TEST_F(OffsetRun, NearOffWhoseStoredOffsetCannotBeReadWritesNothing)
+{
+    m_nearMode = false;
+    m_line.m_camera.m_spoiler = [](const LensRequest& request) -> std::optional<Bytes> {
+        if (request.code == 0x03)
+            return Bytes{0x5A, 0xA5, 0x00, 0x03, 0x08, 0x03};
+        return std::nullopt;
+    };
+    const auto result = Run();
+    EXPECT_EQ(result.outcome, Outcome::OffsetReadFailed);
+    EXPECT_TRUE(m_words.empty());
+    EXPECT_TRUE(m_line.m_camera.Requests(kWriteOffset).empty());
+    EXPECT_TRUE(result.farMeasures.empty());
+}
+
+struct LimitsCase {
+    const char* name;
+    int focusMaxAboveNearBase;  // the focus limit, as an offset at the near end
+    int focusMinBelowFarBase;   // and as an offset below the far end's base
+    bool nearMode;
+    std::optional<int> typedNear;
+    Outcome outcome;
+    size_t sweeps;
+    bool lensAtNearResult;
+};
+
+class OffsetRunLimits : public OffsetRun, public testing::WithParamInterface<LimitsCase> {};
+
+// No sweep and no move at the end takes the lens past the focus limits the camera reported.
+TEST_P(OffsetRunLimits, NeverMovesPastTheLimits)
+{
+    const LimitsCase& c = GetParam();
+    LensCamera::Model& model = m_line.m_camera.m_model;
+    model.focusMax = static_cast<int16_t>(NearBase() + c.focusMaxAboveNearBase);
+    model.focusMin = static_cast<int16_t>(FarBase() - c.focusMinBelowFarBase);
+    m_nearMode = c.nearMode;
+    m_typedNear = c.typedNear;
+    const auto result = Run("-3", "3");
+
+    EXPECT_EQ(result.outcome, c.outcome);
+    EXPECT_EQ(m_sweeps.size(), c.sweeps);
+    for (const LensRequest& request : m_line.m_camera.Requests(kMotor)) {
+        EXPECT_LE(request.Word(2), model.focusMax);
+        EXPECT_GE(request.Word(2), model.focusMin);
+    }
+    if (c.outcome != Outcome::Done) {
+        ASSERT_EQ(m_line.m_prompter.m_messages.size(), 1u);
+        EXPECT_NE(m_line.m_prompter.m_messages[0].find("超出马达极限"), std::string::npos);
+        EXPECT_TRUE(m_line.m_camera.Requests(kWriteOffset).empty());
+    }
+    const bool atResult = m_line.m_camera.Position() == std::make_pair(kNearZoom, NearBase() + result.nearOffset);
+    EXPECT_EQ(atResult, c.lensAtNearResult);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Windows, OffsetRunLimits,
+    testing::Values(LimitsCase{"NearSweepPastTheUpperLimit", 2, 300, true, std::nullopt, Outcome::OutsideLimits, 0, false},
+                    LimitsCase{"FarSweepPastTheLowerLimit", 300, 2, true, std::nullopt, Outcome::OutsideLimits, 1, false},
+                    LimitsCase{"WindowEndsOnTheLimits", 3, 3, true, std::nullopt, Outcome::Done, 2, true},
+                    LimitsCase{"TypedNearOffsetPastTheLimitIsWrittenNotDrivenTo", 100, 300, false, 120, Outcome::Done,
+                               1, false}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(OffsetRun, OutOfRangeWindowIsCorrectedAndStored)
 {
