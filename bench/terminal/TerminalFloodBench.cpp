@@ -24,6 +24,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <ctime>
 #include <map>
 #include <memory>
@@ -403,6 +404,16 @@ std::map<std::string, double> RunChild(const char* self, const char* size, const
 
 int main(int argc, char** argv)
 {
+    // The page remembers the user's choices (the "HEX" click): each run keeps them in a
+    // folder of its own, so that no run starts from another's and the user's stay as they are.
+    char config[] = "/tmp/bench-terminal-flood-XXXXXX";
+    if (!mkdtemp(config))
+        return 1;
+    setenv("XDG_CONFIG_HOME", config, 1);
+    const struct Cleanup {
+        const char* folder;
+        ~Cleanup() { std::filesystem::remove_all(folder); }
+    } cleanup{config};
     if (argc >= 3) {
         const size_t total = std::strtoull(argv[1], nullptr, 10);
         const View view = std::strcmp(argv[2], "text") == 0 ? View::Text
