@@ -2,7 +2,6 @@
 // through the same jobs the pages run.
 #include <cstdint>
 #include <cstdio>
-#include <filesystem>
 #include <limits>
 
 #include "CliConsole.h"
@@ -14,7 +13,6 @@
 #include "jobs/CurveRecord.h"
 #include "jobs/OffsetWord.h"
 #include "platform/FileAppend.h"
-#include "platform/Prompt.h"
 #include "settings/CurveOffsetSettings.h"
 #include "settings/PortSettings.h"
 
@@ -28,20 +26,12 @@ std::string RequiredOption(CArgs& args, std::string_view name)
     throw UsageError("calibrate-curve needs --" + std::string(name));
 }
 
-// A run can take minutes: a result file that cannot be written is refused before it starts.
-void CheckAppendable(const std::string& path)
+// A run can take minutes: a result file that cannot be written is refused before it starts,
+// and nothing is created or changed by asking.
+void CheckSavePath(const std::string& path)
 {
-    namespace fs = std::filesystem;
-    std::error_code error;
-    const fs::path file(path);
-    if (fs::exists(file, error)) {
-        if (!fs::is_regular_file(file, error) || !platform::MayWriteFile(path))
-            throw UsageError("--save: cannot append to " + path);
-        return;
-    }
-    const fs::path folder = file.has_parent_path() ? file.parent_path() : fs::path(".");
-    if (!fs::is_directory(folder, error) || !platform::MayCreateIn(folder.string()))
-        throw UsageError("--save: cannot create " + path);
+    if (const auto refusal = platform::WriteRefusal(path, true))
+        throw OutputError("--save: cannot write " + path + ": " + *refusal);
 }
 
 // "--name" / "--no-name": nullopt when neither is given.
@@ -67,9 +57,11 @@ int RunCalibrateCurve(CommandContext& ctx)
     ctx.args.ExpectEnd();
     if (const auto refusal = CCurveCalibrationJob::Refusal(zoomMin, zoomMax, step))
         throw UsageError(*refusal);
+    if (saveText && saveText->empty())
+        throw UsageError("--save needs a file name");
     const std::string savePath = saveText ? WithTextExtension(*saveText) : std::string();
     if (saveText)
-        CheckAppendable(savePath);
+        CheckSavePath(savePath);
 
     CCameraLink link(ctx);
     CCurveCalibrationJob job(link.handle);
@@ -85,10 +77,8 @@ int RunCalibrateCurve(CommandContext& ctx)
     if (result.outcome != CCurveCalibrationJob::Outcome::Done)
         return kExitCamera;
     // Only a run that gave every point reaches here: a failed one writes no file.
-    if (!savePath.empty()) {
-        if (const std::string failure = AppendCurveRecord(savePath, result.record, LocalTimeNow()); !failure.empty())
-            platform::ShowMessage(failure);
-    }
+    const std::string saveFailure =
+        savePath.empty() ? std::string() : AppendCurveRecord(savePath, result.record, LocalTimeNow());
     CReport r;
     r.Add("zoom_min", result.record.zoomMin);
     r.Add("zoom_max", result.record.zoomMax);
@@ -96,6 +86,9 @@ int RunCalibrateCurve(CommandContext& ctx)
     r.Add("count", result.record.Count());
     r.Add("results", ArrayOf(result.record.results));
     ctx.out.Print(r);
+    // The results are shown all the same; the record that was lost is no success.
+    if (!saveFailure.empty())
+        throw OutputError("--save: " + saveFailure);
     return kExitDone;
 }
 
@@ -120,6 +113,12 @@ int RunCalibrateOffset(CommandContext& ctx)
     if (nearOffsetText)
         typedNearOffset = static_cast<int>(ParseDecimal(*nearOffsetText, "--near-offset", INT8_MIN, INT8_MAX));
 
+    // A window refused on the typed values alone is refused before the settings file is touched.
+    if (lo && hi) {
+        if (const auto refusal = CCurveOffsetJob::Refusal(
+                CCurveOffsetJob::CorrectWindow(std::to_string(*lo), std::to_string(*hi))))
+            throw UsageError(*refusal);
+    }
     // The console's start-up reading, then the page's own reading of its section.
     LoadPortSettings();
     const CurveOffsetSettings stored = LoadCurveOffsetSettings();

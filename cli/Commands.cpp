@@ -4,9 +4,13 @@
 #include <exception>
 #include <memory>
 
+#include "CommandHelp.h"
+#include "Progress.h"
 #include "Trace.h"
 
+#include "platform/ConsoleText.h"
 #include "serial/RuntimeException.h"
+#include "settings/SettingsFile.h"
 
 namespace cli {
 namespace {
@@ -33,6 +37,9 @@ constexpr CommandEntry kCommands[] = {
     {"send", RunSend},
     {"monitor", RunMonitor},
     {"ports", RunPorts},
+    {"station", RunStation},
+    {"results", RunResults},
+    {"report", RunReport},
 };
 
 }  // namespace
@@ -46,23 +53,30 @@ CommandHandler FindCommand(std::string_view name)
     return nullptr;
 }
 
-int Run(const std::vector<std::string>& argv, CStderrPrompter& prompter)
+namespace {
+
+// The command itself, its exit code from what it did; the trace is made here, so a refused
+// command leaves its file alone.
+int RunCommand(const std::vector<std::string>& argv, CStderrPrompter& prompter, std::unique_ptr<CTrace>& trace)
 {
     try {
         GlobalOptions globals = ParseGlobalOptions(argv);
         if (globals.help) {
-            std::fputs(UsageText(), stdout);
+            WriteStdout(UsageText());
             return kExitDone;
         }
         if (globals.version) {
-            std::puts("morvenctl " MORVEN_VERSION);
+            WriteStdout("morvenctl " MORVEN_VERSION "\n");
             return kExitDone;
         }
         const CommandHandler handler = FindCommand(globals.command);
         if (!handler)
             throw UsageError("unknown command '" + globals.command + "'");
-        // Declared before the command's port, so it hears the port close and writes the rest.
-        std::unique_ptr<CTrace> trace;
+        if (AsksForHelp(globals.words)) {
+            WriteStdout(CommandHelp(globals.command));
+            return kExitDone;
+        }
+        // Made before the command's port, so it hears the port close and writes the rest.
         if (globals.tracePath) {
             trace = std::make_unique<CTrace>(*globals.tracePath);
             globals.port.trace = &trace->Tap();
@@ -76,24 +90,53 @@ int Run(const std::vector<std::string>& argv, CStderrPrompter& prompter)
             code = kExitCamera;
         // Unless the device went away meanwhile: then no answer could come.
         if (code == kExitCamera && !ctx.lineLoss.empty()) {
-            std::fprintf(stderr, "%s\n", ctx.lineLoss.c_str());
+            platform::WriteText(stderr, ctx.lineLoss + '\n');
             code = kExitPort;
         }
         return code;
     } catch (const UsageError& e) {
-        std::fprintf(stderr, "morvenctl: %s\nTry 'morvenctl --help'.\n", e.what());
+        platform::WriteText(stderr, "morvenctl: " + std::string(e.what()) + "\nTry 'morvenctl --help'.\n");
         return kExitUsage;
+    } catch (const OutputError& e) {
+        platform::WriteText(stderr, "morvenctl: " + std::string(e.what()) + "\n");
+        return kExitOutput;
     } catch (const CommandExit& e) {
         return e.code;
     } catch (const CRuntimeException& e) {
         // An open that failed or a write the port refused: the port's own text.
-        std::fprintf(stderr, "%s\n", ExceptionText(e).c_str());
+        platform::WriteText(stderr, ExceptionText(e) + '\n');
         return kExitPort;
     } catch (const std::exception& e) {
         // The system refused a resource (memory, a file): no crash, and no claim about the camera.
-        std::fprintf(stderr, "morvenctl: %s\n", e.what());
+        platform::WriteText(stderr, "morvenctl: " + std::string(e.what()) + '\n');
         return kExitPort;
     }
+}
+
+}  // namespace
+
+int Run(const std::vector<std::string>& argv, CStderrPrompter& prompter)
+{
+    SetSettingsFailureHandler([](const std::string& path) {
+        BreakProgressLine();
+        platform::WriteText(stderr, "morvenctl: " + SettingsFailureText(path) + "\n");
+    });
+    std::unique_ptr<CTrace> trace;
+    int code = RunCommand(argv, prompter, trace);
+    // Output that was lost is no success, whatever the command did.
+    const std::string traceFailure = trace ? trace->Finish() : std::string();
+    if (!traceFailure.empty()) {
+        platform::WriteText(stderr, "morvenctl: " + traceFailure + "\n");
+        if (code == kExitDone)
+            code = kExitOutput;
+    }
+    if (const std::string stdoutFailure = FinishStdout(); !stdoutFailure.empty()) {
+        platform::WriteText(stderr, "morvenctl: " + stdoutFailure + "\n");
+        if (code == kExitDone)
+            code = kExitOutput;
+    }
+    SetSettingsFailureHandler({});
+    return code;
 }
 
 }  // namespace cli

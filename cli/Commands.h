@@ -48,5 +48,9 @@ int RunSend(CommandContext& ctx);
 int RunMonitor(CommandContext& ctx);
 // Port list (PortsCommand.cpp).
 int RunPorts(CommandContext& ctx);
+// Production station and its results store (StationCommands.cpp).
+int RunStation(CommandContext& ctx);
+int RunResults(CommandContext& ctx);
+int RunReport(CommandContext& ctx);
 
 }  // namespace cli

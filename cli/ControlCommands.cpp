@@ -5,7 +5,6 @@
 
 #include "CliConsole.h"
 #include "Commands.h"
-#include "jobs/CameraAddress.h"
 #include "jobs/CameraFunctions.h"
 #include "platform/MessagePump.h"
 
@@ -122,7 +121,9 @@ int RunControl(CommandContext& ctx)
 {
     const int protocol = ParseProtocol(ctx.args.TakeOption("protocol"));
     const auto addressText = ctx.args.TakeOption("address");
-    const uint8_t address = CameraAddressFromText(addressText.value_or("1"));
+    // The page turns an address outside 1..255 into 1; typed on a command line it is a mistake.
+    const uint8_t address =
+        addressText ? static_cast<uint8_t>(ParseDecimal(*addressText, "--address", 1, 255)) : uint8_t{1};
     const auto holdText = ctx.args.TakeOption("hold");
     const Action& action = FindAction(ctx.args.Next("ACTION"));
 

@@ -22,8 +22,6 @@ int16_t ParsePosition(std::string_view text, std::string_view what)
     return static_cast<int16_t>(ParseDecimal(text, what, kInt16Min, kInt16Max));
 }
 
-uint8_t LowByte(int64_t value) { return static_cast<uint8_t>(value & 0xFF); }
-
 CReport UserBlockReport(const UserConfigBlock& b)
 {
     CReport r;
@@ -46,7 +44,7 @@ CReport UserBlockReport(const UserConfigBlock& b)
 }
 
 // Each key is stored by the user data page's own "更新" rule for its box; the flags byte,
-// which the page sets through check boxes, takes the value's low byte.
+// which the page sets through check boxes, takes the value as it stands.
 struct UserKey {
     std::string_view name;
     std::optional<UserField> field;
@@ -85,10 +83,13 @@ UserAssignment ParseUserAssignment(const std::string& word)
     for (const UserKey& key : kUserKeys) {
         if (key.name != name)
             continue;
-        // The page refuses a baud rate above 57600 (it keeps the field); a typed byte
-        // field is sent as its low byte, unchecked, as the page sends it.
-        const bool baud = name == "baud";
-        return {&key, ParseDecimal(text, name, baud ? 0 : kIntMin, baud ? kMaxTypedBaudRate : kIntMax)};
+        // A value its byte(s) cannot hold is refused, where the page would keep the low byte.
+        if (!key.field)
+            return {&key, ParseDecimal(text, name, 0, 255)};
+        const int64_t value = ParseDecimal(text, name, kIntMin, kIntMax);
+        if (const auto refusal = FieldRefusal(*key.field, name, text))
+            throw UsageError("user write: " + *refusal);
+        return {&key, value};
     }
     throw UsageError("user write: unknown key '" + std::string(name) +
                      "' (baud, parity, curve, frame_rate, address, mode, curve_valid, offset1, offset2, "
@@ -156,7 +157,7 @@ int RunUserWrite(CommandContext& ctx)
         if (a.key->field)
             TakeFieldText(block, *a.key->field, std::to_string(a.value));
         else
-            block.flags = LowByte(a.value);
+            block.flags = static_cast<uint8_t>(a.value);
     }
     link.handle.WriteUserConfig(block);
     ctx.out.Print(UserBlockReport(block));
@@ -298,10 +299,12 @@ int RunOffset(CommandContext& ctx)
     if (action != "write")
         throw UsageError("offset: unknown action '" + action + "' (read or write)");
 
-    // The offset page sends what its boxes hold, unchecked: only the packing limits them.
-    const int nearEnd = static_cast<int>(ParseDecimal(ctx.args.Next("NEAR"), "NEAR", kIntMin, kIntMax));
+    // Two ends are a signed byte each; the near end alone is the whole signed word.
+    const std::string nearText = ctx.args.Next("NEAR");
     const auto farText = ctx.args.NextIfAny();
-    const int farEnd = farText ? static_cast<int>(ParseDecimal(*farText, "FAR", kIntMin, kIntMax)) : 0;
+    const int nearEnd = farText ? static_cast<int>(ParseDecimal(nearText, "NEAR", kInt8Min, kInt8Max))
+                                : static_cast<int>(ParseDecimal(nearText, "NEAR", kInt16Min, kInt16Max));
+    const int farEnd = farText ? static_cast<int>(ParseDecimal(*farText, "FAR", kInt8Min, kInt8Max)) : 0;
     ctx.args.ExpectEnd();
     CCameraLink link(ctx);
     if (!CCurveOffsetJob(link.handle).WriteTypedOffset(nearEnd, farEnd, farText.has_value()))

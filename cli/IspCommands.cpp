@@ -14,6 +14,7 @@ enum class Sensor { Ov10633, Po3100k };
 
 // The page reads at most this many registers at once.
 constexpr uint32_t kMaxReadCount = 8;
+constexpr uint32_t kByteMax = 0xFF;
 // The page's pause between two register reads.
 constexpr unsigned kReadGapMs = 10;
 
@@ -28,29 +29,40 @@ Sensor ParseSensor(const std::optional<std::string>& text)
     throw UsageError("--sensor must be ov10633 or po3100k, not '" + *text + "'");
 }
 
+// The widest register address the sensor's frames carry.
+uint32_t AddressMax(Sensor sensor) { return sensor == Sensor::Ov10633 ? 0xFFFFu : kByteMax; }
+
+// A hexadecimal argument that must fit `max`: the frame would carry only its low bits.
+uint32_t ParseHexField(const std::string& text, std::string_view what, uint32_t max)
+{
+    const uint32_t value = ParseHexArgument(text, what);
+    if (value > max) {
+        char range[16];
+        std::snprintf(range, sizeof range, "%X", max);
+        throw UsageError(std::string(what) + ": " + text + " is wider than the frame carries (at most " + range + ")");
+    }
+    return value;
+}
+
 }  // namespace
 
 int RunIspWrite(CommandContext& ctx)
 {
     const Sensor sensor = ParseSensor(ctx.args.TakeOption("sensor"));
-    const uint32_t address = ParseHexArgument(ctx.args.Next("ADDR"), "ADDR");
-    const uint32_t value = ParseHexArgument(ctx.args.Next("VALUE"), "VALUE");
+    const uint32_t address = ParseHexField(ctx.args.Next("ADDR"), "ADDR", AddressMax(sensor));
+    const uint32_t value = ParseHexField(ctx.args.Next("VALUE"), "VALUE", kByteMax);
     ctx.args.ExpectEnd();
 
     CCameraLink link(ctx);
-    // Only the low bits the frame holds are sent, as the page sends them.
     if (sensor == Sensor::Ov10633)
         link.handle.IspWrite16(static_cast<int>(address), static_cast<int>(value));
     else
         link.handle.IspWrite8(static_cast<int>(address), static_cast<int>(value));
-    // What the frame carried.
-    const uint32_t sentAddress = address & (sensor == Sensor::Ov10633 ? 0xFFFFu : 0xFFu);
-    const uint32_t sentValue = value & 0xFFu;
     CReport r;
-    r.Add("address", sentAddress);
-    r.Add("value", sentValue);
+    r.Add("address", address);
+    r.Add("value", value);
     char plain[64];
-    std::snprintf(plain, sizeof plain, "register %X <- %02X\n", sentAddress, sentValue);
+    std::snprintf(plain, sizeof plain, "register %X <- %02X\n", address, value);
     r.SetPlain(plain);
     ctx.out.Print(r);
     return kExitDone;
@@ -59,12 +71,13 @@ int RunIspWrite(CommandContext& ctx)
 int RunIspRead(CommandContext& ctx)
 {
     const Sensor sensor = ParseSensor(ctx.args.TakeOption("sensor"));
-    const uint32_t address = ParseHexArgument(ctx.args.Next("ADDR"), "ADDR");
+    const uint32_t address = ParseHexField(ctx.args.Next("ADDR"), "ADDR", AddressMax(sensor));
     const auto countText = ctx.args.NextIfAny();
-    // The page scans the count into an int: from 80000000 on it is negative and reads
-    // nothing; a larger positive count is cut to eight.
-    const int32_t typedCount = static_cast<int32_t>(countText ? ParseHexArgument(*countText, "COUNT") : 1u);
-    const uint32_t count = typedCount > 0 ? std::min(static_cast<uint32_t>(typedCount), kMaxReadCount) : 0u;
+    // As the page, a larger count reads eight; none at all is a mistake.
+    const uint32_t typedCount = countText ? ParseHexArgument(*countText, "COUNT") : 1u;
+    if (typedCount == 0)
+        throw UsageError("COUNT: at least 1 register");
+    const uint32_t count = std::min(typedCount, kMaxReadCount);
     ctx.args.ExpectEnd();
 
     CCameraLink link(ctx);

@@ -101,8 +101,15 @@ const char* UsageText()
            "  monitor [--seconds N]\n"
            "                        print what arrives, as hex\n"
            "  ports                 the port list\n"
+           "  station --recipe FILE --ports COMn,COMn,... [--label COMn=LABEL ...] [--db URL]\n"
+           "                        run a recipe on every port at once, each step a JSON line\n"
+           "  results [--db URL] [--label L] [--since YYYY-MM-DD[THH:MM]] [--csv]\n"
+           "                        list the results store (times in UTC)\n"
+           "  report [--db URL] [--run N] [--station ID]\n"
+           "                        a station run as an HTML page (default: the latest)\n"
            "\n"
-           "Exit: 0 done, 1 the camera did not answer as expected, 2 bad usage, 3 port failure.\n";
+           "Exit: 0 done, 1 the camera did not answer as expected, 2 bad usage, 3 port failure,\n"
+           "4 the result could not be written.\n";
 }
 
 GlobalOptions ParseGlobalOptions(const std::vector<std::string>& argv)
@@ -169,7 +176,15 @@ size_t CArgs::OptionEnd() const
 
 std::optional<std::string> CArgs::TakeOption(std::string_view name)
 {
-    std::optional<std::string> result;
+    std::vector<std::string> values = TakeOptionValues(name);
+    if (values.empty())
+        return std::nullopt;
+    return std::move(values.back());
+}
+
+std::vector<std::string> CArgs::TakeOptionValues(std::string_view name)
+{
+    std::vector<std::string> values;
     for (size_t i = m_next; i < OptionEnd();) {
         const auto match = MatchOption(m_words[i], name);
         if (!match) {
@@ -178,17 +193,17 @@ std::optional<std::string> CArgs::TakeOption(std::string_view name)
         }
         size_t taken = 1;
         if (*match) {
-            result = **match;
+            values.push_back(**match);
         } else {
             if (i + 1 >= m_words.size() || m_words[i + 1] == "--")
                 throw UsageError("--" + std::string(name) + " needs a value");
-            result = m_words[i + 1];
+            values.push_back(m_words[i + 1]);
             taken = 2;
         }
         m_words.erase(m_words.begin() + static_cast<std::ptrdiff_t>(i),
                       m_words.begin() + static_cast<std::ptrdiff_t>(i + taken));
     }
-    return result;
+    return values;
 }
 
 bool CArgs::TakeFlag(std::string_view name)

@@ -16,10 +16,16 @@ class ILineTap;
 
 namespace cli {
 
-enum ExitCode { kExitDone = 0, kExitCamera = 1, kExitUsage = 2, kExitPort = 3 };
+enum ExitCode { kExitDone = 0, kExitCamera = 1, kExitUsage = 2, kExitPort = 3, kExitOutput = 4 };
 
 // Bad usage or a bad value: exit 2, the text on stderr.
 struct UsageError : std::runtime_error {
+    using std::runtime_error::runtime_error;
+};
+
+// The result could not be written (stdout, the trace or the saved record): exit 4, the text
+// naming the file and the system's reason.
+struct OutputError : std::runtime_error {
     using std::runtime_error::runtime_error;
 };
 
@@ -59,7 +65,10 @@ class CArgs {
 public:
     explicit CArgs(std::vector<std::string> words);
 
+    // The last value given wins.
     std::optional<std::string> TakeOption(std::string_view name);
+    // Every value given, in order, for an option that may be repeated.
+    std::vector<std::string> TakeOptionValues(std::string_view name);
     bool TakeFlag(std::string_view name);
     // The next positional word; UsageError naming `what` when there is none.
     std::string Next(std::string_view what);
@@ -78,6 +87,8 @@ private:
 // A decimal integer, optional sign, nothing else; refused outside lo..hi.
 int64_t ParseDecimal(std::string_view text, std::string_view what, int64_t lo, int64_t hi);
 // Bounds for ParseDecimal: a motor position is 16-bit on the wire, a typed page number an int.
+inline constexpr int64_t kInt8Min = std::numeric_limits<int8_t>::min();
+inline constexpr int64_t kInt8Max = std::numeric_limits<int8_t>::max();
 inline constexpr int64_t kInt16Min = std::numeric_limits<int16_t>::min();
 inline constexpr int64_t kInt16Max = std::numeric_limits<int16_t>::max();
 inline constexpr int64_t kIntMin = std::numeric_limits<int32_t>::min();

@@ -1,9 +1,12 @@
 #include "Output.h"
 
+#include <cerrno>
 #include <cstdio>
-#include <iostream>
+#include <cstring>
+#include <mutex>
 
 #include "Progress.h"
+#include "platform/ConsoleText.h"
 
 namespace cli {
 namespace {
@@ -26,6 +29,16 @@ std::string PlainScalar(const Value& value)
         return text;
     }
     return text;
+}
+
+std::mutex g_stdoutMutex;
+std::string g_stdoutFailure;
+
+// Called with g_stdoutMutex held.
+void NoteStdoutFailure(int error)
+{
+    if (g_stdoutFailure.empty())
+        g_stdoutFailure = std::string("cannot write to stdout: ") + std::strerror(error);
 }
 
 bool IsArrayOfObjects(const Value& value)
@@ -114,10 +127,29 @@ std::string CReport::Plain() const
     return text;
 }
 
+void WriteStdout(std::string_view text)
+{
+    std::lock_guard lock(g_stdoutMutex);
+    if (!g_stdoutFailure.empty())
+        return;
+    errno = 0;
+    if (!platform::WriteText(stdout, text) || std::fflush(stdout) != 0)
+        NoteStdoutFailure(errno ? errno : EIO);
+}
+
+std::string FinishStdout()
+{
+    std::lock_guard lock(g_stdoutMutex);
+    errno = 0;
+    if (g_stdoutFailure.empty() && (std::fflush(stdout) != 0 || std::ferror(stdout)))
+        NoteStdoutFailure(errno ? errno : EIO);
+    return g_stdoutFailure;
+}
+
 void COutput::Print(const CReport& report) const
 {
     BreakProgressLine();
-    std::cout << (m_json ? report.Json() + '\n' : report.Plain()) << std::flush;
+    WriteStdout(m_json ? report.Json() + '\n' : report.Plain());
 }
 
 }  // namespace cli

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -65,6 +66,13 @@ private:
     Object m_fields;
     std::optional<std::string> m_plain;
 };
+
+// Writes to stdout at once (flushed), from any thread; a failure is kept for FinishStdout,
+// so a command goes on as it would and its exit code tells.
+void WriteStdout(std::string_view text);
+// Flushes stdout at the end of a run: the first failure's text (naming stdout and the
+// system's reason), or empty.
+std::string FinishStdout();
 
 // Where the result goes: stdout, in the form --json chose.
 class COutput {

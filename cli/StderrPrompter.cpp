@@ -3,6 +3,7 @@
 #include <cstdio>
 
 #include "Progress.h"
+#include "platform/ConsoleText.h"
 
 namespace cli {
 
@@ -10,7 +11,7 @@ void CStderrPrompter::ShowMessage(const std::string& text, const std::string&)
 {
     // The caption is the window's title: the text alone is the message.
     BreakProgressLine();
-    std::fprintf(stderr, "%s\n", text.c_str());
+    platform::WriteText(stderr, text + '\n');
     std::fflush(stderr);
     m_messageShown = true;
 }

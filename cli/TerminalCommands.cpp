@@ -1,5 +1,6 @@
 // The code download page's two halves: the DSP boot stream download and the raw terminal
 // (send, and a monitor of what arrives).
+#include <algorithm>
 #include <atomic>
 #include <cstdio>
 #include <limits>
@@ -10,8 +11,10 @@
 #include "Interrupt.h"
 #include "Progress.h"
 #include "jobs/DownloadJob.h"
+#include "jobs/HexText.h"
 #include "jobs/SendWait.h"
 #include "jobs/TerminalSend.h"
+#include "platform/ConsoleText.h"
 #include "platform/MessagePump.h"
 #include "platform/Tick.h"
 #include "serial/RuntimeException.h"
@@ -19,11 +22,13 @@
 namespace cli {
 namespace {
 
-// Collects what the port receives as the terminal's hex text; in plain mode each block is
-// printed as it comes. Called on the port's worker thread.
+// Prints what the port receives as the terminal's hex text as it comes, and keeps only the
+// count: a run of any length holds no more than one block. In plain mode a line per block;
+// with --json the one object's "hex" string is written as the bytes come, so it never has to
+// be held whole. Called on the port's worker thread.
 class CMonitorObserver final : public ISerialPortObserver {
 public:
-    explicit CMonitorObserver(bool printLive) : m_printLive(printLive) {}
+    explicit CMonitorObserver(bool json) : m_json(json) {}
 
     void OnOpen(CAsyncSerialPort*) override {}
     void OnClose(CAsyncSerialPort*) override {}
@@ -36,25 +41,26 @@ public:
     void OnReceive(CAsyncSerialPort*, const uint8_t* data, size_t length) override
     {
         std::lock_guard lock(m_mutex);
-        const size_t before = m_hex.size();
-        AppendHexText(m_hex, data, length);
+        if (length == 0)
+            return;
+        m_text.clear();
+        if (m_json)
+            m_text = m_bytes == 0 ? kJsonStart : " ";  // single blanks between bytes, none after the last
+        AppendHexText(m_text, data, length);
+        if (m_json)
+            m_text.pop_back();
+        else
+            m_text += '\n';
         m_bytes += length;
-        if (m_printLive) {
-            std::fwrite(m_hex.data() + before, 1, m_hex.size() - before, stdout);
-            std::fputc('\n', stdout);
-            std::fflush(stdout);
-        }
+        WriteStdout(m_text);
     }
 
-    std::string Hex() const
+    // The --json object's end, once the port has closed.
+    void FinishJson() const
     {
         std::lock_guard lock(m_mutex);
-        return m_hex;
-    }
-    size_t Bytes() const
-    {
-        std::lock_guard lock(m_mutex);
-        return m_bytes;
+        WriteStdout((m_bytes == 0 ? std::string(kJsonStart) : std::string()) + "\", \"bytes\": " +
+                    std::to_string(m_bytes) + "}\n");
     }
     std::string Error() const
     {
@@ -63,12 +69,32 @@ public:
     }
 
 private:
-    const bool m_printLive;
+    // The object's keys as CJsonWriter writes them.
+    static constexpr const char* kJsonStart = "{\"hex\": \"";
+
+    const bool m_json;
     mutable std::mutex m_mutex;
-    std::string m_hex;
-    size_t m_bytes = 0;
+    std::string m_text;  // one block's text, its room reused
+    uint64_t m_bytes = 0;
     std::string m_error;
 };
+
+// The page reads "5AA5" as 5A 05; typed on a command line every token is one byte of one or
+// two digits, single blanks between them.
+void CheckHexTokens(std::string_view text)
+{
+    size_t start = 0;
+    for (;;) {
+        const size_t end = std::min(text.find(' ', start), text.size());
+        const std::string_view token = text.substr(start, end - start);
+        if (token.empty() || token.size() > 2 || HexDigitValue(token[0]) < 0 || HexDigitValue(token.back()) < 0)
+            throw UsageError("send: HEX token '" + std::string(token) +
+                             "' is not one or two hexadecimal digits (single blanks between bytes, as in 5A A5)");
+        if (end == text.size())
+            return;
+        start = end + 1;
+    }
+}
 
 // How long the monitor sleeps between looks at the clock and the interrupt flag.
 constexpr unsigned kMonitorTickMs = 50;
@@ -82,7 +108,8 @@ int RunDownload(CommandContext& ctx)
     ctx.args.ExpectEnd();
     // A file that cannot be sent is refused before the handshake puts anything on the line.
     try {
-        CDownloadJob::ReadLoaderFile(path);
+        if (CDownloadJob::ReadLoaderFile(path).empty())
+            throw UsageError("download: " + path + " is empty");
     } catch (const CRuntimeException& e) {
         throw UsageError(ExceptionText(e));
     }
@@ -115,10 +142,8 @@ int RunSend(CommandContext& ctx)
     const std::string text = ctx.args.Next("TEXT");
     ctx.args.ExpectEnd();
     platform::LocaleTextConverter encoder(platform::LocaleTextConverter::Direction::ToLocale);
-    if (hex) {
-        if (const auto refusal = HexTokenRefusal(text))
-            throw UsageError("send: " + *refusal);
-    }
+    if (hex)
+        CheckHexTokens(text);
     if (TerminalSendBytes(text, hex, encoder).size() > CAsyncSerialPort::kBlockSize)
         throw UsageError("send: the text is more than " + std::to_string(CAsyncSerialPort::kBlockSize) +
                          " bytes on the line");
@@ -145,7 +170,7 @@ int RunMonitor(CommandContext& ctx)
                                  : std::numeric_limits<uint64_t>::max();
     ctx.args.ExpectEnd();
 
-    CMonitorObserver observer(!ctx.out.Json());
+    CMonitorObserver observer(ctx.out.Json());
     CCliConsole console(ctx);
     console.SharedPort().AddObserver(&observer);
     const CInterruptCatcher catcher;
@@ -157,18 +182,12 @@ int RunMonitor(CommandContext& ctx)
         PumpMessages(kMonitorTickMs);
     }
     console.SharedPort().Close();
+    // What came before a failure has been shown: the object is closed either way.
+    if (ctx.out.Json())
+        observer.FinishJson();
     if (const std::string error = observer.Error(); !error.empty()) {
-        std::fprintf(stderr, "%s\n", error.c_str());
+        platform::WriteText(stderr, error + '\n');
         return kExitPort;
-    }
-    if (ctx.out.Json()) {
-        std::string hexText = observer.Hex();
-        if (!hexText.empty())
-            hexText.pop_back();  // single blanks between bytes, none after the last
-        CReport r;
-        r.Add("hex", hexText);
-        r.Add("bytes", static_cast<uint64_t>(observer.Bytes()));
-        ctx.out.Print(r);
     }
     return kExitDone;
 }

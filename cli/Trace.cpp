@@ -5,39 +5,51 @@
 
 #include "Options.h"
 #include "decode/TrafficFormat.h"
+#include "platform/ConsoleText.h"
+#include "platform/FileAppend.h"
 
 namespace cli {
 
-CTrace::CTrace(const std::string& path)
+CTrace::CTrace(const std::string& path) : m_path(path)
 {
-    if (path == "-") {
+    if (path == "-")
         m_file = stderr;
-    } else {
-        m_file = std::fopen(path.c_str(), "w");
-        if (!m_file)
-            throw UsageError("--trace: cannot create '" + path + "': " + std::strerror(errno));
-        m_ownFile = true;
-    }
+    else if (const auto refusal = platform::WriteRefusal(path, false))
+        throw OutputError("--trace: cannot write " + path + ": " + *refusal);
     m_recorder.SetReadyCallback([this] { WriteReady(); });
 }
 
-CTrace::~CTrace()
+CTrace::~CTrace() { Finish(); }
+
+std::string CTrace::Finish()
 {
+    if (m_finished)
+        return m_failure;
+    m_finished = true;
     // The port has closed by now (its console goes first): what waited for bytes is ended.
     m_recorder.SetReadyCallback(nullptr);
     WriteReady();
-    if (m_ownFile)
-        std::fclose(m_file);
+    if (m_file && m_file != stderr && std::fclose(m_file) != 0 && m_failure.empty())
+        m_failure = "--trace: cannot write " + m_path + ": " + std::strerror(errno);
+    m_file = nullptr;
+    return m_failure;
 }
 
 void CTrace::WriteReady()
 {
     std::lock_guard lock(m_writing);
-    for (const TrafficFrame& frame : m_recorder.Take()) {
-        const std::string line = TrafficLine(frame) + "\n";
-        std::fputs(line.c_str(), m_file);
+    const std::vector<TrafficFrame> frames = m_recorder.Take();
+    if (frames.empty() || !m_failure.empty())
+        return;
+    if (!m_file && !(m_file = std::fopen(m_path.c_str(), "w"))) {
+        m_failure = "--trace: cannot create " + m_path + ": " + std::strerror(errno);
+        return;
     }
-    std::fflush(m_file);
+    bool written = true;
+    for (const TrafficFrame& frame : frames)
+        written = platform::WriteText(m_file, TrafficLine(frame) + "\n") && written;
+    if (!written || std::fflush(m_file) != 0 || std::ferror(m_file))
+        m_failure = "--trace: cannot write " + m_path + ": " + std::strerror(errno);
 }
 
 }  // namespace cli

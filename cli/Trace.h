@@ -12,7 +12,8 @@ namespace cli {
 
 class CTrace {
 public:
-    // UsageError when the file cannot be created.
+    // OutputError when the file could not be written. Nothing is created or truncated yet:
+    // the file is opened when the first frame comes, once the port is open.
     explicit CTrace(const std::string& path);
     ~CTrace();
     CTrace(const CTrace&) = delete;
@@ -20,13 +21,19 @@ public:
 
     ILineTap& Tap() { return m_recorder; }
 
+    // Writes what the closed port left and closes the file; the text of the first failure
+    // (naming the file and the system's reason), or empty.
+    std::string Finish();
+
 private:
     void WriteReady();
 
     CTrafficRecorder m_recorder;
     std::mutex m_writing;  // rows come from the main thread and the port's worker
+    std::string m_path;
     std::FILE* m_file = nullptr;
-    bool m_ownFile = false;
+    bool m_finished = false;
+    std::string m_failure;
 };
 
 }  // namespace cli

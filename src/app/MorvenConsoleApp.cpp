@@ -1,6 +1,9 @@
 #include "app/MorvenConsoleApp.h"
 
 #include <QApplication>
+#include <QDir>
+#include <QFileInfo>
+#include <QStandardPaths>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -26,7 +29,35 @@ std::string Env(const char* name)
     return value ? value : "";
 }
 
+constexpr const char* kUsage =
+    "Usage: MorvenConsole [QT OPTIONS]\n"
+    "Opens the test and service console for zoom camera modules; its settings file,\n"
+    "MorvenConsole.ini, is the one in the current directory.\n"
+    "\n"
+    "Options:\n"
+    "  --help          this text\n"
+    "  --version       the version\n"
+    "  -platform NAME  Qt's platform plugin (xcb, wayland, windows, offscreen);\n"
+    "                  Qt's other options are Qt's own\n";
+
 }  // namespace
+
+std::string CMorvenConsoleApp::DesktopFolder()
+{
+    return QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation).toStdString() + "/Morven";
+}
+
+bool CMorvenConsoleApp::EnterDesktopFolder()
+{
+    const QString folder = QString::fromStdString(DesktopFolder());
+    const QFileInfo info(folder);
+    if (!info.isDir()) {
+        constexpr QFile::Permissions kOwnerOnly = QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner;
+        if (!QDir().mkpath(info.absolutePath()) || !QDir().mkdir(folder, kOwnerOnly))
+            return false;
+    }
+    return QDir::setCurrent(folder);
+}
 
 bool CMorvenConsoleApp::HasDisplay()
 {
@@ -48,6 +79,10 @@ int CMorvenConsoleApp::Run(int argc, char** argv)
             std::puts("MorvenConsole " MORVEN_VERSION);
             return 0;
         }
+        if (std::string_view(argv[i]) == "--help" || std::string_view(argv[i]) == "-h") {
+            std::fputs(kUsage, stdout);
+            return 0;
+        }
     }
     if (!HasDisplay()) {
         std::fprintf(stderr,
@@ -65,6 +100,13 @@ int CMorvenConsoleApp::Run(int argc, char** argv)
     QApplication::setFont(toolkit::DialogFont(9));
     toolkit::InstallQtTranslations();
 
+    for (int i = 1; i < argc; ++i) {
+        // Where that fails the console stays where it was; its settings notice says so if the
+        // file cannot be kept there.
+        if (std::string_view(argv[i]) == kDesktopOption)
+            EnterDesktopFolder();
+    }
+
     toolkit::QtPrompter prompter{std::string(resources::kProductTitle)};
     platform::InstallPrompter(&prompter);
     toolkit::InstallQtMessagePump();
@@ -72,6 +114,10 @@ int CMorvenConsoleApp::Run(int argc, char** argv)
         CMorvenConsoleDlg console;
         const CTerminationSignals termination([&console] { console.CloseConsole(resources::kIdCancel); });
         console.DoModal();
+        // The window goes at once, before the port closes: its worker may still be sending
+        // what is queued, within the line's allowance for it, and the process ends after.
+        console.hide();
+        QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
     }
     platform::InstallMessagePump({});
     platform::InstallPrompter(nullptr);

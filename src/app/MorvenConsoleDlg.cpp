@@ -13,11 +13,15 @@
 #include "app/AboutDlg.h"
 #include "app/StatusLine.h"
 #include "app/TrafficMonitorDlg.h"
+#ifdef MORVEN_STATION
+#include "app/StationDlg.h"
+#endif
 #include "camera/CameraConversation.h"
 #include "platform/Prompt.h"
 #include "resources/Dialog102ConsoleIds.h"
 #include "resources/ResourceIds.h"
 #include "resources/Strings.h"
+#include "settings/SettingsFile.h"
 #include "toolkit/Icons.h"
 #include "toolkit/RememberedValues.h"
 
@@ -51,10 +55,12 @@ CMorvenConsoleDlg::CMorvenConsoleDlg(platform::PortDirectory ports)
     OnSelectionChanged(kTabSheet, [this] { OnTabChanged(); });
     m_trafficModel.Attach(m_trafficRecorder);
     m_serialPort.SetLineTap(&m_trafficRecorder);
+    SetSettingsFailureHandler([this](const std::string& path) { ShowNotice(SettingsFailureText(path)); });
 }
 
 CMorvenConsoleDlg::~CMorvenConsoleDlg()
 {
+    SetSettingsFailureHandler({});
     if (IsCreated())
         toolkit::UiStateStore().setValue(QStringLiteral("console/geometry"), saveGeometry());
 }
@@ -66,6 +72,9 @@ void CMorvenConsoleDlg::OnInitDialog()
     m_windowMenu->addAction(QString::fromUtf8(about.data(), static_cast<qsizetype>(about.size())),
                             [this] { ShowAbout(); });
     m_windowMenu->addAction(QString::fromUtf8(CTrafficMonitorDlg::kTitle), [this] { ShowTrafficMonitor(); });
+#ifdef MORVEN_STATION
+    m_windowMenu->addAction(QString::fromUtf8(CStationDlg::kTitle), [this] { ShowStation(); });
+#endif
     auto* help = new QShortcut(QKeySequence(Qt::Key_F1), this);
     connect(help, &QShortcut::activated, this, [this] { ShowAbout(); });
     setWindowIcon(m_icon);
@@ -92,6 +101,8 @@ void CMorvenConsoleDlg::OnInitDialog()
     resize(width(), height() + DialogToPixels(0, 0, 0, kStatusLineHeight).height());
     PlaceStatusLine();
     m_statusLine->show();
+    if (!m_notices.empty())
+        m_statusLine->ShowAction(m_notices.back());
     SetTimer(kStatusTimer, kStatusPeriodMs);
     EnumeratePorts();
     FillLists();
@@ -127,6 +138,23 @@ void CMorvenConsoleDlg::ShowTrafficMonitor()
     m_trafficMonitor->activateWindow();
 }
 
+#ifdef MORVEN_STATION
+void CMorvenConsoleDlg::ShowStation()
+{
+    if (!m_station) {
+        std::vector<std::string> ports;
+        for (const platform::PortEntry& entry : m_portDirectory.List())
+            ports.push_back("COM" + std::to_string(entry.number));
+        // morvenctl is installed beside the console, as in the build's own folder.
+        m_station = std::make_unique<CStationDlg>(
+            std::move(ports), (QCoreApplication::applicationDirPath() + QStringLiteral("/morvenctl")).toStdString(), this);
+    }
+    m_station->show();
+    m_station->raise();
+    m_station->activateWindow();
+}
+#endif
+
 void CMorvenConsoleDlg::resizeEvent(QResizeEvent* event)
 {
     Dialog::resizeEvent(event);
@@ -150,6 +178,15 @@ void CMorvenConsoleDlg::ShowStatus()
                                                                          m_serialPort.Settings())
                                                  : CStatusLine::kClosedText);
     m_statusLine->ShowTraffic(CStatusLine::TrafficText(m_byteCounter.Sent(), m_byteCounter.Received()));
+}
+
+void CMorvenConsoleDlg::ShowNotice(const std::string& text)
+{
+    if (std::find(m_notices.begin(), m_notices.end(), text) != m_notices.end())
+        return;
+    m_notices.push_back(text);
+    if (m_statusLine)
+        m_statusLine->ShowAction(text);
 }
 
 void CMorvenConsoleDlg::ReportAction(const std::string& action, const std::string& outcome)
@@ -176,6 +213,8 @@ void CMorvenConsoleDlg::CloseConsole(int result)
 
 int CMorvenConsoleDlg::EnumeratePorts()
 {
+    if (const std::string refusal = m_portDirectory.FolderRefusal(); !refusal.empty())
+        ShowNotice(refusal);
     m_portCount = 0;
     for (platform::PortEntry& entry : m_portDirectory.List()) {
         if (m_portCount == kMaxPorts)
@@ -204,7 +243,17 @@ void CMorvenConsoleDlg::FillPortList()
     }
     const auto end = m_portList.begin() + m_portCount;
     const auto stored = std::find(m_portList.begin(), end, m_portSettings.portNumber);
-    ComboSelect(kPortList, stored == end ? 0 : static_cast<int>(stored - m_portList.begin()));
+    if (stored != end) {
+        ComboSelect(kPortList, static_cast<int>(stored - m_portList.begin()));
+    } else if (m_portSettings.portNumber > 0) {
+        // The port the technician chose stays chosen while it is gone: another one is never
+        // put in its place behind their back. It has no device to show.
+        m_listedPorts.push_back(platform::PortEntry{m_portSettings.portNumber, {}, {}, {}});
+        ComboAdd(kPortList, "COM" + std::to_string(m_portSettings.portNumber) + kMissingPortMark);
+        ComboSelect(kPortList, static_cast<int>(m_listedPorts.size()) - 1);
+    } else {
+        ComboSelect(kPortList, 0);  // none chosen yet: the first present port
+    }
     ShowDevicePath();
 }
 
@@ -289,6 +338,10 @@ void CMorvenConsoleDlg::OpenPort()
     for (int list : kPanelLists)
         StoreSelection(list);
     SaveSettings();
+    if (const int number = m_portSettings.portNumber; number > 0 && !m_portDirectory.IsPresent(number)) {
+        platform::ShowMessage("串口 COM" + std::to_string(number) + " 不存在");
+        return;
+    }
     m_byteCounter.Reset();
     OpenSharedPort();
     SetTimer(kPortWatchTimer, 1000);

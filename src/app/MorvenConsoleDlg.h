@@ -28,6 +28,7 @@
 class QMenu;
 class CStatusLine;
 class CTrafficMonitorDlg;
+class CStationDlg;
 
 class CMorvenConsoleDlg : public toolkit::Dialog, public IConsole {
 public:
@@ -36,6 +37,8 @@ public:
     // Ours: brings the status line's port and byte counts up to date.
     static constexpr int kStatusTimer = 3;
     static constexpr unsigned kStatusPeriodMs = 250;
+    // Behind the name of a chosen port that is not present.
+    static constexpr const char* kMissingPortMark = "（未找到）";
     // The pages in the order the constructor adds their tabs.
     enum Tab : int { kControlTab, kParamsTab, kUserTab, kOffsetTab, kCurveTab, kDownloadTab, kIspTab };
 
@@ -56,6 +59,11 @@ public:
     void ShowTrafficMonitor();
     CTrafficMonitorDlg* TrafficMonitor() const { return m_trafficMonitor.get(); }
     CTrafficModel& TrafficRows() { return m_trafficModel; }
+#ifdef MORVEN_STATION
+    // "产线测试", non-modal; its runs go on while it is hidden.
+    void ShowStation();
+    CStationDlg* Station() const { return m_station.get(); }
+#endif
     CStatusLine& StatusLine() const { return *m_statusLine; }
     void ReportAction(const std::string& action, const std::string& outcome) override;
     // The close box, "关闭" and a termination signal: a run in progress ends at its next
@@ -87,6 +95,9 @@ private:
     void ShowDevicePath();
     void ShowStatus();
     void PlaceStatusLine();
+    // A notice on the status line once it is there (the settings are read before it is made),
+    // shown once for each text.
+    void ShowNotice(const std::string& text);
 
     // Declaration order is destruction order reversed: the port closes (telling the pages'
     // handles) before the pages and their handles go, the pages before the tab sheet.
@@ -105,6 +116,9 @@ private:
     CByteCounter m_byteCounter;
     CAsyncSerialPort m_serialPort;
     std::unique_ptr<CTrafficMonitorDlg> m_trafficMonitor;  // made when first shown
+#ifdef MORVEN_STATION
+    std::unique_ptr<CStationDlg> m_station;  // made when first shown
+#endif
 
     platform::PortDirectory m_portDirectory;
     QMenu* m_windowMenu = nullptr;  // a child of the window
@@ -117,4 +131,5 @@ private:
     std::vector<platform::PortEntry> m_listedPorts;
     // The panel's choices, as read from and stored to the settings file.
     PortSettings m_portSettings;
+    std::vector<std::string> m_notices;  // shown, or waiting for the status line
 };

@@ -1,11 +1,12 @@
 #include "camera/CameraConversation.h"
 
+#include "platform/MessagePump.h"
 #include "platform/Prompt.h"
 
 namespace {
-// The user-interface thread alone starts conversations: plain flags are enough.
+// The user-interface thread alone starts conversations: a plain flag is enough. The stop is
+// the platform's, so that the camera's waits end on it.
 bool g_inProgress = false;
-bool g_stopRequested = false;
 }  // namespace
 
 CCameraConversation::CCameraConversation()
@@ -15,7 +16,7 @@ CCameraConversation::CCameraConversation()
         return;
     }
     g_inProgress = true;
-    g_stopRequested = false;
+    platform::ClearStopRequest();
     m_held = true;
 }
 
@@ -24,7 +25,7 @@ CCameraConversation::~CCameraConversation()
     if (!m_held)
         return;
     g_inProgress = false;
-    g_stopRequested = false;
+    platform::ClearStopRequest();
 }
 
 bool CCameraConversation::InProgress() { return g_inProgress; }
@@ -32,10 +33,10 @@ bool CCameraConversation::InProgress() { return g_inProgress; }
 void CCameraConversation::RequestStop()
 {
     if (g_inProgress)
-        g_stopRequested = true;
+        platform::RequestStop();
 }
 
-bool CCameraConversation::StopRequested() { return g_stopRequested; }
+bool CCameraConversation::StopRequested() { return platform::StopRequested(); }
 
 std::function<void()> CameraAction(std::function<void()> action)
 {

@@ -19,7 +19,8 @@ public:
     explicit operator bool() const { return m_held; }
 
     static bool InProgress();
-    // Asks the run holding the conversation to end at its next step; nothing when none does.
+    // Asks the run holding the conversation to end: the wait in progress ends at once, the run
+    // at its next step. Nothing when no conversation is in progress.
     static void RequestStop();
     // A stop was asked since the conversation in progress began.
     static bool StopRequested();

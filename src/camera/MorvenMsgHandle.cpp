@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "platform/MessagePump.h"
+#include "platform/Prompt.h"
 #include "platform/Tick.h"
 #include "serial/AsyncSerialPort.h"
 #include "serial/RuntimeException.h"
@@ -58,6 +59,7 @@ int CMorvenMsgHandle::AwaitReply(uint8_t byte0, uint8_t byte1, int maxPolls, uin
 {
     std::memset(reply, 0, kReplySize);
     m_lineLoss.clear();
+    m_waitStopped = false;
     m_portClosed = false;
     PumpMessages(50);
     for (int poll = 0; poll < maxPolls; ++poll) {
@@ -66,11 +68,13 @@ int CMorvenMsgHandle::AwaitReply(uint8_t byte0, uint8_t byte1, int maxPolls, uin
         const int stored = FindCandidate(byte0, byte1, prefix);
         if (stored >= required(stored))
             break;
-        if (LineGone()) {
+        if (WaitCut()) {
             // The worker delivers what arrived before it reports the loss: a reply that came
             // just before still counts.
-            if (const int last = FindCandidate(byte0, byte1, prefix); last >= required(last))
+            if (const int last = FindCandidate(byte0, byte1, prefix); last >= required(last)) {
                 m_lineLoss.clear();
+                m_waitStopped = false;
+            }
             break;
         }
     }
@@ -91,8 +95,12 @@ void CMorvenMsgHandle::AwaitGatheredBlock()
     }
 }
 
-bool CMorvenMsgHandle::LineGone()
+bool CMorvenMsgHandle::WaitCut()
 {
+    if (platform::StopRequested()) {
+        m_waitStopped = true;
+        return true;
+    }
     if (!m_pPort)
         return false;
     if (m_portClosed || !m_pPort->IsOpen())
@@ -100,6 +108,12 @@ bool CMorvenMsgHandle::LineGone()
     else
         m_lineLoss = m_pPort->LineFailure();
     return !m_lineLoss.empty();
+}
+
+void CMorvenMsgHandle::ShowFailure(const std::string& text) const
+{
+    if (!m_waitStopped)
+        platform::ShowMessage(text);
 }
 
 void CMorvenMsgHandle::WaitForReply(uint8_t byte0, uint8_t byte1, int minLength, int maxPolls, uint8_t* reply)

@@ -45,9 +45,12 @@ public:
     void WaitForReply(uint8_t byte0, uint8_t byte1, int minLength, int maxPolls, uint8_t* reply);
     // Why the last reply wait ended before its polls ran out without a reply: the shared
     // port's failure text when its line was lost, kPortClosedText when it was closed meanwhile.
-    // Empty when the wait ran its course.
+    // Empty when the wait ran its course or a stop request ended it (WaitStopped()).
     const std::string& LineLoss() const { return m_lineLoss; }
     static constexpr const char* kPortClosedText = "串口已关闭";
+    // The last reply wait was ended by a stop request (platform::RequestStop), as a lost line
+    // ends one: at once, and without the transaction's failure message.
+    bool WaitStopped() const { return m_waitStopped; }
 
     // --- framed transactions: 1 success, 0 failure (its message already shown) ---------
     int ReadDeviceConfig(DeviceConfigRecord& record);
@@ -128,8 +131,11 @@ private:
     // and the search goes on behind it: a stray header, or another request's late reply,
     // never hides the reply that follows it.
     int FindCandidate(uint8_t byte0, uint8_t byte1, Prefix prefix);
-    // Notes in m_lineLoss why no reply can come any more; false while one still can.
-    bool LineGone();
+    // Notes in m_lineLoss why no reply can come any more, or in m_waitStopped that none is
+    // wanted any more; false while the wait goes on.
+    bool WaitCut();
+    // A transaction's failure message, unless a stop ended its wait: nothing failed then.
+    void ShowFailure(const std::string& text) const;
 
     void Send(const uint8_t* data, size_t length);
     bool PortReady();
@@ -148,6 +154,7 @@ private:
     // Set by OnClose, which a handler run inside a wait can cause.
     std::atomic<bool> m_portClosed{false};
     std::string m_lineLoss;
+    bool m_waitStopped = false;
 };
 
 // Sum of address .. data 2 of a Pelco-D frame, modulo 256.

@@ -44,11 +44,15 @@ int CMorvenMsgHandle::IspRead8(int address, int& value)
 int CMorvenMsgHandle::IspRead(const uint8_t* frame, size_t size, int& value)
 {
     ResetRing();
+    m_lineLoss.clear();
+    m_waitStopped = false;
+    m_portClosed = false;
     Send(frame, size);
     PumpMessages(50);
+    // A lost line or a stop ends the wait at once; a byte delivered before the loss counts.
     for (int poll = 0; poll < kReadPolls; ++poll) {
         PumpMessages(10);
-        if (!RingEmpty())
+        if (!RingEmpty() || WaitCut())
             break;
     }
     uint8_t reply[kReplySize];

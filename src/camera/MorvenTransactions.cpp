@@ -4,7 +4,6 @@
 #include <string>
 
 #include "camera/MorvenMsgHandle.h"
-#include "platform/Prompt.h"
 
 namespace {
 
@@ -71,7 +70,7 @@ int CMorvenMsgHandle::ReadDeviceConfig(DeviceConfigRecord& record)
     const Prefix head = {kHead0, kHead1, 0x00, 0x0F, kCommand, 0x0C};
     const Reply reply = Transact(request, sizeof request, head, 19, kPolls);
     if (!reply.Begins(head, 19)) {
-        platform::ShowMessage("读取机芯参数配置失败!");
+        ShowFailure("读取机芯参数配置失败!");
         return 0;
     }
     record = DeviceConfigRecord::FromBytes(reply.bytes.data() + 6);
@@ -84,7 +83,7 @@ int CMorvenMsgHandle::ReadUserConfig(UserConfigBlock& block)
     const Prefix head = {kHead0, kHead1, 0x00, 0x12, kCommand, 0x0E};
     const Reply reply = Transact(request, sizeof request, head, 22, kPolls);
     if (!reply.Begins(head, 22)) {
-        platform::ShowMessage("读取用户配置失败!");
+        ShowFailure("读取用户配置失败!");
         return 0;
     }
     block = UserConfigBlock::FromBytes(reply.bytes.data() + 6);
@@ -108,7 +107,7 @@ int CMorvenMsgHandle::ReadMotorLimits()
     const Prefix head = {kHead0, kHead1, 0x00, 0x0A, kCommand, 0x07};
     const Reply reply = Transact(request, sizeof request, head, 14, kPolls);
     if (!reply.Begins(head, 14)) {
-        platform::ShowMessage("读取马达位置极限值失败!");
+        ShowFailure("读取马达位置极限值失败!");
         return 0;
     }
     m_zoomMax = reply.Int16At(6);
@@ -125,7 +124,7 @@ int CMorvenMsgHandle::SetMotorPosition(int zoom, int focus)
     const Prefix head = {kHead0, kHead1, 0x00, 0x03, kCommand, 0x01};
     const Reply reply = Transact(request, sizeof request, head, 7, kPolls);
     if (!reply.Begins(head, 7)) {
-        platform::ShowMessage(Format("设置马达失败! zoom = %d. focus = %d", zoom, focus));
+        ShowFailure(Format("设置马达失败! zoom = %d. focus = %d", zoom, focus));
         return 0;
     }
     return 1;
@@ -149,7 +148,7 @@ int CMorvenMsgHandle::ReadFocusCurve(int zoom, int16_t* values, int& count)
         head);
     const int announced = (reply.bytes[6] << 8) | reply.bytes[7];
     if (!reply.Begins(head, FocusCurveLength(announced))) {
-        platform::ShowMessage(kFocusCurveFailedText);
+        ShowFailure(kFocusCurveFailedText);
         return 0;
     }
     count = std::min(announced, kFocusCurveMaxValues);
@@ -180,7 +179,7 @@ int CMorvenMsgHandle::WriteCurveOffset(int offset)
     const Prefix head = {kHead0, kHead1, 0x00, 0x03, kCommand, 0x04};
     const Reply reply = Transact(request, sizeof request, head, 7, kPolls);
     if (!reply.Begins(head, 7) || reply.bytes[6] != 0x00) {
-        platform::ShowMessage("写曲线偏移量失败!");
+        ShowFailure("写曲线偏移量失败!");
         return 0;
     }
     return 1;
@@ -193,7 +192,7 @@ int CMorvenMsgHandle::ReadCurveOffset(int16_t& offset)
     const Prefix head = {kHead0, kHead1, 0x00, 0x03, kCommand, 0x03};
     const Reply reply = Transact(request, sizeof request, head, 8, kPolls);
     if (!reply.Begins(head, 8)) {
-        platform::ShowMessage("读取曲线偏移量失败!");
+        ShowFailure("读取曲线偏移量失败!");
         return 0;
     }
     offset = reply.Int16At(6);
@@ -208,7 +207,10 @@ int CMorvenMsgHandle::CalibrateCurvePoint(int zoom, int16_t& focus)
     const Prefix head = {kHead0, kHead1, 0x00, 0x16, kCommand, 0x00, High(zoom), Low(zoom)};
     const Reply reply = Transact(request, sizeof request, head, 26, kCalibrationPolls);
     if (!reply.Begins(head, 26)) {
-        platform::ShowMessage(Format("曲线校准失败! zoom = %d", zoom));
+        // A point whose wait the lost line cut did not fail: the run it belongs to ends there
+        // and says so in the words of a lost line.
+        if (m_lineLoss.empty())
+            ShowFailure(Format("曲线校准失败! zoom = %d", zoom));
         return 0;
     }
     focus = reply.Int16At(8);

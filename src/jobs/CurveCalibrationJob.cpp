@@ -36,7 +36,7 @@ CCurveCalibrationJob::Result CCurveCalibrationJob::Run(int16_t zoomMin, int16_t 
     }
 
     if (!ReadCurveHolding(m_handle, zoomMax, kStartCurveIndex, m_refCurve)) {
-        result.outcome = Outcome::CurveReadFailed;
+        result.outcome = m_handle.WaitStopped() ? Outcome::Stopped : Outcome::CurveReadFailed;
         return result;
     }
     if (Asked(hooks.stopRequested)) {
@@ -44,10 +44,10 @@ CCurveCalibrationJob::Result CCurveCalibrationJob::Run(int16_t zoomMin, int16_t 
         return result;
     }
     if (!m_handle.SetMotorPosition(zoomMax, m_refCurve[kStartCurveIndex])) {
-        result.outcome = Outcome::MotorFailed;
+        result.outcome = m_handle.WaitStopped() ? Outcome::Stopped : Outcome::MotorFailed;
         return result;
     }
-    PumpMessages(kSettleMs);
+    PumpMessagesUnlessStopped(kSettleMs);
 
     const int count = PointCount(zoomMin, zoomMax, step);
     if (hooks.onRange)
@@ -65,6 +65,10 @@ CCurveCalibrationJob::Result CCurveCalibrationJob::Run(int16_t zoomMin, int16_t 
         const int zoom = record.ZoomAt(k);
         int16_t focus = 0;
         if (!m_handle.CalibrateCurvePoint(zoom, focus)) {
+            if (m_handle.WaitStopped()) {
+                result.outcome = Outcome::Stopped;
+                return result;
+            }
             if (!m_handle.LineLoss().empty()) {
                 result.outcome = Outcome::LineLost;
                 return result;

@@ -107,7 +107,7 @@ std::optional<int> CCurveOffsetJob::SearchOffset(int zoom, int base, int lo, int
 {
     measures.assign(static_cast<size_t>(hi - lo + 1), 0);
     m_handle.SetMotorPosition(zoom, base);
-    PumpMessages(kSettleMs);
+    PumpMessagesUnlessStopped(kSettleMs);
     for (int k = lo; k <= hi; ++k) {
         if (Ask(stopRequested)) {
             measures.resize(static_cast<size_t>(k - lo));

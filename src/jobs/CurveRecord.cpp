@@ -3,12 +3,14 @@
 #include <cstdio>
 
 #include "platform/CodePage.h"
+#include "platform/FileAccess.h"
 #include "platform/FileAppend.h"
 
 namespace {
 
 constexpr int kValuesPerRow = 10;
 constexpr std::string_view kReplacementCharacter = "\xEF\xBF\xBD";  // U+FFFD in UTF-8
+constexpr std::string_view kByteOrderMark = "\xFF\xFE";
 
 std::string Printf(const char* format, auto... args)
 {
@@ -47,14 +49,16 @@ std::string FormatCurveRecord(const CCurveRecord& record, const std::tm& localTi
     return text;
 }
 
-std::string EncodeUtf16LeWithBom(std::string_view utf8)
+std::string EncodeUtf16Le(std::string_view utf8)
 {
     std::string valid;
     const size_t cutOff = platform::AppendValidUtf8(utf8, valid, kReplacementCharacter);
     for (size_t i = 0; i < cutOff; ++i)
         valid += kReplacementCharacter;
-    return "\xFF\xFE" + platform::Utf8ToUtf16Le(valid).value_or(std::string());
+    return platform::Utf8ToUtf16Le(valid).value_or(std::string());
 }
+
+std::string EncodeUtf16LeWithBom(std::string_view utf8) { return std::string(kByteOrderMark) + EncodeUtf16Le(utf8); }
 
 std::string WithTextExtension(const std::string& path)
 {
@@ -65,10 +69,18 @@ std::string WithTextExtension(const std::string& path)
     return hasExtension ? path : path + ".txt";
 }
 
-std::string AppendCurveRecord(const std::string& path, const CCurveRecord& record, const std::tm& localTime)
+std::string AppendCurveRecord(const std::string& path, const CCurveRecord& record, const std::tm& localTime,
+                              RecordWrite write)
 {
-    const std::string bytes = EncodeUtf16LeWithBom(FormatCurveRecord(record, localTime));
-    const std::optional<platform::AppendFailure> failure = platform::AppendWhole(path, bytes);
+    const std::string text = FormatCurveRecord(record, localTime);
+    if (write == RecordWrite::Replace) {
+        const platform::CFileLock lock(path, platform::CFileLock::Mode::Exclusive);
+        if (!platform::ReplaceFileContents(path, EncodeUtf16LeWithBom(text)))
+            return Printf("写入文件 %s 失败", path.c_str());
+        return {};
+    }
+    const std::optional<platform::AppendFailure> failure =
+        platform::AppendWhole(path, EncodeUtf16Le(text), kByteOrderMark);
     if (!failure)
         return {};
     if (failure->opening)

@@ -1,5 +1,5 @@
 // The outcome of a focus curve calibration run and the text record a save appends for it:
-// UTF-16LE, a byte-order mark in front of every record, LF line ends, Windows-compatible.
+// UTF-16LE, a byte-order mark at the start of the file, LF line ends, Windows-compatible.
 #pragma once
 
 #include <cstdint>
@@ -26,8 +26,10 @@ std::string FormatTimeLine(const std::tm& localTime);
 // as a grid of ten a row, then as a column, each block followed by two empty lines.
 std::string FormatCurveRecord(const CCurveRecord& record, const std::tm& localTime);
 
-// FF FE, then the text in UTF-16 little-endian with no terminator. Malformed UTF-8 becomes
-// U+FFFD, so the file never receives half a character.
+// The text in UTF-16 little-endian with no terminator. Malformed UTF-8 becomes U+FFFD, so
+// the file never receives half a character.
+std::string EncodeUtf16Le(std::string_view utf8);
+// FF FE, then EncodeUtf16Le.
 std::string EncodeUtf16LeWithBom(std::string_view utf8);
 
 // The chosen name with ".txt" added when its last path component has no extension
@@ -35,9 +37,15 @@ std::string EncodeUtf16LeWithBom(std::string_view utf8);
 // "result." count as having none).
 std::string WithTextExtension(const std::string& path);
 
-// Appends the record to `path`, creating the file when missing and keeping what it holds.
-// Answers an empty string on success, else the Chinese text to show; a write that fails
-// half-way cuts the file back to its old length, so no partial record stays behind.
-std::string AppendCurveRecord(const std::string& path, const CCurveRecord& record, const std::tm& localTime);
+// What a save does with a file that holds records already.
+enum class RecordWrite { Append, Replace };
+
+// Appends the record to `path`, creating the file when missing and keeping what it holds;
+// only a record that starts the file carries the byte-order mark. Saves from several
+// processes at once append whole records. Replace writes the file anew with this record
+// alone, the old one kept until the new one is complete. Answers an empty string on success,
+// else the Chinese text to show; a write that fails half-way leaves the file as it was.
+std::string AppendCurveRecord(const std::string& path, const CCurveRecord& record, const std::tm& localTime,
+                              RecordWrite write = RecordWrite::Append);
 
 std::tm LocalTimeNow();

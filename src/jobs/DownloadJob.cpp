@@ -53,16 +53,20 @@ CDownloadJob::Result CDownloadJob::DownloadToMemory(const std::function<std::str
 
 CDownloadJob::Result CDownloadJob::Download(const std::function<std::string()>& chooseFile)
 {
+    // The file first: the loader gives up soon after its handshake, so the stream must follow
+    // it at once, not after the technician has browsed for a file.
+    const std::string path = chooseFile();
+    if (path.empty())
+        return {Outcome::Cancelled, 0, 0};
+    const std::vector<uint8_t> image = ReadLoaderFile(path);
+    if (StopRequested())
+        return {Outcome::Stopped, 0, 0};
     if (!AutoBaudHandshake())
         return {Outcome::NoAnswer, 0, 0};
     if (m_callbacks.onPosition)
         m_callbacks.onPosition(0);
     if (StopRequested())
         return {Outcome::Stopped, 0, 0};
-    const std::string path = chooseFile();
-    if (path.empty())
-        return {Outcome::Cancelled, 0, 0};
-    const std::vector<uint8_t> image = ReadLoaderFile(path);
     const int writes = SendImage(image.data(), image.size());
     const bool whole = static_cast<size_t>(writes) == image.size() / kBlockSize + 1;
     return {whole ? Outcome::Sent : Outcome::Stopped, image.size(), writes};

@@ -70,8 +70,8 @@ public:
     // morvenctl's --device: the download opens this path instead of the panel's port number.
     void SetDevicePath(std::string path) { m_devicePath = std::move(path); }
 
-    // "下载到内存": baud detection, then the file `chooseFile` names (empty: cancelled), then
-    // the image. Afterwards the port is closed if still open and the console reopens it with
+    // "下载到内存": the file `chooseFile` names (empty: cancelled) is read, then the baud
+    // detection and the image follow at once. Afterwards the port is closed if still open and the console reopens it with
     // its own settings, also when a failure is raised on the way; the failure then propagates.
     Result DownloadToMemory(const std::function<std::string()>& chooseFile);
 

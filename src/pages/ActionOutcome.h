@@ -13,6 +13,11 @@ inline constexpr const char* kStopped = "已停止";
 inline constexpr const char* kLineLost = "串口已断开，操作已中止";
 
 inline std::string Of(bool ok) { return ok ? kDone : kFailed; }
+// "进行中（12/51）": how far a run has got of how far it goes.
+inline std::string InProgress(long done, long total)
+{
+    return "进行中（" + std::to_string(done) + "/" + std::to_string(total) + "）";
+}
 // "已停止（12/51）": how far a run got of how far it would have gone.
 inline std::string StoppedAt(long done, long total)
 {

@@ -1,6 +1,8 @@
 #include "platform/FileAccess.h"
 
+#include <dirent.h>
 #include <fcntl.h>
+#include <signal.h>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -9,20 +11,30 @@
 #include <cerrno>
 #include <cstdlib>
 #include <memory>
+#include <optional>
+#include <string_view>
 
 namespace platform {
 
 namespace {
 
-// The file a symbolic link leads to, so a replacement keeps the link; the path itself otherwise
-// (a dangling link included: the write then fails as it would have).
-std::string ResolvedTarget(const std::string& path)
+// The file a symbolic link leads to, so a replacement keeps the link; the path itself when it
+// is no link. A link is followed only when it and the file it leads to belong to this user:
+// anyone else's could point our writes at a file of theirs choosing (a shell profile). Nothing
+// for a link refused, and for a dangling one, which a write would replace by a file.
+std::optional<std::string> ResolvedTarget(const std::string& path)
 {
     struct stat st {};
     if (lstat(path.c_str(), &st) != 0 || !S_ISLNK(st.st_mode))
         return path;
+    const uid_t user = geteuid();
+    if (st.st_uid != user)
+        return std::nullopt;
     std::unique_ptr<char, decltype(&free)> real(realpath(path.c_str(), nullptr), &free);
-    return real ? std::string(real.get()) : path;
+    struct stat target {};
+    if (!real || stat(real.get(), &target) != 0 || target.st_uid != user)
+        return std::nullopt;
+    return std::string(real.get());
 }
 
 std::string FolderOf(const std::string& path)
@@ -47,15 +59,45 @@ bool WriteAll(int fd, std::string_view bytes, off_t offset)
     return true;
 }
 
+// The copies of writers that were killed before their rename: `.NAME.tmp-PID-N` of a process
+// that is gone. Called with the folder locked, so a live writer's copy is never taken for one.
+void RemoveStaleCopies(const std::string& folder, const std::string& base)
+{
+    const std::string stem = "." + base + ".tmp-";
+    DIR* dir = opendir(folder.c_str());
+    if (!dir)
+        return;
+    while (const dirent* entry = readdir(dir)) {
+        const std::string_view name = entry->d_name;
+        if (!name.starts_with(stem))
+            continue;
+        const std::string_view rest = name.substr(stem.size());
+        const size_t dash = rest.find('-');
+        const std::string_view digits = rest.substr(0, dash);
+        if (dash == std::string_view::npos || digits.empty() || digits.size() > 9 ||
+            digits.find_first_not_of("0123456789") != std::string_view::npos ||
+            rest.substr(dash + 1).find_first_not_of("0123456789") != std::string_view::npos)
+            continue;
+        const pid_t pid = static_cast<pid_t>(std::stol(std::string(digits)));
+        if (pid != getpid() && kill(pid, 0) != 0 && errno == ESRCH)
+            unlinkat(dirfd(dir), entry->d_name, 0);
+    }
+    closedir(dir);
+}
+
 enum class RenameResult { Done, FolderRefused, Failed };
 
-// A full copy beside the target, flushed, then renamed over it. FolderRefused when the folder
-// forbids creating the copy or replacing the target's entry (read-only folder, sticky folder).
+// A full copy beside the target, flushed, then renamed over it; the copy takes the old file's
+// owner, group and mode (root writing a user's file leaves it the user's). FolderRefused when
+// the folder forbids creating the copy or replacing the target's entry (read-only folder, sticky
+// folder), or when the copy cannot keep the old file's owner and group: the file is then
+// overwritten in place, which keeps them.
 RenameResult ReplaceByRename(const std::string& target, std::string_view bytes, const struct stat* existing)
 {
     const size_t slash = target.rfind('/');
     const std::string prefix = slash == std::string::npos ? std::string() : target.substr(0, slash + 1);
     const std::string base = target.substr(prefix.size());
+    RemoveStaleCopies(FolderOf(target), base);
 
     static std::atomic<unsigned> counter{0};
     std::string temp;
@@ -71,6 +113,12 @@ RenameResult ReplaceByRename(const std::string& target, std::string_view bytes, 
     if (fd < 0)
         return RenameResult::Failed;
 
+    if (existing && (existing->st_uid != geteuid() || existing->st_gid != getegid()) &&
+        fchown(fd, existing->st_uid, existing->st_gid) != 0) {
+        close(fd);
+        unlink(temp.c_str());
+        return RenameResult::FolderRefused;
+    }
     bool ok = (!existing || fchmod(fd, existing->st_mode & 07777) == 0) && WriteAll(fd, bytes, 0) && fsync(fd) == 0;
     ok = close(fd) == 0 && ok;
     if (!ok) {
@@ -143,7 +191,7 @@ ReadResult ReadFileBytes(const std::string& path, std::string& bytes)
 // lock on the old one would not follow, and a lock file would need a writable folder.
 CFileLock::CFileLock(const std::string& path, Mode mode)
 {
-    const int fd = open(FolderOf(ResolvedTarget(path)).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    const int fd = open(FolderOf(ResolvedTarget(path).value_or(path)).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (fd < 0)
         return;
     int locked = 0;
@@ -165,7 +213,10 @@ CFileLock::~CFileLock()
 
 bool ReplaceFileContents(const std::string& path, std::string_view bytes)
 {
-    const std::string target = ResolvedTarget(path);
+    const std::optional<std::string> resolved = ResolvedTarget(path);
+    if (!resolved)
+        return false;
+    const std::string& target = *resolved;
     struct stat st {};
     const bool exists = stat(target.c_str(), &st) == 0;
     if (!exists)

@@ -32,12 +32,14 @@ private:
     std::intptr_t m_handle = kNoHandle;  // a descriptor here, a HANDLE on Windows
 };
 
-// Replaces the whole content of the file at path (the file a symbolic link leads to), creating
-// it when missing. An existing file that may not be written is left alone. Where the folder
-// allows it a full copy is written beside the file and renamed over it, so a crash leaves the old
-// file or the new one; where only the file itself is writable it is overwritten in place, after
-// the room for the new content has been reserved, and flushed. False when nothing was written
-// or the write failed.
+// Replaces the whole content of the file at path (the file a symbolic link leads to, when the
+// link and that file belong to this user; another's link, or a dangling one, is refused),
+// creating it when missing. An existing file that may not be written is left alone. Where the
+// folder allows it a full copy is written beside the file and renamed over it, so a crash leaves
+// the old file or the new one; the copy keeps the file's owner, group and mode, and the copies a
+// killed writer left are cleared. Where only the file itself is writable, or the copy could not
+// keep its owner, it is overwritten in place, after the room for the new content has been
+// reserved, and flushed. False when nothing was written or the write failed.
 bool ReplaceFileContents(const std::string& path, std::string_view bytes);
 
 }  // namespace platform

@@ -4,7 +4,9 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cwchar>
 #include <cwctype>
+#include <string>
 
 #include "platform/Win32Text.h"
 
@@ -46,6 +48,34 @@ bool WriteAll(HANDLE file, std::string_view bytes)
     return true;
 }
 
+// The copies of writers that were killed before their rename: `.NAME.tmp-PID-N` of a process
+// that is gone. Called with the folder locked, so a live writer's copy is never taken for one.
+void RemoveStaleCopies(const std::wstring& prefix, const std::wstring& base)
+{
+    const std::wstring stem = L"." + base + L".tmp-";
+    WIN32_FIND_DATAW found{};
+    const HANDLE search = ::FindFirstFileW((prefix + stem + L"*").c_str(), &found);
+    if (search == INVALID_HANDLE_VALUE)
+        return;
+    do {
+        const std::wstring rest = std::wstring(found.cFileName).substr(std::min(stem.size(), wcslen(found.cFileName)));
+        const size_t dash = rest.find(L'-');
+        if (dash == 0 || dash == std::wstring::npos || dash > 9 ||
+            rest.find_first_not_of(L"0123456789-") != std::wstring::npos)
+            continue;
+        const DWORD pid = static_cast<DWORD>(std::stoul(rest.substr(0, dash)));
+        if (pid == ::GetCurrentProcessId())
+            continue;
+        if (const HANDLE process = ::OpenProcess(PROCESS_QUERY_LIMITED_INFORMATION, FALSE, pid)) {
+            ::CloseHandle(process);
+            continue;
+        }
+        if (::GetLastError() == ERROR_INVALID_PARAMETER)  // no such process
+            ::DeleteFileW((prefix + found.cFileName).c_str());
+    } while (::FindNextFileW(search, &found));
+    ::FindClose(search);
+}
+
 enum class RenameResult { Done, FolderRefused, Failed };
 
 // A full copy beside the target, flushed, then put in its place: ReplaceFileW keeps the old
@@ -54,6 +84,7 @@ RenameResult ReplaceByRename(const std::wstring& target, std::string_view bytes,
 {
     const std::wstring prefix = FolderOf(target) == L"." ? std::wstring() : FolderOf(target);
     const std::wstring base = target.substr(prefix.size());
+    RemoveStaleCopies(prefix, base);
     static std::atomic<unsigned> counter{0};
     std::wstring temp;
     HANDLE h = INVALID_HANDLE_VALUE;

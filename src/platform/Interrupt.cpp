@@ -3,12 +3,19 @@
 #include <atomic>
 #include <csignal>
 
+#include "platform/MessagePump.h"
+
 namespace platform {
 namespace {
 
 std::atomic<bool> g_interrupted{false};
 
-extern "C" void OnInterrupt(int) { g_interrupted = true; }
+extern "C" void OnInterrupt(int)
+{
+    g_interrupted = true;
+    // The wait in progress ends at once instead of at its time-out.
+    RequestStop();
+}
 
 }  // namespace
 
@@ -20,6 +27,7 @@ struct InterruptCatcher::Saved {
 InterruptCatcher::InterruptCatcher() : m_saved(std::make_unique<Saved>())
 {
     g_interrupted = false;
+    ClearStopRequest();
     struct sigaction action{};
     action.sa_handler = OnInterrupt;
     sigemptyset(&action.sa_mask);

@@ -4,6 +4,8 @@
 
 #include <atomic>
 
+#include "platform/MessagePump.h"
+
 namespace platform {
 namespace {
 
@@ -15,6 +17,8 @@ BOOL WINAPI OnConsoleControl(DWORD event)
     if (event != CTRL_C_EVENT && event != CTRL_BREAK_EVENT)
         return FALSE;
     g_interrupted = true;
+    // The wait in progress ends at once instead of at its time-out.
+    RequestStop();
     return TRUE;
 }
 
@@ -25,6 +29,7 @@ struct InterruptCatcher::Saved {};
 InterruptCatcher::InterruptCatcher()
 {
     g_interrupted = false;
+    ClearStopRequest();
     ::SetConsoleCtrlHandler(OnConsoleControl, TRUE);
 }
 

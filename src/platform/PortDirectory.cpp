@@ -1,6 +1,7 @@
 #include "platform/PortDirectory.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <cstdlib>
 #include <dirent.h>
 #include <fstream>
@@ -46,11 +47,13 @@ bool IsGhostSerial(const std::string& sysTtyRoot, const std::string& name)
     return type >> value && value == 0;
 }
 
-// A folder another user owns could point our ports anywhere: use only our own.
+// A folder another user owns, or may write to, could point our ports anywhere: only our own,
+// writable by us alone, is read.
 bool IsOwnFolder(const std::string& folder)
 {
     struct stat st{};
-    return ::lstat(folder.c_str(), &st) == 0 && S_ISDIR(st.st_mode) && st.st_uid == ::geteuid();
+    return ::lstat(folder.c_str(), &st) == 0 && S_ISDIR(st.st_mode) && st.st_uid == ::geteuid() &&
+           (st.st_mode & (S_IWGRP | S_IWOTH)) == 0;
 }
 
 bool Exists(const std::string& path)
@@ -95,17 +98,23 @@ bool Later(const timespec& a, const timespec& b)
     return a.tv_sec != b.tv_sec ? a.tv_sec > b.tv_sec : a.tv_nsec > b.tv_nsec;
 }
 
-// A link that leads to a device, and not to a pty made after the link: that one cannot be
-// the pty the link was made for (camsim killed with SIGKILL leaves its link, and the kernel
-// gives the number to the next terminal). One stat more than the link's own.
-bool LeadsToItsDevice(const std::string& link, const struct stat& linkInfo)
+// A link of ours that leads to a character device other than the memory devices (/dev/null
+// and its kind), and not to a pty made after the link: that one cannot be the pty the link was
+// made for (camsim killed with SIGKILL leaves its link, and the kernel gives the number to the
+// next terminal). Two stats.
+bool IsPortLink(const std::string& link)
 {
+    struct stat linkInfo{};
+    if (::lstat(link.c_str(), &linkInfo) != 0 || !S_ISLNK(linkInfo.st_mode) || linkInfo.st_uid != ::geteuid())
+        return false;
     struct stat device{};
-    if (::stat(link.c_str(), &device) != 0)
-        return false;  // dangling: the device is gone
-    constexpr unsigned kFirstPtySlaveMajor = 136, kLastPtySlaveMajor = 143;
+    if (::stat(link.c_str(), &device) != 0 || !S_ISCHR(device.st_mode))
+        return false;  // dangling (the device is gone), or a file, a pipe, a folder
+    constexpr unsigned kMemoryMajor = 1, kFirstPtySlaveMajor = 136, kLastPtySlaveMajor = 143;
     const unsigned major = major(device.st_rdev);
-    const bool pty = S_ISCHR(device.st_mode) && major >= kFirstPtySlaveMajor && major <= kLastPtySlaveMajor;
+    if (major == kMemoryMajor)
+        return false;
+    const bool pty = major >= kFirstPtySlaveMajor && major <= kLastPtySlaveMajor;
     return !pty || !Later(device.st_ctim, linkInfo.st_mtim);
 }
 
@@ -151,8 +160,7 @@ std::vector<PortEntry> PortDirectory::List() const
             if (n < 1 || n > 256)
                 continue;
             const std::string link = m_portFolder + "/" + name;
-            struct stat st{};
-            if (::lstat(link.c_str(), &st) != 0 || !S_ISLNK(st.st_mode) || !LeadsToItsDevice(link, st))
+            if (!IsPortLink(link))
                 continue;
             char* target = ::realpath(link.c_str(), nullptr);
             if (!target)
@@ -171,14 +179,22 @@ std::vector<PortEntry> PortDirectory::List() const
     return list;
 }
 
+std::string PortDirectory::FolderRefusal() const
+{
+    struct stat st{};
+    if (::lstat(m_portFolder.c_str(), &st) != 0 || !S_ISDIR(st.st_mode) || (st.st_mode & (S_IWGRP | S_IWOTH)) == 0)
+        return {};
+    char mode[8];
+    std::snprintf(mode, sizeof mode, "%04o", static_cast<unsigned>(st.st_mode & 07777));
+    return "端口文件夹 " + m_portFolder + " 的权限为 " + mode + "，其他用户也能写入，其中的端口不予使用";
+}
+
 bool PortDirectory::IsPresent(int portNumber) const
 {
     if (portNumber < 1 || portNumber > 256)
         return false;
     if (IsOwnFolder(m_portFolder)) {
-        const std::string link = m_portFolder + "/COM" + std::to_string(portNumber);
-        struct stat st{};
-        if (::lstat(link.c_str(), &st) == 0 && S_ISLNK(st.st_mode) && LeadsToItsDevice(link, st))
+        if (IsPortLink(m_portFolder + "/COM" + std::to_string(portNumber)))
             return true;
     }
     if (portNumber <= 32) {

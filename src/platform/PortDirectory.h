@@ -28,6 +28,8 @@ public:
 
     std::vector<PortEntry> List() const;
     std::optional<std::string> DeviceFor(int portNumber) const;
+    // The registry's list has no folder of links that could be refused.
+    std::string FolderRefusal() const { return {}; }
 
 private:
     bool m_userHive = false;
@@ -42,7 +44,8 @@ public:
     PortDirectory(std::string devRoot, std::string sysTtyRoot, std::string portFolder);
 
     // Present ports in ascending number order. A link in the port folder takes the
-    // number from a device of the fixed rule.
+    // number from a device of the fixed rule; only links of this user that lead to a terminal
+    // device count.
     std::vector<PortEntry> List() const;
     std::optional<std::string> DeviceFor(int portNumber) const;
     // Whether List() holds `portNumber`, from that port's own device and link alone: a few
@@ -50,6 +53,9 @@ public:
     bool IsPresent(int portNumber) const;
 
     const std::string& PortFolder() const { return m_portFolder; }
+    // Why the port folder is not read, naming it and its mode, when other users may write to
+    // it (its links could then lead anywhere); empty otherwise.
+    std::string FolderRefusal() const;
 
 private:
     std::string m_devRoot;

@@ -19,7 +19,7 @@ enum class Encoding { Utf8, Gb18030, Utf16Le };
 struct Line {
     std::string_view raw;     // as stored, in the file's encoding, without the line end
     std::string_view text;    // raw as UTF-8; empty when raw does not decode
-    std::string_view ending;  // "\n", "\r\n", a bare "\r" ending the last line, or empty
+    std::string_view ending;  // "\n", "\r\n", a bare "\r", or empty
     bool decodable = true;
 };
 
@@ -29,18 +29,16 @@ struct Piece {
 };
 
 // 0x0A and 0x0D never occur inside a GB18030 character, so the raw bytes split as the text does.
+// A line ends at LF, CRLF or a bare CR (an old Mac editor's line end).
 std::vector<Piece> SplitLines(std::string_view bytes)
 {
     std::vector<Piece> pieces;
     while (!bytes.empty()) {
-        const size_t newline = bytes.find('\n');
-        Piece piece{bytes.substr(0, newline), {}};
-        size_t endingSize = newline == std::string_view::npos ? 0 : 1;
-        // A CR before the LF belongs to the line end; so does one closing the file's last line.
-        if (piece.content.ends_with('\r')) {
-            piece.content.remove_suffix(1);
-            ++endingSize;
-        }
+        const size_t end = bytes.find_first_of("\r\n");
+        Piece piece{bytes.substr(0, end), {}};
+        size_t endingSize = 0;
+        if (end != std::string_view::npos)
+            endingSize = bytes.substr(end, 2) == "\r\n" ? 2 : 1;
         piece.ending = bytes.substr(piece.content.size(), endingSize);
         bytes.remove_prefix(piece.content.size() + endingSize);
         pieces.push_back(piece);
@@ -58,7 +56,8 @@ public:
 
     bool Decodable() const { return m_decodable; }
     const std::vector<Line>& Lines() const { return m_lines; }
-    // The ending new lines take: the first line's (a bare CR completed to CRLF), else LF.
+    // The ending new lines take: the first line's, else LF; the bare CR of a file's only line
+    // is taken for a CRLF cut short.
     std::string_view Ending() const;
 
     // Replaces line `at`, or inserts before it when insert is set; false when text cannot be
@@ -149,7 +148,7 @@ std::string_view Profile::Ending() const
 {
     if (m_lines.empty() || m_lines.front().ending.empty())
         return "\n";
-    return m_lines.front().ending == "\r" ? "\r\n" : m_lines.front().ending;
+    return m_lines.front().ending == "\r" && m_lines.size() == 1 ? "\r\n" : m_lines.front().ending;
 }
 
 bool Profile::SetLine(size_t at, std::string text, bool insert)
@@ -171,11 +170,12 @@ bool Profile::SetLine(size_t at, std::string text, bool insert)
     }
     const std::string_view ending = Ending();
     if (at > 0) {
-        // A last line without its line end gets one; a bare CR left by a cut CRLF is completed.
+        // A last line without its line end gets one; a bare CR left by a cut CRLF is completed,
+        // unless bare CRs are the file's own line ends.
         std::string_view& previous = m_lines[at - 1].ending;
         if (previous.empty())
             previous = ending;
-        else if (previous == "\r")
+        else if (previous == "\r" && ending != "\r")
             previous = "\r\n";
     }
     m_lines.insert(m_lines.begin() + static_cast<std::ptrdiff_t>(at), Line{raw, kept, ending});

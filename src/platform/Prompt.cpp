@@ -32,6 +32,13 @@ std::string ChooseFile(const std::string& filter) { return Prompter().ChooseFile
 
 std::string ChooseSaveFile(const std::string& filter) { return Prompter().ChooseSaveFile(filter); }
 
+std::string ChooseFileToWrite(const std::string& filter) { return Prompter().ChooseFileToWrite(filter); }
+
+int AskChoice(const std::string& text, const std::vector<std::string>& choices)
+{
+    return Prompter().AskChoice(text, choices);
+}
+
 void ShowNotice(const std::string& text) { Prompter().ShowNotice(text); }
 
 }  // namespace platform

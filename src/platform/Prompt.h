@@ -3,6 +3,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 namespace platform {
 
@@ -16,6 +17,12 @@ public:
     // A file-save dialog for the files of our own additions (logs, images): it asks before
     // replacing a file. Prompters without one answer as their open dialog does.
     virtual std::string ChooseSaveFile(const std::string& filter) { return ChooseFile(filter); }
+    // A file-save dialog that leaves a file that exists to the caller, who asks what to do
+    // with it. Prompters without one answer as their open dialog does.
+    virtual std::string ChooseFileToWrite(const std::string& filter) { return ChooseFile(filter); }
+    // A question answered by one of `choices` (buttons beside "取消", the first the default):
+    // its index, or -1 when it was dismissed. Prompters that cannot ask answer -1.
+    virtual int AskChoice(const std::string& /*text*/, const std::vector<std::string>& /*choices*/) { return -1; }
     // A message that does not wait for the user: shown while the caller goes on, so that a
     // wait already in progress beneath it is not held up. One such notice is up at a time.
     virtual void ShowNotice(const std::string& text) { ShowMessage(text, {}); }
@@ -30,6 +37,8 @@ void InstallPrompter(IPrompter* prompter);
 void ShowMessage(const std::string& text, const std::string& caption = {});
 std::string ChooseFile(const std::string& filter);
 std::string ChooseSaveFile(const std::string& filter);
+std::string ChooseFileToWrite(const std::string& filter);
+int AskChoice(const std::string& text, const std::vector<std::string>& choices);
 void ShowNotice(const std::string& text);
 
 }  // namespace platform

@@ -13,9 +13,13 @@ void CSerialPort::Open(int portNumber, int baudRate, int parity, int dataBits, i
     Close();
     if (portNumber < 1 || portNumber > 256)
         throw CRuntimeException("串口号 COM" + std::to_string(portNumber) + " 无效（有效范围为 1 到 256）");
-    const auto device = platform::PortDirectory().DeviceFor(portNumber);
-    if (!device)
-        throw CRuntimeException("串口 COM" + std::to_string(portNumber) + " 不存在");
+    const platform::PortDirectory directory;
+    const auto device = directory.DeviceFor(portNumber);
+    if (!device) {
+        const std::string refusal = directory.FolderRefusal();
+        throw CRuntimeException("串口 COM" + std::to_string(portNumber) + " 不存在" +
+                                (refusal.empty() ? std::string() : "（" + refusal + "）"));
+    }
     // Codes outside their tables pass through: the device leaves the driver's setting for them.
     OpenDevice(*device, {.baudRate = static_cast<uint32_t>(baudRate),
                          .parity = static_cast<SerialParity>(parity),

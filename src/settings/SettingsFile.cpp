@@ -4,7 +4,40 @@
 #include "settings/SettingsNames.h"
 
 #include <filesystem>
+#include <mutex>
+#include <set>
 #include <vector>
+
+namespace {
+
+std::mutex g_failureMutex;
+SettingsFailureHandler g_failureHandler;
+std::set<std::string> g_failedPaths;
+
+void ReportUnlessWritten(bool written, const std::string& path)
+{
+    if (written)
+        return;
+    SettingsFailureHandler handler;
+    {
+        std::lock_guard lock(g_failureMutex);
+        if (!g_failureHandler || !g_failedPaths.insert(path).second)
+            return;
+        handler = g_failureHandler;
+    }
+    handler(path);
+}
+
+}  // namespace
+
+void SetSettingsFailureHandler(SettingsFailureHandler handler)
+{
+    std::lock_guard lock(g_failureMutex);
+    g_failureHandler = std::move(handler);
+    g_failedPaths.clear();
+}
+
+std::string SettingsFailureText(const std::string& path) { return "设置无法保存到 " + path + "，本次的设置不会保留"; }
 
 std::string SettingsFilePath()
 {
@@ -32,7 +65,7 @@ std::string CSettingsSection::Read(std::string_view key, std::string_view readDe
 void CSettingsSection::Write(std::string_view key, std::string_view text) const
 {
     m_snapshot.reset();
-    platform::WriteProfileString(m_path, m_section, key, text);
+    ReportUnlessWritten(platform::WriteProfileString(m_path, m_section, key, text), m_path);
 }
 
 void CSettingsSection::Write(std::span<const KeyText> keys) const
@@ -42,7 +75,7 @@ void CSettingsSection::Write(std::span<const KeyText> keys) const
     for (const KeyText& k : keys)
         entries.push_back({m_section, k.key, k.text});
     m_snapshot.reset();
-    platform::WriteProfileStrings(m_path, entries);
+    ReportUnlessWritten(platform::WriteProfileStrings(m_path, entries), m_path);
 }
 
 platform::ProfileCreation CreateSettingsFile(const std::string& path)
@@ -75,5 +108,7 @@ platform::ProfileCreation CreateSettingsFile(const std::string& path)
         {kUserSection, kDayNightMode, kDay},
         {kUserSection, kBrightness, "2"},
     };
-    return platform::CreateProfile(path, kInitialKeys);
+    const platform::ProfileCreation creation = platform::CreateProfile(path, kInitialKeys);
+    ReportUnlessWritten(creation != platform::ProfileCreation::Failed, path);
+    return creation;
 }

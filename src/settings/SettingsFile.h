@@ -4,6 +4,7 @@
 
 #include "platform/PrivateProfile.h"
 
+#include <functional>
 #include <optional>
 #include <span>
 #include <string>
@@ -13,6 +14,14 @@
 // the process when it changes directory, so it is never cached.
 std::string SettingsFilePath();
 
+// Told the path of a settings file that a write could not keep, once for each path since it was
+// installed (the console shows it on its status line, morvenctl on stderr); empty: nobody.
+// Called on the thread that wrote.
+using SettingsFailureHandler = std::function<void(const std::string& path)>;
+void SetSettingsFailureHandler(SettingsFailureHandler handler);
+// What the console and morvenctl say of it.
+std::string SettingsFailureText(const std::string& path);
+
 class CSettingsSection {
 public:
     CSettingsSection(std::string path, std::string_view section);
@@ -20,7 +29,7 @@ public:
     std::string Read(std::string_view key, std::string_view readDefault = {}) const;
 
     // A file that cannot be written is not an error to the console: it goes on with the values
-    // it holds and takes the same fallbacks again at the next read.
+    // it holds and takes the same fallbacks again at the next read; the failure handler hears it.
     void Write(std::string_view key, std::string_view text) const;
 
     struct KeyText {

@@ -26,6 +26,7 @@
 #include "toolkit/ActionGuard.h"
 #include "toolkit/CustomControls.h"
 #include "toolkit/Icons.h"
+#include "toolkit/KeyState.h"
 #include "toolkit/TabControl.h"
 
 namespace toolkit {
@@ -230,7 +231,9 @@ private:
 
     static bool OnHoldKey(QWidget* receiver, QKeyEvent* event, bool down)
     {
-        const KeyAction action = event->isAutoRepeat() ? KeyAction::Repeat : down ? KeyAction::Down : KeyAction::Up;
+        // A release while the key is still held is a repeat that Qt could not tell as one.
+        const bool repeat = event->isAutoRepeat() || (!down && PhysicalKeyState(*event) == KeyState::Down);
+        const KeyAction action = repeat ? KeyAction::Repeat : down ? KeyAction::Down : KeyAction::Up;
         for (Dialog* dialog : DialogsAround(receiver)) {
             bool swallow = false;
             RunGuarded([&] { swallow = dialog->PreTranslateHoldKey(action, event->key(), receiver); });

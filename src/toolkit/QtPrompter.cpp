@@ -10,6 +10,7 @@
 #include <QSpacerItem>
 #include <QStringList>
 #include <QUrl>
+#include <algorithm>
 
 #include "toolkit/DialogFont.h"
 #include "toolkit/RememberedValues.h"
@@ -78,15 +79,40 @@ void QtPrompter::ShowNotice(const std::string& text)
 
 std::string QtPrompter::ChooseFile(const std::string& filter)
 {
-    // An open-style dialog that also takes a name not yet on disk: the curve record is
-    // appended to a file the user may be naming for the first time.
-    return RunFileDialog(filter, false);
+    // An open-style dialog that also takes a name not yet on disk.
+    return RunFileDialog(filter, FileDialog::Open);
 }
 
-std::string QtPrompter::ChooseSaveFile(const std::string& filter) { return RunFileDialog(filter, true); }
+std::string QtPrompter::ChooseSaveFile(const std::string& filter) { return RunFileDialog(filter, FileDialog::Save); }
 
-std::string QtPrompter::RunFileDialog(const std::string& filter, bool save)
+std::string QtPrompter::ChooseFileToWrite(const std::string& filter)
 {
+    return RunFileDialog(filter, FileDialog::SaveUnasked);
+}
+
+int QtPrompter::AskChoice(const std::string& text, const std::vector<std::string>& choices)
+{
+    QMessageBox box(QMessageBox::Question, QString::fromStdString(m_defaultCaption), QString::fromStdString(text),
+                    QMessageBox::NoButton, DialogOwner());
+    box.setFont(DialogFont(9));
+    std::vector<QPushButton*> buttons;
+    for (const std::string& choice : choices)
+        buttons.push_back(box.addButton(QString::fromStdString(choice), QMessageBox::AcceptRole));
+    if (!buttons.empty())
+        box.setDefaultButton(buttons.front());
+    // "取消", Escape and the close box dismiss the question: nothing chosen.
+    QPushButton* dismiss = box.addButton(QMessageBox::Cancel);
+    dismiss->setText(QStringLiteral("取消"));
+    box.setEscapeButton(dismiss);
+    FitCaption(box);
+    box.exec();
+    const auto chosen = std::find(buttons.begin(), buttons.end(), box.clickedButton());
+    return chosen == buttons.end() ? -1 : static_cast<int>(chosen - buttons.begin());
+}
+
+std::string QtPrompter::RunFileDialog(const std::string& filter, FileDialog kind)
+{
+    const bool save = kind != FileDialog::Open;
     // Each kind of file (the dialog's filter) opens in the folder it was last taken from.
     const QString folderKey = QStringLiteral("file_dialogs/")
                               + QString::fromLatin1(QUrl::toPercentEncoding(QString::fromStdString(filter)));
@@ -94,6 +120,8 @@ std::string QtPrompter::RunFileDialog(const std::string& filter, bool save)
                        UiStateStore().value(folderKey).toString(), QtFileFilter(filter));
     dialog.setAcceptMode(save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
     dialog.setFileMode(QFileDialog::AnyFile);
+    if (kind == FileDialog::SaveUnasked)
+        dialog.setOption(QFileDialog::DontConfirmOverwrite);
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
         return {};
     const QString chosen = dialog.selectedFiles().first();

@@ -21,12 +21,15 @@ public:
     void ShowMessage(const std::string& text, const std::string& caption) override;
     std::string ChooseFile(const std::string& filter) override;
     std::string ChooseSaveFile(const std::string& filter) override;
+    std::string ChooseFileToWrite(const std::string& filter) override;
+    int AskChoice(const std::string& text, const std::vector<std::string>& choices) override;
     // A message box without a modal loop of its own; a second notice while one is up
     // replaces its text instead of stacking boxes.
     void ShowNotice(const std::string& text) override;
 
 private:
-    std::string RunFileDialog(const std::string& filter, bool save);
+    enum class FileDialog { Open, Save, SaveUnasked };
+    std::string RunFileDialog(const std::string& filter, FileDialog kind);
 
     std::string m_defaultCaption;
     QPointer<QMessageBox> m_notice;

@@ -9,8 +9,10 @@
 #include <QTimer>
 #include <climits>
 #include <cstdlib>
+#include <filesystem>
 #include <gtest/gtest.h>
 #include <memory>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <termios.h>
 #include <unistd.h>
@@ -19,6 +21,7 @@
 #include "app/AboutDlg.h"
 #include "app/MorvenConsoleApp.h"
 #include "app/MorvenConsoleDlg.h"
+#include "app/StatusLine.h"
 #include "pages/ConsoleOf.h"
 #include "resources/DialogTemplate.h"
 #include "resources/ResourceIds.h"
@@ -256,7 +259,9 @@ TEST_F(ConsoleWindowTest, OpenFailureShowsTheErrorAndKeepsThePanelClosed)
     EXPECT_NE(ReadBytes(SettingsFile()).find("端口号=COM3"), std::string::npos);
 }
 
-TEST_F(ConsoleWindowTest, StoredPortMissingSelectsTheFirstEntryAndOpensIt)
+// The port the technician chose is never swapped for another behind their back: it stays
+// chosen, marked as not found, and "打开" says it is not there instead of opening another.
+TEST_F(ConsoleWindowTest, StoredPortMissingStaysChosenAndIsNotOpened)
 {
     {
         std::FILE* file = std::fopen(SettingsFile().c_str(), "w");
@@ -270,8 +275,9 @@ TEST_F(ConsoleWindowTest, StoredPortMissingSelectsTheFirstEntryAndOpensIt)
     Plug(3, first);
     CMorvenConsoleDlg& console = StartConsole();
 
-    EXPECT_EQ(console.ComboCount(kPortList), 2);
-    EXPECT_EQ(console.Text(kPortList), "COM3");
+    EXPECT_EQ(console.ComboCount(kPortList), 3);
+    EXPECT_EQ(console.Text(kPortList), "COM7（未找到）");
+    EXPECT_EQ(console.Text(kDevicePathLabel), "");
     EXPECT_EQ(console.Text(kBaudList), "115200");
     EXPECT_EQ(console.Text(kDataBitsList), "7");
     EXPECT_EQ(console.Text(kParityList), "偶校验");
@@ -279,10 +285,40 @@ TEST_F(ConsoleWindowTest, StoredPortMissingSelectsTheFirstEntryAndOpensIt)
 
     Click(console, kOpenButton);
 
+    EXPECT_EQ(m_prompter.messages, std::vector<std::string>{"串口 COM7 不存在"});
+    EXPECT_FALSE(console.SharedPort().IsOpen());
+    ExpectPanel(false);
+    EXPECT_EQ(console.PortNumber(), 7);
+    EXPECT_NE(ReadBytes(SettingsFile()).find("端口号=COM7"), std::string::npos);
+}
+
+TEST_F(ConsoleWindowTest, ChosenPortGoneAtRefreshIsKeptAndComesBackWhenPluggedAgain)
+{
+    PtyPair first;
+    PtyPair second;
+    Plug(3, first);
+    Plug(5, second);
+    CMorvenConsoleDlg& console = StartConsole();
+    Choose(console, kPortList, 1);
+    Unplug(5, second);
+
+    Click(console, kRefreshButton);
+
+    ASSERT_EQ(console.ComboCount(kPortList), 2);
+    EXPECT_EQ(console.Text(kPortList), "COM5（未找到）");
+    Click(console, kOpenButton);
+    EXPECT_EQ(m_prompter.messages, std::vector<std::string>{"串口 COM5 不存在"});
+    EXPECT_FALSE(console.SharedPort().IsOpen());
+    EXPECT_NE(ReadBytes(SettingsFile()).find("端口号=COM5"), std::string::npos);
+
+    PtyPair again;
+    Plug(5, again);
+    Click(console, kRefreshButton);
+    ASSERT_EQ(console.ComboCount(kPortList), 2);
+    EXPECT_EQ(console.Text(kPortList), "COM5");
+    Click(console, kOpenButton);
     ASSERT_TRUE(console.SharedPort().IsOpen());
-    EXPECT_EQ(console.PortNumber(), 3);
-    EXPECT_EQ(console.SharedPort().DevicePath(), RealPath(first.SlavePath()));
-    EXPECT_EQ(console.SharedPort().LineFields().ospeed, 115200u);
+    EXPECT_EQ(console.SharedPort().DevicePath(), RealPath(again.SlavePath()));
 }
 
 TEST_F(ConsoleWindowTest, SelectingAPortShowsItsDevice)
@@ -523,6 +559,7 @@ TEST(AboutBoxTest, ShowsTheTitleWithTheVersionAndEndsWithOk)
         labels.push_back(label->text().toStdString());
     const std::string line = std::string(resources::kProductTitle) + "，1.3 版";
     EXPECT_NE(std::find(labels.begin(), labels.end(), line), labels.end());
+    EXPECT_EQ(about.Text(CAboutDlg::kSettingsFileLabel), "设置文件：" + SettingsFilePath());
     EXPECT_EQ(about.Text(resources::kIdOk), "确定");
 
     Click(about, resources::kIdOk);
@@ -530,13 +567,58 @@ TEST(AboutBoxTest, ShowsTheTitleWithTheVersionAndEndsWithOk)
     EXPECT_EQ(about.Result(), resources::kIdOk);
 }
 
+// A settings file that cannot be kept (here a folder under its name, which root cannot write
+// either) is said once on the status line, with its path; later writes add nothing.
+TEST_F(ConsoleWindowTest, SettingsThatCannotBeKeptAreSaidOnceOnTheStatusLine)
+{
+    std::filesystem::create_directory(SettingsFile());
+    CMorvenConsoleDlg& console = StartConsole();
+    const std::string notice = SettingsFailureText(SettingsFilePath());
+    EXPECT_NE(notice.find(SettingsFile()), std::string::npos) << notice;
+    EXPECT_EQ(console.StatusLine().Action().toStdString(), notice);
+    console.StatusLine().ShowAction("");
+    Click(console, kRefreshButton);
+    console.CloseConsole(resources::kIdOk);
+    EXPECT_EQ(console.StatusLine().Action().toStdString(), "");
+}
+
+TEST_F(ConsoleWindowTest, PortFolderOthersMayWriteIsRefusedOnTheStatusLine)
+{
+    PtyPair pty;
+    Plug(3, pty);
+    ASSERT_EQ(::chmod(m_portDir.c_str(), 0777), 0);
+    CMorvenConsoleDlg& console = StartConsole();
+    const std::string shown = console.StatusLine().Action().toStdString();
+    EXPECT_NE(shown.find(m_portDir), std::string::npos) << shown;
+    EXPECT_NE(shown.find("0777"), std::string::npos) << shown;
+    EXPECT_EQ(console.Text(kPortList), "");
+}
+
+// The desktop menu's console works in a private folder of its own; a shell's keeps its folder.
+TEST_F(ConsoleWindowTest, DesktopFolderIsMadePrivateAndEntered)
+{
+    const gui_test::ScopedEnv dataHome("XDG_DATA_HOME", m_temp.Path() + "/data");
+    const std::string folder = CMorvenConsoleApp::DesktopFolder();
+    EXPECT_EQ(folder, m_temp.Path() + "/data/Morven");
+    ASSERT_TRUE(CMorvenConsoleApp::EnterDesktopFolder());
+    EXPECT_EQ(std::filesystem::current_path().string(), RealPath(folder));
+    struct stat st {};
+    ASSERT_EQ(::stat(folder.c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 07777, 0700u);
+    // Entered again, as at every start from the menu.
+    ASSERT_EQ(::chdir(m_workDir.c_str()), 0);
+    EXPECT_TRUE(CMorvenConsoleApp::EnterDesktopFolder());
+    EXPECT_EQ(SettingsFilePath(), RealPath(folder) + "/MorvenConsole.ini");
+}
+
 TEST_F(ConsoleWindowTest, WindowMenuOpensTheAboutBox)
 {
     CMorvenConsoleDlg& console = StartConsole();
     const QList<QAction*> actions = console.WindowMenu().actions();
-    ASSERT_EQ(actions.size(), 2);
+    ASSERT_EQ(actions.size(), 3);
     EXPECT_EQ(actions[0]->text().toStdString(), "关于");
     EXPECT_EQ(actions[1]->text().toStdString(), "通信记录");
+    EXPECT_EQ(actions[2]->text().toStdString(), "产线测试");
 
     std::string seenTitle;
     // Answers the modal box once it is up; gives up after a generous while.

@@ -17,7 +17,18 @@ RecordingPrompter::~RecordingPrompter() { platform::InstallPrompter(nullptr); }
 
 void RecordingPrompter::ShowMessage(const std::string& text, const std::string&) { messages.push_back(text); }
 
-std::string RecordingPrompter::ChooseFile(const std::string&) { return fileAnswer; }
+std::string RecordingPrompter::ChooseFile(const std::string&)
+{
+    if (onFileDialog)
+        onFileDialog();
+    return fileAnswer;
+}
+
+int RecordingPrompter::AskChoice(const std::string& text, const std::vector<std::string>&)
+{
+    questions.push_back(text);
+    return choiceAnswer;
+}
 
 bool WaitUntil(const std::function<bool()>& done, int timeoutMs)
 {

@@ -23,9 +23,15 @@ public:
 
     void ShowMessage(const std::string& text, const std::string& caption) override;
     std::string ChooseFile(const std::string& filter) override;
+    int AskChoice(const std::string& text, const std::vector<std::string>& choices) override;
 
     std::vector<std::string> messages;
     std::string fileAnswer;
+    // Run as a file dialog opens, before it answers.
+    std::function<void()> onFileDialog;
+    // Every question asked, and the index each is answered with (-1: "取消").
+    std::vector<std::string> questions;
+    int choiceAnswer = -1;
 };
 
 // Runs the event loop until `done` holds or `timeoutMs` passed; returns `done()`.

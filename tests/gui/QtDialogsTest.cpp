@@ -1,5 +1,6 @@
 // Qt's own dialogs among the console's Chinese texts: their buttons in Chinese, message box
 // captions in full, read-only edits that look read-only.
+#include <QAbstractButton>
 #include <QApplication>
 #include <QDialogButtonBox>
 #include <QFileDialog>
@@ -178,6 +179,71 @@ TEST(QtPrompterFiles, SaveDialogIsASaveDialog)
     EXPECT_EQ(save.title, QStringLiteral("另存为"));
     EXPECT_EQ(save.mode, QFileDialog::AcceptSave);
 }
+
+// The curve record's file: a save dialog that leaves an existing file to the page's question.
+TEST(QtPrompterFiles, FileToWriteIsASaveDialogThatDoesNotAskItself)
+{
+    TempFolder temp;
+    const QString path = QString::fromStdString(temp.Make("curves")) + QStringLiteral("/result.txt");
+    toolkit::QtPrompter prompter{std::string(resources::kProductTitle)};
+    bool asksItself = true;
+    QFileDialog::AcceptMode mode = QFileDialog::AcceptOpen;
+    QTimer timer;
+    QObject::connect(&timer, &QTimer::timeout, [&] {
+        auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+        if (!dialog)
+            return;
+        mode = dialog->acceptMode();
+        asksItself = !dialog->testOption(QFileDialog::DontConfirmOverwrite);
+        dialog->selectFile(path);
+        QMetaObject::invokeMethod(dialog, "accept");
+    });
+    timer.start(10);
+    EXPECT_EQ(prompter.ChooseFileToWrite("Text Files (*.txt)|*.txt||"), path.toStdString());
+    EXPECT_EQ(mode, QFileDialog::AcceptSave);
+    EXPECT_FALSE(asksItself);
+}
+
+struct ChoiceCase {
+    const char* name;
+    int click;  // index of the choice clicked; -1 "取消", -2 Escape
+    int answer;
+};
+
+class QtPrompterChoice : public testing::TestWithParam<ChoiceCase> {};
+
+TEST_P(QtPrompterChoice, AnswersTheChoiceOrNothing)
+{
+    toolkit::QtPrompter prompter{std::string(resources::kProductTitle)};
+    QStringList buttons;
+    QTimer timer;
+    QObject::connect(&timer, &QTimer::timeout, [&] {
+        auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+        if (!box)
+            return;
+        timer.stop();
+        for (QAbstractButton* b : box->buttons())
+            buttons << b->text();
+        if (GetParam().click == -2) {
+            QTest::keyClick(box, Qt::Key_Escape);
+            return;
+        }
+        const QString wanted = GetParam().click < 0 ? QStringLiteral("取消") : buttons.value(GetParam().click);
+        for (QAbstractButton* b : box->buttons())
+            if (b->text() == wanted)
+                b->click();
+    });
+    timer.start(10);
+    EXPECT_EQ(prompter.AskChoice("文件已存在", {"追加", "覆盖"}), GetParam().answer);
+    EXPECT_TRUE(buttons.contains(QStringLiteral("追加")));
+    EXPECT_TRUE(buttons.contains(QStringLiteral("覆盖")));
+    EXPECT_TRUE(buttons.contains(QStringLiteral("取消")));
+}
+
+INSTANTIATE_TEST_SUITE_P(Clicks, QtPrompterChoice,
+                         testing::Values(ChoiceCase{"First", 0, 0}, ChoiceCase{"Second", 1, 1},
+                                         ChoiceCase{"Cancel", -1, -1}, ChoiceCase{"Escape", -2, -1}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST(QtPrompterFiles, EachKindOfFileOpensWhereItWasLastTaken)
 {

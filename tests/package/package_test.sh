@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
-# One check of the Debian package a call: `build` makes it (uncompressed, from the test
-# build's own binaries) and extracts it; the others look at the result.
+# One check of the Debian package a call: `build` makes it (from the test build's own
+# binaries, with gzip, the quickest compression lintian accepts) and extracts it; the others
+# look at the result.
 set -euo pipefail
 check=$1
 deb_glob="$PKG_DIR/morven-console_*.deb"
@@ -10,12 +11,13 @@ app_id=org.morven.MorvenConsole
 fail() { echo "FAIL: $*" >&2; exit 1; }
 skip() { echo "SKIP: $*"; exit 77; }
 the_deb() { ls $deb_glob; }
+project_version() { sed -n 's/^project(MorvenConsole VERSION \([0-9.]*\).*/\1/p' "$SOURCE_DIR/CMakeLists.txt"; }
 
 case $check in
 build)
     rm -rf "$PKG_DIR"
     mkdir -p "$PKG_DIR"
-    cpack --config "$BUILD_DIR/CPackConfig.cmake" -B "$PKG_DIR" -D CPACK_DEBIAN_COMPRESSION_TYPE=none >"$PKG_DIR/cpack.log"
+    cpack --config "$BUILD_DIR/CPackConfig.cmake" -B "$PKG_DIR" -D CPACK_DEBIAN_COMPRESSION_TYPE=gzip >"$PKG_DIR/cpack.log"
     dpkg-deb -x "$(the_deb)" "$root"
     ;;
 
@@ -28,9 +30,12 @@ contents)
         /usr/share/applications/$app_id.desktop
         /usr/share/metainfo/$app_id.metainfo.xml
         /usr/share/icons/hicolor/scalable/apps/$app_id.svg
+        /usr/share/man/man1/MorvenConsole.1.gz
         /usr/share/man/man1/morvenctl.1.gz
         /usr/share/man/man1/camsim.1.gz
         /usr/share/bash-completion/completions/morvenctl
+        /usr/share/doc/morven-console/copyright
+        /usr/share/doc/morven-console/changelog.gz
     )
     for size in 16 32 48 64 128 256; do
         expected+=("/usr/share/icons/hicolor/${size}x$size/apps/$app_id.png")
@@ -44,7 +49,7 @@ contents)
             "$root/usr/share/icons/hicolor/${size}x$size/apps/$app_id.png")
         [ "$width $height" = "$size $size" ] || fail "the ${size}x$size icon is ${width}x$height"
     done
-    for page in morvenctl camsim; do
+    for page in MorvenConsole morvenctl camsim; do
         text=$(zcat "$root/usr/share/man/man1/$page.1.gz")
         grep -qF ".TH ${page^^} \"1\"" <<<"$text" || fail "$page(1) has no manual page header"
         grep -qF -- '\-\-version' <<<"$text" || fail "$page(1) does not list --version"
@@ -62,8 +67,14 @@ depends)
 runs)
     for program in MorvenConsole morvenctl camsim; do
         out=$("$root/usr/bin/$program" --version)
-        [ "$out" = "$program $(sed -n 's/^project(MorvenConsole VERSION \([0-9.]*\).*/\1/p' "$SOURCE_DIR/CMakeLists.txt")" ] \
-            || fail "$program --version said '$out'"
+        [ "$out" = "$program $(project_version)" ] || fail "$program --version said '$out'"
+    done
+    # Usage, with no display for the console and no port for the command.
+    for call in "MorvenConsole --help|Usage: MorvenConsole" "morvenctl params --help|Usage: morvenctl [OPTIONS] params"; do
+        IFS='|' read -r command want <<<"$call"
+        # shellcheck disable=SC2086  # the command's words
+        out=$(env -u DISPLAY -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM "$root/usr/bin/"$command) || fail "$command failed"
+        [[ $out == "$want"* ]] || fail "$command said '$out'"
     done
     # The console is up once it has created its settings file in its folder.
     work=$(mktemp -d)
@@ -86,8 +97,9 @@ runs)
 completion)
     work=$(mktemp -d)
     trap 'rm -rf "$work"' EXIT
-    ln -s /dev/null "$work/COM7"
-    ln -s /dev/null "$work/COM12"
+    # Ports are links to terminal devices; /dev/ptmx is one on every machine with ptys.
+    ln -s /dev/ptmx "$work/COM7"
+    ln -s /dev/ptmx "$work/COM12"
     # Each case: the words typed so far (the last one being completed), then what must be offered.
     cases=(
         "commands|morvenctl p|params ports"
@@ -112,6 +124,14 @@ completion)
             grep -qw -- "$word" <<<"$got" || fail "$name: '$typed' offers '$got', not $word"
         done
     done
+    ;;
+
+lintian)
+    command -v lintian >/dev/null || skip "lintian is not installed (scripts/setup installs it)"
+    # The changelog's newest entry is this version: a release without its entry is refused.
+    newest=$(zcat "$root/usr/share/doc/morven-console/changelog.gz" | head -1)
+    [[ $newest == "morven-console ($(project_version)) "* ]] || fail "the changelog begins '$newest'"
+    lintian --fail-on error "$(the_deb)"
     ;;
 
 appstream)

@@ -722,6 +722,10 @@ void CSerialConsole::OnTimer(int id)
     // A tick already queued when the tour ended sends nothing.
     if (id != kTourTimer || !m_tourRunning)
         return;
+    // The tour waits for the next tick without a word: nobody asked for this one, so the
+    // busy notice would only interrupt the run in progress every ten seconds.
+    if (CCameraConversation::InProgress())
+        return;
     const CCameraConversation conversation;
     if (!conversation)
         return;

@@ -10,6 +10,7 @@
 #include "pages/ConsoleOf.h"
 #include "pages/LineLoss.h"
 #include "pages/curves/CurvePlot.h"
+#include "platform/FileAppend.h"
 #include "platform/Prompt.h"
 #include "resources/Dialog132CurveCalibrationIds.h"
 #include "resources/ResourceIds.h"
@@ -80,13 +81,6 @@ void CCurveCalibration::OnInitDialog()
     m_remembered.Edit(kStepEdit, "step");
 }
 
-CCurveRecord CCurveCalibration::RecordToSave() const
-{
-    if (m_lastRun)
-        return *m_lastRun;
-    return CCurveRecord{m_zoomMin, m_zoomMax, m_step, {}};
-}
-
 void CCurveCalibration::OnReadLimits()
 {
     if (!m_pConsole->EnsurePortOpen())
@@ -136,25 +130,38 @@ void CCurveCalibration::OnCalibrate()
     m_zoomMax = static_cast<int16_t>(ParseProfileNumber(Text(kZoomMaxEdit)));
 
     CCurveCalibrationJob::Hooks hooks;
-    hooks.onRange = [this](int count) { ProgressSetRange(kProgressBar, 0, count); };
-    hooks.onPoint = [this](int, int, int16_t, bool) { ProgressStepIt(kProgressBar); };
+    // The points as they come, so that the chart shows them however the run ends.
+    CCurveRecord measuring{m_zoomMin, m_zoomMax, m_step, {}};
+    hooks.onRange = [this, &measuring](int count) {
+        // Measuring begins: what the chart and "保存" held belongs to the run before.
+        m_lastRun.reset();
+        m_rangeBeforeRun = {m_chart.m_minValue, m_chart.m_maxValue};
+        measuring.results.assign(static_cast<size_t>(count), 0);
+        PlotResults(measuring, 0);
+        ProgressSetRange(kProgressBar, 0, count);
+        m_pConsole->ReportAction(kRunName, outcome::InProgress(0, count));
+    };
+    hooks.onPoint = [this, &measuring](int index, int, int16_t focus, bool ok) {
+        if (!ok)
+            return;  // the run ends there: a point without a value is not drawn
+        measuring.results[static_cast<size_t>(index)] = focus;
+        PlotResults(measuring, index + 1);
+        ProgressStepIt(kProgressBar);
+        m_pConsole->ReportAction(kRunName, outcome::InProgress(index + 1, measuring.Count()));
+    };
     hooks.stopRequested = [] { return CCameraConversation::StopRequested(); };
     CCurveCalibrationJob::Result result;
     if (!RunWatchingTheLine(*m_pConsole, kRunName, [&] { result = m_job.Run(m_zoomMin, m_zoomMax, m_step, hooks); }))
         return;
     ReportRun(result);
-    if (result.outcome == CCurveCalibrationJob::Outcome::Stopped ||
-        result.outcome == CCurveCalibrationJob::Outcome::PointFailed) {
-        // What was measured stays in sight; "保存" still keeps to the last completed run.
-        PlotResults(result.record, result.measured);
-        return;
-    }
+    // After a stop, a failed point or a lost line what was measured stays in sight, with
+    // nothing for "保存".
+    if (result.outcome == CCurveCalibrationJob::Outcome::LineLost)
+        platform::ShowMessage(outcome::kLineLost);
     if (result.outcome != CCurveCalibrationJob::Outcome::Done)
         return;
-
     // The record keeps the range and step it was made with, so a save never mixes two runs.
     m_lastRun = std::move(result.record);
-    PlotResults(*m_lastRun, m_lastRun->Count());
 }
 
 void CCurveCalibration::ReportRun(const CCurveCalibrationJob::Result& result)
@@ -177,7 +184,12 @@ void CCurveCalibration::ReportRun(const CCurveCalibrationJob::Result& result)
 
 void CCurveCalibration::PlotResults(const CCurveRecord& record, int measured)
 {
+    // Drawn anew as each point comes, widened from the range the run began with: the chart
+    // ends as one pass over all the points would leave it.
     m_chart.m_lines[0].ClearPoints();
+    m_chart.m_minValue = m_rangeBeforeRun.first;
+    m_chart.m_maxValue = m_rangeBeforeRun.second;
+    m_chart.RecalcLayout();
     const int count = record.Count();
     // Lowest zoom on the left; the run starts at the highest. The chart spreads a line's points
     // over its width by their number, so the points of a stopped run are placed at i of count.
@@ -190,16 +202,32 @@ void CCurveCalibration::PlotResults(const CCurveRecord& record, int measured)
 void CCurveCalibration::OnSave()
 {
     const ButtonBusy busy(*this, kSaveButton);
-    m_savePath = AskSavePath();
-    if (m_savePath.empty())
+    if (!m_lastRun) {
+        platform::ShowMessage(kNothingToSaveText);
         return;
-    const std::string failure = AppendCurveRecord(m_savePath, RecordToSave(), LocalTimeNow());
+    }
+    const auto chosen = AskSavePath();
+    if (!chosen)
+        return;
+    m_savePath = chosen->first;
+    const std::string failure = AppendCurveRecord(m_savePath, *m_lastRun, LocalTimeNow(), chosen->second);
     if (!failure.empty())
         platform::ShowMessage(failure);
+    m_pConsole->ReportAction("保存", outcome::Of(failure.empty()));
 }
 
-std::string CCurveCalibration::AskSavePath()
+std::optional<std::pair<std::string, RecordWrite>> CCurveCalibration::AskSavePath()
 {
-    const std::string chosen = platform::ChooseFile(kResultFilter);
-    return chosen.empty() ? chosen : WithTextExtension(chosen);
+    const std::string chosen = platform::ChooseFileToWrite(kResultFilter);
+    if (chosen.empty())
+        return std::nullopt;
+    const std::string path = WithTextExtension(chosen);
+    if (!platform::FileExists(path))
+        return std::pair{path, RecordWrite::Append};
+    const std::string question = "文件 " + path + " 已存在。\n" + kExistingFileText;
+    switch (platform::AskChoice(question, {kAppendChoice, kReplaceChoice})) {
+    case 0: return std::pair{path, RecordWrite::Append};
+    case 1: return std::pair{path, RecordWrite::Replace};
+    default: return std::nullopt;
+    }
 }

@@ -7,6 +7,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <utility>
 
 #include "camera/MorvenMsgHandle.h"
 #include "jobs/CurveCalibrationJob.h"
@@ -23,10 +24,16 @@ public:
 
     CCurveCalibration();
 
+    static constexpr const char* kNothingToSaveText = "没有已完成的曲线校准结果，未保存";
+    // Asked, behind "文件 <path> 已存在。", when the chosen file exists.
+    static constexpr const char* kExistingFileText = "追加：本次结果加在文件末尾；覆盖：文件只留本次结果。";
+    static constexpr const char* kAppendChoice = "追加";
+    static constexpr const char* kReplaceChoice = "覆盖";
+
     CLineChartCtrl& Chart() { return m_chart; }
-    // What "保存" writes now: the last completed run, or before any run an empty record of
-    // the page's current range and step.
-    CCurveRecord RecordToSave() const;
+    // What "保存" writes now: the run completed last, if the last run since the page opened
+    // completed; nothing after a stopped or failed one.
+    const std::optional<CCurveRecord>& RecordToSave() const { return m_lastRun; }
 
 protected:
     void OnInitDialog() override;
@@ -35,8 +42,9 @@ private:
     void OnReadLimits();
     void OnCalibrate();
     void OnSave();
-    // The chosen result file with ".txt" added to a name without extension; empty: cancelled.
-    std::string AskSavePath();
+    // The chosen result file with ".txt" added to a name without extension, and what to do
+    // with it when it exists; nullopt: cancelled.
+    std::optional<std::pair<std::string, RecordWrite>> AskSavePath();
     static constexpr const char* kRunName = "曲线校准";
     void ReportRun(const CCurveCalibrationJob::Result& result);
     // The first `measured` points of `record`, in calibration order, lowest zoom on the left.
@@ -51,8 +59,11 @@ private:
     std::string m_savePath;
     int m_step = 1;
     CCurveCalibrationJob m_job{*m_pMsgHandle};
-    // The results of the last completed run, with the range and step they were made with.
+    // The results of the last run, with the range and step they were made with, when it
+    // completed; a run that starts measuring clears them.
     std::optional<CCurveRecord> m_lastRun;
+    // The chart's value range as the run in progress found it.
+    std::pair<double, double> m_rangeBeforeRun;
     IConsole* m_pConsole = nullptr;
     toolkit::RememberedValues m_remembered{*this, "curve_calibration"};
 };

@@ -77,7 +77,7 @@ TEST_F(CtlTest, CurveSaveAppendsOneRecordPerRunWithTxtAdded)
     const std::string bytes = ReadBytes(m_work.File("result.txt"));
     ASSERT_GE(bytes.size(), 2u);
     EXPECT_EQ(bytes.substr(0, 2), "\xFF\xFE");
-    EXPECT_EQ(CountByteOrderMarks(bytes), 2u);
+    EXPECT_EQ(CountByteOrderMarks(bytes), 1u) << "the mark starts the file only";
     const std::string text = AsciiOfUtf16(bytes);
     EXPECT_NE(text.find("Min ZOOM = 0, Max ZOOM = 100, Step = 30, Curve Count = 4"), std::string::npos) << text;
 }
@@ -86,7 +86,7 @@ TEST_F(CtlTest, CurveSaveIntoAMissingFolderIsRefusedBeforeTheRun)
 {
     const CtlResult r = Ctl({"calibrate-curve", "--min", "0", "--max", "100", "--step", "30", "--save",
                              m_work.File("no/such/folder/result")});
-    EXPECT_EQ(r.exitCode, 2) << Describe(r);
+    EXPECT_EQ(r.exitCode, 4) << Describe(r);
     EXPECT_EQ(RequestsBeforeSentinel(), std::vector<std::string>{}) << m_sim->LogText();
 }
 

@@ -1,5 +1,5 @@
 // `morvenctl control` end to end: each action reaches camsim as the encoders frame it, with
-// the page's address rule, --hold's stop and the custom protocol's zoom range check.
+// the address, --hold's stop and the custom protocol's zoom range check.
 #include <gtest/gtest.h>
 
 #include <ostream>
@@ -53,9 +53,6 @@ INSTANTIATE_TEST_SUITE_P(
                     {"FF 01 00 04 FF 00 04"}},
         ControlCase{"PanHoldSendsPanTiltStop", {"--protocol", "pelcod", "pan-right", "--hold", "50"},
                     {"FF 01 00 02 FF 00 02", "FF 01 00 00 00 00 01"}},
-        ControlCase{"AddressZeroBecomesOne", {"--address", "0", "menu-enter"}, {"FF 01 00 07 00 35 3D"}},
-        ControlCase{"Address256BecomesOne", {"--address", "256", "menu-enter"}, {"FF 01 00 07 00 35 3D"}},
-        ControlCase{"AddressTextBecomesOne", {"--address", "abc", "preset-clear", "2"}, {"FF 01 00 05 00 02 08"}},
         ControlCase{"AddressTwelve", {"--address", "12", "preset-set", "1"}, {"FF 0C 00 03 00 01 10"}},
         ControlCase{"FreezeKeepsAddressOne", {"--protocol", "custom", "--address", "12", "reset-freeze", "0"},
                     {"FF 01 40 00 00 00 41"}},

@@ -16,9 +16,9 @@ TEST_F(CtlTest, IspWrite16SendsTheSixteenBitFrame)
     EXPECT_TRUE(m_sim->WaitForLog("[5A A5 00 06 00 00 30 30 08 80 FF]", 5000)) << m_sim->LogText();
 }
 
-TEST_F(CtlTest, IspWrite8SendsOnlyTheLowAddressByte)
+TEST_F(CtlTest, IspWrite8SendsTheEightBitFrame)
 {
-    const CtlResult r = CtlJson({"isp-write", "--sensor", "po3100k", "11F", "05"});
+    const CtlResult r = CtlJson({"isp-write", "--sensor", "po3100k", "1F", "05"});
     ASSERT_EQ(r.exitCode, 0) << Describe(r);
     EXPECT_EQ(ParseObject(r)["address"].number, 0x1F);
     EXPECT_TRUE(m_sim->WaitForLog("[5A A5 00 06 00 00 32 1F 05 00 FF]", 5000)) << m_sim->LogText();
@@ -39,21 +39,15 @@ TEST_F(CtlTest, IspReadReadsConsecutiveRegistersAndWhatWasWritten)
 
 TEST_F(CtlTest, IspReadCountIsHexAndCutToEight)
 {
-    const CtlResult r = CtlJson({"isp-read", "--sensor", "po3100k", "20", "10"});
-    ASSERT_EQ(r.exitCode, 0) << Describe(r);
-    const std::vector<int64_t> values = ParseObject(r)["values"].Numbers();
-    ASSERT_EQ(values.size(), 8u);
-    // camsim's 8-bit registers start as FF - address.
-    EXPECT_EQ(values.front(), 0xFF - 0x20);
-    EXPECT_EQ(values.back(), 0xFF - 0x27);
-}
-
-TEST_F(CtlTest, IspReadCountFromEightyMillionIsNegativeAndReadsNothing)
-{
-    const CtlResult r = CtlJson({"isp-read", "--sensor", "ov10633", "3010", "80000000"});
-    ASSERT_EQ(r.exitCode, 0) << Describe(r);
-    EXPECT_TRUE(ParseObject(r)["values"].items.empty()) << r.out;
-    EXPECT_EQ(RequestsBeforeSentinel(), std::vector<std::string>{}) << m_sim->LogText();
+    for (const char* count : {"10", "80000000"}) {
+        const CtlResult r = CtlJson({"isp-read", "--sensor", "po3100k", "20", count});
+        ASSERT_EQ(r.exitCode, 0) << Describe(r);
+        const std::vector<int64_t> values = ParseObject(r)["values"].Numbers();
+        ASSERT_EQ(values.size(), 8u) << count;
+        // camsim's 8-bit registers start as FF - address.
+        EXPECT_EQ(values.front(), 0xFF - 0x20);
+        EXPECT_EQ(values.back(), 0xFF - 0x27);
+    }
 }
 
 TEST_F(CtlTest, IspReadWithoutAnswerMarksTheRegisterAndExitsOne)

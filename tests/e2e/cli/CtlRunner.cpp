@@ -30,7 +30,7 @@ CtlResult CtlRunner::Run(const std::vector<std::string>& args, int timeoutMs) co
     return Start(args)->Wait(timeoutMs);
 }
 
-std::unique_ptr<CtlProcess> CtlRunner::Start(const std::vector<std::string>& args) const
+std::unique_ptr<CtlProcess> CtlRunner::Start(const std::vector<std::string>& args, const std::string& stdoutPath) const
 {
     // Everything the child needs is built before fork: after it only async-signal-safe calls.
     std::vector<std::string> argStrings = {MORVENCTL_PATH};
@@ -58,7 +58,8 @@ std::unique_ptr<CtlProcess> CtlRunner::Start(const std::vector<std::string>& arg
     const std::string stem = m_workDir + "/.ctl-run-" + std::to_string(++runCount);
     const std::string outPath = stem + ".out";
     const std::string errPath = stem + ".err";
-    const int outFd = ::open(outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+    const int outFd = stdoutPath.empty() ? ::open(outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600)
+                                         : ::open(stdoutPath.c_str(), O_WRONLY | O_CLOEXEC);
     const int errFd = ::open(errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
     const int inFd = ::open("/dev/null", O_RDONLY | O_CLOEXEC);
     if (outFd < 0 || errFd < 0 || inFd < 0)

@@ -46,7 +46,8 @@ public:
     CtlRunner(std::string workDir, std::map<std::string, std::string> env);
 
     CtlResult Run(const std::vector<std::string>& args, int timeoutMs = 120000) const;
-    std::unique_ptr<CtlProcess> Start(const std::vector<std::string>& args) const;
+    // stdout goes to `stdoutPath` (an existing file or device, e.g. /dev/full) when one is given.
+    std::unique_ptr<CtlProcess> Start(const std::vector<std::string>& args, const std::string& stdoutPath = {}) const;
     const std::string& WorkDir() const { return m_workDir; }
 
 private:

@@ -70,6 +70,15 @@ INSTANTIATE_TEST_SUITE_P(
                  3,
                  "calibrate zoom 980 ",
                  SIGTERM},
+        // Inside a point the camera takes 55 s over: the wait ends on the signal, well within
+        // the 30 s the test waits for the exit.
+        StopCase{"CurveBySigtermInsideALongWait",
+                 {"--calib-ms", "55000"},
+                 {"calibrate-curve", "--min", "0", "--max", "100", "--step", "50", "--save", "result"},
+                 "answer in 55000 ms",
+                 1,
+                 "calibrate zoom 50 ",
+                 SIGTERM},
         StopCase{"OffsetBySigint",
                  {},
                  {"calibrate-offset", "--min", "-20", "--max", "20", "--write"},

@@ -108,14 +108,6 @@ INSTANTIATE_TEST_SUITE_P(Cases, CtlSendLocaleTest,
                                            LocaleCase{"AsciiReplacesWhatItCannotHold", "C", "unknown 3F 41 00"}),
                          [](const auto& info) { return std::string(info.param.name); });
 
-TEST_F(CtlTest, SendHexTakesTwoCharacterTokens)
-{
-    const CtlResult r = CtlJson({"send", "--hex", "0102"});
-    ASSERT_EQ(r.exitCode, 0) << Describe(r);
-    EXPECT_EQ(ParseObject(r)["bytes"].number, 2);
-    EXPECT_TRUE(m_sim->WaitForLog("unknown 01 02", 5000)) << m_sim->LogText();
-}
-
 TEST_F(CtlTest, SendHexReachesTheCameraAsAFrame)
 {
     const CtlResult r = Ctl({"send", "--hex", "5A A5 00 02 08 07 FF"});

@@ -87,7 +87,7 @@ TEST_F(CtlTraceTest, TraceToAFileAndRefusedPath)
     EXPECT_TRUE(TraceLines(r.err).empty()) << r.err;
 
     const CtlResult refused = Ctl({"--trace", m_work.File("no/such/folder/trace.log"), "limits"});
-    EXPECT_EQ(refused.exitCode, 2) << Describe(refused);
+    EXPECT_EQ(refused.exitCode, 4) << Describe(refused);
     EXPECT_NE(refused.err.find("--trace"), std::string::npos) << refused.err;
 }
 

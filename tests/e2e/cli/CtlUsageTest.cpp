@@ -23,6 +23,7 @@ class CtlBadUsageTest : public CtlTest, public ::testing::WithParamInterface<Usa
 
 TEST_P(CtlBadUsageTest, ExitsTwoWithAMessageAndSendsNothing)
 {
+    WriteBytes(m_work.File("empty.ldr"), "");
     const CtlResult r = Ctl(GetParam().args);
     EXPECT_EQ(r.exitCode, 2) << Describe(r);
     EXPECT_FALSE(r.err.empty());
@@ -30,6 +31,7 @@ TEST_P(CtlBadUsageTest, ExitsTwoWithAMessageAndSendsNothing)
     EXPECT_EQ(RequestsBeforeSentinel(), std::vector<std::string>{}) << m_sim->LogText();
     const std::string log = m_sim->LogText();
     EXPECT_EQ(log.find("port opened"), log.rfind("port opened")) << "only the sentinel opened the port:\n" << log;
+    EXPECT_FALSE(std::filesystem::exists(SettingsPath()));
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -55,6 +57,18 @@ INSTANTIATE_TEST_SUITE_P(
         UsageCase{"UnknownUserAction", {"user", "erase"}},
         UsageCase{"OffsetWriteWithoutNear", {"offset", "write"}},
         UsageCase{"OffsetWriteThreeEnds", {"offset", "write", "1", "2", "3"}},
+        UsageCase{"OffsetEndsBeyondASignedByte", {"offset", "write", "200", "-300"}},
+        UsageCase{"OffsetFarBeyondASignedByte", {"offset", "write", "0", "128"}},
+        UsageCase{"OffsetNearAloneBeyondSixteenBits", {"offset", "write", "32768"}},
+        UsageCase{"UserCurveBeyondAByte", {"user", "write", "curve=999"}},
+        UsageCase{"UserBrightnessNegative", {"user", "write", "brightness=-1"}},
+        UsageCase{"UserAddressHuge", {"user", "write", "address=2147483647"}},
+        UsageCase{"UserOffsetBeyondASignedByte", {"user", "write", "offset1=128"}},
+        UsageCase{"UserFlagsBeyondAByte", {"user", "write", "flags=256"}},
+        UsageCase{"ControlAddressZero", {"control", "--address", "0", "zoom-tele"}},
+        UsageCase{"ControlAddress256", {"control", "--address", "256", "zoom-tele"}},
+        UsageCase{"ControlAddressNegative", {"control", "--address", "-1", "zoom-tele"}},
+        UsageCase{"ControlAddressText", {"control", "--address", "abc", "zoom-tele"}},
         UsageCase{"UnknownProtocol", {"control", "--protocol", "sony", "zoom-tele"}},
         UsageCase{"UnknownAction", {"control", "zoom-in"}},
         UsageCase{"ToggleTwo", {"control", "mirror", "2"}},
@@ -70,11 +84,52 @@ INSTANTIATE_TEST_SUITE_P(
         UsageCase{"HexWithItsOwnPrefix", {"isp-write", "--sensor", "ov10633", "0x3008", "80"}},
         UsageCase{"HexNotHex", {"isp-read", "--sensor", "po3100k", "G1"}},
         UsageCase{"HexTooLong", {"isp-read", "--sensor", "po3100k", "123456789"}},
+        UsageCase{"IspValueBeyondAByte", {"isp-write", "--sensor", "ov10633", "3012", "100"}},
+        UsageCase{"IspAddressBeyondSixteenBits", {"isp-write", "--sensor", "ov10633", "13012", "1"}},
+        UsageCase{"IspAddressBeyondEightBits", {"isp-read", "--sensor", "po3100k", "11F"}},
+        UsageCase{"IspReadCountZero", {"isp-read", "--sensor", "ov10633", "3010", "0"}},
         UsageCase{"DownloadMissingFile", {"download", "/nonexistent/boot.ldr"}},
+        UsageCase{"DownloadEmptyFile", {"download", "empty.ldr"}},
         UsageCase{"SendWithoutText", {"send"}},
+        UsageCase{"SendHexFourDigits", {"send", "--hex", "5AA5"}},
+        UsageCase{"SendHexTwoBlanks", {"send", "--hex", "5A  A5"}},
+        UsageCase{"SendHexTrailingBlank", {"send", "--hex", "5A "}},
         UsageCase{"SendTooLongForOneWrite", {"send", std::string(5000, 'A')}},
-        UsageCase{"MonitorNegativeSeconds", {"monitor", "--seconds", "-1"}}),
+        UsageCase{"MonitorNegativeSeconds", {"monitor", "--seconds", "-1"}},
+        UsageCase{"SaveWithoutAName", {"calibrate-curve", "--min", "0", "--max", "10", "--step", "5", "--save", ""}},
+        UsageCase{"OffsetWindowTheWrongWayRound", {"calibrate-offset", "--min", "5", "--max", "-5"}}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// Each command's own help, wherever its options go; it opens no port and touches no file.
+TEST_F(CtlTest, CommandHelpPrintsThatCommandsUsage)
+{
+    const std::vector<std::vector<std::string>> cases = {
+        {"params", "--help"},      {"user", "--help"},          {"user", "write", "-h"},
+        {"limits", "--help"},      {"motor", "--help"},         {"curve", "--help"},
+        {"focus-value", "--help"}, {"offset", "write", "--help"}, {"control", "zoom-tele", "--help"},
+        {"isp-write", "--help"},   {"isp-read", "--help"},      {"calibrate-curve", "--min", "1", "--help"},
+        {"calibrate-offset", "--help"}, {"download", "--help"}, {"send", "--help"},
+        {"monitor", "--help"},     {"ports", "--help"},
+    };
+    for (const auto& args : cases) {
+        const CtlResult r = Ctl(args);
+        EXPECT_EQ(r.exitCode, 0) << Describe(r);
+        EXPECT_EQ(r.out.rfind("Usage: morvenctl [OPTIONS] " + args.front(), 0), 0u) << r.out;
+        EXPECT_TRUE(r.err.empty()) << r.err;
+    }
+    EXPECT_EQ(RequestsBeforeSentinel(), std::vector<std::string>{}) << m_sim->LogText();
+    EXPECT_FALSE(std::filesystem::exists(SettingsPath()));
+}
+
+TEST_F(CtlTest, HelpAfterTheEndOfOptionsOrForNoCommandIsNoHelp)
+{
+    EXPECT_EQ(Ctl({"frobnicate", "--help"}).exitCode, 2);
+    const CtlResult text = Ctl({"send", "--", "--help"});
+    EXPECT_EQ(text.out.find("Usage:"), std::string::npos) << text.out;
+    const CtlResult global = CtlBare({"--help", "params"});
+    EXPECT_EQ(global.exitCode, 0);
+    EXPECT_EQ(global.out.rfind("Usage: morvenctl [OPTIONS] COMMAND", 0), 0u) << global.out;
+}
 
 TEST_F(CtlTest, MissingDeviceExitsThreeWithTheSystemsText)
 {

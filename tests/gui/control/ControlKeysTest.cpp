@@ -13,6 +13,7 @@
 #include "gui/ConsoleOnCamsim.h"
 #include "resources/Dialog130CameraControlIds.h"
 #include "support/CaseName.h"
+#include "toolkit/KeyState.h"
 
 namespace {
 
@@ -105,6 +106,54 @@ TEST_F(ControlKeysFixture, SpaceOnAFocusedHoldButtonPressesAndReleasesIt)
     EXPECT_EQ(Count(log, "pelco-d [FF 01 00 40 00 00 41]"), 1u) << log;
     EXPECT_EQ(Count(log, "pelco-d [FF 01 00 00 00 00 01]"), 1u) << log;
 }
+
+struct RepeatCase {
+    const char* name;
+    int key;
+    int focus;
+    const char* start;
+};
+
+class LateRepeatTest : public ControlKeysFixture, public testing::WithParamInterface<RepeatCase> {
+protected:
+    ~LateRepeatTest() override { toolkit::InstallKeyStateProbe({}); }
+};
+
+// On a busy machine Qt reads X11's repeat pairs before their press has come in and reports a
+// plain release and press, at whatever intervals the load leaves: the key's own state still
+// tells them from the real release.
+TEST_P(LateRepeatTest, HeldKeySendsOneStartAndOneStop)
+{
+    const RepeatCase& c = GetParam();
+    Start(CMorvenConsoleDlg::kControlTab);
+    SelectProtocol(PelcoD);
+    bool held = true;
+    toolkit::InstallKeyStateProbe([&held](const QKeyEvent&) { return held ? toolkit::KeyState::Down : toolkit::KeyState::Up; });
+    QWidget* focus = Focus(c.focus);
+    const size_t mark = Mark();
+    SendKey(focus, QEvent::KeyPress, c.key, false);
+    constexpr int kGapsMs[] = {3, 41, 0, 17, 90, 1, 38, 250, 5, 40};
+    for (size_t i = 0; i < std::size(kGapsMs); ++i) {
+        const bool flagged = i % 3 == 2;  // now and then Qt does see the repeat
+        SendKey(focus, QEvent::KeyRelease, c.key, flagged);
+        gui_test::Spin(kGapsMs[i] / 2);
+        SendKey(focus, QEvent::KeyPress, c.key, flagged);
+        gui_test::Spin(kGapsMs[i]);
+    }
+    held = false;
+    SendKey(focus, QEvent::KeyRelease, c.key, false);
+    const std::string log = SettledLogSince(mark);
+    EXPECT_EQ(Count(log, c.start), 1u) << log;
+    EXPECT_EQ(Count(log, "pelco-d [FF 01 00 00 00 00 01]"), 1u) << log;
+    EXPECT_LT(log.find(c.start), log.rfind("pelco-d [FF 01 00 00 00 00 01]")) << log;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Keys, LateRepeatTest,
+    testing::Values(RepeatCase{"page_up", Qt::Key_PageUp, kMirror, "pelco-d [FF 01 00 20 00 00 21]"},
+                    RepeatCase{"home", Qt::Key_Home, kMirror, "pelco-d [FF 01 00 80 00 00 81]"},
+                    RepeatCase{"space_on_zoom_wide", Qt::Key_Space, kZoomWide, "pelco-d [FF 01 00 40 00 00 41]"}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 struct SilentKeyCase {
     const char* name;

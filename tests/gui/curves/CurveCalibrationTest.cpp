@@ -47,21 +47,22 @@ protected:
         Click(ids::kCalibrateButton);
     }
 
-    // The records of a result file, each decoded from UTF-16LE behind its own byte-order mark.
+    // The records of a result file, decoded from UTF-16LE behind the file's one byte-order mark.
     static std::vector<std::string> Records(const std::string& path)
     {
         const std::string bytes = ReadBytes(path);
-        std::vector<std::string> records;
         EXPECT_EQ(bytes.size() % 2, 0u);
+        EXPECT_EQ(bytes.substr(0, 2), "\xFF\xFE");
         std::u16string units;
-        for (size_t i = 0; i + 1 < bytes.size(); i += 2)
+        for (size_t i = 2; i + 1 < bytes.size(); i += 2)
             units.push_back(char16_t(uint8_t(bytes[i]) | uint8_t(bytes[i + 1]) << 8));
-        size_t at = 0;
-        while (at < units.size()) {
-            EXPECT_EQ(units[at], u'\uFEFF') << "record without its mark at unit " << at;
-            const size_t next = units.find(u'\uFEFF', at + 1);
-            const std::u16string body = units.substr(at + 1, next == std::u16string::npos ? next : next - at - 1);
-            records.push_back(QString::fromStdU16String(body).toStdString());
+        EXPECT_EQ(units.find(u'\uFEFF'), std::u16string::npos) << "a mark inside the file";
+        const std::string text = QString::fromStdU16String(units).toStdString();
+        const std::string head = "//机芯曲线校准结果\n";
+        std::vector<std::string> records;
+        for (size_t at = text.find(head); at != std::string::npos;) {
+            const size_t next = text.find(head, at + 1);
+            records.push_back(text.substr(at, next == std::string::npos ? next : next - at));
             at = next;
         }
         return records;
@@ -194,27 +195,56 @@ TEST_F(CurveCalibrationPage, TwentyThreeResultsInRowsOfTenThenAColumn)
     EXPECT_EQ(lines[32], "");
 }
 
-TEST_F(CurveCalibrationPage, SaveBeforeAnyRunThenTwiceIntoOneFile)
+TEST_F(CurveCalibrationPage, SaveWithoutACompletedRunSaysSoAndWritesNothing)
 {
     StartPage();
     m_prompter.fileAnswer = m_temp.Path() + "/result";
     Click(ids::kSaveButton);
-    Click(ids::kSaveButton);
+    EXPECT_EQ(Messages(), std::string(CCurveCalibration::kNothingToSaveText) + "\n");
     EXPECT_TRUE(P().IsEnabled(ids::kSaveButton));
-    const auto records = Records(m_temp.Path() + "/result.txt");
-    ASSERT_EQ(records.size(), 2u);
-    for (const std::string& record : records) {
-        const auto lines = Lines(record);
-        ASSERT_EQ(lines.size(), 7u);
-        EXPECT_EQ(lines[1], "//机芯曲线校准参数配置：Min ZOOM = 0, Max ZOOM = 0, Step = 1, Curve Count = 0");
-        for (size_t k = 3; k < 7; ++k)
-            EXPECT_EQ(lines[k], "");
-    }
+    EXPECT_FALSE(std::filesystem::exists(m_temp.Path() + "/result.txt"));
 }
+
+struct ExistingFileCase {
+    const char* name;
+    int answer;  // to the question, -1 "取消"
+    int recordsAfter;
+};
+
+class CurveCalibrationExistingFile : public CurveCalibrationPage, public testing::WithParamInterface<ExistingFileCase> {};
+
+// A file that holds a record already: the save asks, and appends, replaces or leaves it.
+TEST_P(CurveCalibrationExistingFile, SaveAsksWhatToDoWithIt)
+{
+    StartPage();
+    Calibrate("0", "20", "10");
+    m_prompter.fileAnswer = m_temp.Path() + "/result";
+    Click(ids::kSaveButton);
+    EXPECT_TRUE(m_prompter.questions.empty());
+    const std::string before = ReadBytes(m_temp.Path() + "/result.txt");
+
+    m_prompter.choiceAnswer = GetParam().answer;
+    Click(ids::kSaveButton);
+    ASSERT_EQ(m_prompter.questions.size(), 1u);
+    EXPECT_NE(m_prompter.questions[0].find(m_temp.Path() + "/result.txt"), std::string::npos) << m_prompter.questions[0];
+    const auto records = Records(m_temp.Path() + "/result.txt");
+    EXPECT_EQ(records.size(), size_t(GetParam().recordsAfter));
+    if (GetParam().answer < 0) {
+        EXPECT_EQ(ReadBytes(m_temp.Path() + "/result.txt"), before);
+    }
+    EXPECT_EQ(Messages(), "");
+    EXPECT_TRUE(P().IsEnabled(ids::kSaveButton));
+}
+
+INSTANTIATE_TEST_SUITE_P(Answers, CurveCalibrationExistingFile,
+                         testing::Values(ExistingFileCase{"Append", 0, 2}, ExistingFileCase{"Replace", 1, 1},
+                                         ExistingFileCase{"Cancel", -1, 1}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(CurveCalibrationPage, CancelledSaveWritesNothing)
 {
     StartPage();
+    Calibrate("0", "20", "10");
     m_prompter.fileAnswer.clear();
     Click(ids::kSaveButton);
     EXPECT_TRUE(P().IsEnabled(ids::kSaveButton));
@@ -225,6 +255,7 @@ TEST_F(CurveCalibrationPage, CancelledSaveWritesNothing)
 TEST_F(CurveCalibrationPage, UnwritableFileIsReported)
 {
     StartPage();
+    Calibrate("0", "20", "10");
     m_prompter.fileAnswer = m_temp.Path() + "/no-such-folder/result.txt";
     Click(ids::kSaveButton);
     ASSERT_EQ(m_prompter.messages.size(), 1u);
@@ -253,7 +284,8 @@ TEST_P(CurveCalibrationRefusals, NothingSentNothingChanged)
     EXPECT_TRUE(P().IsEnabled(ids::kCalibrateButton));
     EXPECT_TRUE(LogLines(mark, "framed").empty()) << LogSince(mark);
     EXPECT_EQ(Points(P().Chart(), 0).size(), 4u);
-    const CCurveRecord kept = P().RecordToSave();
+    ASSERT_TRUE(P().RecordToSave());
+    const CCurveRecord kept = *P().RecordToSave();
     EXPECT_EQ(kept.zoomMax, 30);
     EXPECT_EQ(kept.step, 10);
     EXPECT_EQ(kept.Count(), 4);
@@ -292,18 +324,14 @@ TEST_F(CurveCalibrationPage, OutOfRangeValuesWidenTheChart)
 }
 
 // A run that fails before its first point keeps the results and the chart, but takes the typed
-// range and step: a save writes them with no values, a failed "读曲线极值" shows them again.
+// range and step: a failed "读曲线极值" shows them again.
 TEST_F(CurveCalibrationPage, FailedCurveReadKeepsResultsButTakesRangeAndStep)
 {
     StartPage({"--wrong-length"});
     Calibrate("0", "30", "10");
     EXPECT_EQ(m_prompter.messages, std::vector<std::string>{"读取Focus曲线失败!"});
     EXPECT_TRUE(P().IsEnabled(ids::kCalibrateButton));
-    const CCurveRecord kept = P().RecordToSave();
-    EXPECT_EQ(kept.zoomMin, 0);
-    EXPECT_EQ(kept.zoomMax, 30);
-    EXPECT_EQ(kept.step, 10);
-    EXPECT_EQ(kept.Count(), 0);
+    EXPECT_FALSE(P().RecordToSave());
     EXPECT_TRUE(Points(P().Chart(), 0).empty());
 
     Type(ids::kZoomMinEdit, "7");

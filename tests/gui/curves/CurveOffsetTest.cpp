@@ -293,7 +293,8 @@ class CurveOffsetSettingsFile : public CurveOffsetPage {
 protected:
     void SetUp() override
     {
-        std::ofstream(SettingsPath()) << "[端口配置信息]\n端口号=COM1\n";
+        // No port number: the panel takes the first port it finds, camsim's.
+        std::ofstream(SettingsPath()) << "[端口配置信息]\n波特率=9600\n";
     }
 };
 

@@ -179,19 +179,15 @@ TEST_F(CodeDownloadPage, CancelLeavesThePanelPortAndTheButtonEnabled)
     StartOnPty();
     m_far->SetAnswer(kGoodAnswer);
     bool enabledWhileChoosing = true;
-    uint32_t baudWhileChoosing = 0;
-    m_prompter.m_onChoose = [&] {
-        enabledWhileChoosing = Page().IsEnabled(page::kDownloadToMemoryButton);
-        baudWhileChoosing = m_console->SharedPort().LineFields().ospeed;
-    };
+    m_prompter.m_onChoose = [&] { enabledWhileChoosing = Page().IsEnabled(page::kDownloadToMemoryButton); };
 
     Click(page::kDownloadToMemoryButton);
 
     EXPECT_EQ(m_prompter.m_filters, std::vector<std::string>{"LDR文件 (*.ldr)|*.ldr|All Files (*.*)|*.*||"});
     EXPECT_FALSE(enabledWhileChoosing);
-    EXPECT_EQ(baudWhileChoosing, 57600u);
     EXPECT_TRUE(m_prompter.m_messages.empty());
-    EXPECT_EQ(m_far->Received(), Bytes{0x40});
+    gui_test::Spin(300);
+    EXPECT_EQ(m_far->Received(), Bytes{}) << "no handshake without a file";
     ExpectPanelPortRestored();
 }
 
@@ -201,9 +197,20 @@ TEST_F(CodeDownloadPage, AfterADownloadTheNextActionFindsThePanelPort)
     const TempFile file(8192);
     m_far->SetAnswer(kGoodAnswer);
     m_prompter.m_answer = file.Path();
+    // The loader gives up soon after its handshake: the file is chosen before, the stream
+    // follows the handshake at once.
+    std::optional<Bytes> receivedWhileChoosing;
+    uint32_t baudWhileChoosing = 0;
+    m_prompter.m_onChoose = [&] {
+        gui_test::Spin(100);
+        receivedWhileChoosing = m_far->Received();
+        baudWhileChoosing = m_console->SharedPort().LineFields().ospeed;
+    };
 
     Click(page::kDownloadToMemoryButton);
 
+    EXPECT_EQ(receivedWhileChoosing, Bytes{});
+    EXPECT_EQ(baudWhileChoosing, kPanelBaud);
     auto* bar = Page().ControlAs<QProgressBar>(page::kProgressBar);
     EXPECT_EQ(bar->maximum(), 30);
     EXPECT_EQ(bar->value(), 30);
@@ -225,11 +232,14 @@ TEST_F(CodeDownloadPage, AfterADownloadTheNextActionFindsThePanelPort)
 TEST_F(CodeDownloadPage, SilentDspIsReportedAndThePanelPortComesBack)
 {
     StartOnPty();
+    const TempFile file(100);
+    m_prompter.m_answer = file.Path();
 
     Click(page::kDownloadToMemoryButton);
 
     EXPECT_EQ(m_prompter.m_messages, std::vector<std::string>{"DSP 没有响应波特率自适应命令！"});
-    EXPECT_TRUE(m_prompter.m_filters.empty());
+    EXPECT_EQ(m_prompter.m_filters.size(), 1u);
+    EXPECT_EQ(m_far->Received(), Bytes{0x40});
     ExpectPanelPortRestored();
 }
 
@@ -243,7 +253,8 @@ TEST_F(CodeDownloadPage, UnreadableFileIsReportedAndThePanelPortComesBack)
 
     ASSERT_EQ(m_prompter.m_messages.size(), 1u);
     EXPECT_NE(m_prompter.m_messages[0].find("missing.ldr"), std::string::npos) << m_prompter.m_messages[0];
-    EXPECT_EQ(m_far->Received(), Bytes{0x40});
+    gui_test::Spin(300);
+    EXPECT_EQ(m_far->Received(), Bytes{}) << "no handshake for a file that cannot be read";
     ExpectPanelPortRestored();
 }
 
@@ -474,9 +485,15 @@ TEST_F(CodeDownloadOnCamsim, BootLoaderReceivesTheFileWhole)
     StartOnCamsim();
     const TempFile file(5000);
     m_prompter.m_answer = file.Path();
+    std::string logWhileChoosing;
+    m_prompter.m_onChoose = [&] {
+        gui_test::Spin(200);  // a technician who takes a while over the file
+        logWhileChoosing = m_sim->LogText();
+    };
 
     Click(page::kDownloadToMemoryButton);
 
+    EXPECT_EQ(logWhileChoosing.find("boot handshake"), std::string::npos) << logWhileChoosing;
     EXPECT_TRUE(m_prompter.m_messages.empty());
     auto* bar = Page().ControlAs<QProgressBar>(page::kProgressBar);
     EXPECT_EQ(bar->maximum(), 20);
@@ -490,6 +507,8 @@ TEST_F(CodeDownloadOnCamsim, BootLoaderReceivesTheFileWhole)
 TEST_F(CodeDownloadOnCamsim, WrongAnswerSendsNoStream)
 {
     StartOnCamsim({"--boot", "wrong"});
+    const TempFile file(100);
+    m_prompter.m_answer = file.Path();
 
     Click(page::kDownloadToMemoryButton);
 

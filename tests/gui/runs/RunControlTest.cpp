@@ -6,6 +6,7 @@
 #include <QTimer>
 #include <csignal>
 #include <fcntl.h>
+#include <filesystem>
 #include <functional>
 #include <memory>
 #include <sys/file.h>
@@ -15,6 +16,7 @@
 #include "app/TerminationSignals.h"
 #include "camera/CameraConversation.h"
 #include "gui/ConsoleOnCamsim.h"
+#include "pages/control/SerialConsole.h"
 #include "pages/curves/CurveCalibration.h"
 #include "pages/curves/CurveOffset.h"
 #include "pages/download/CodeDownload.h"
@@ -150,13 +152,60 @@ INSTANTIATE_TEST_SUITE_P(
                     CloseCase{"Sigint", [](CMorvenConsoleDlg&) { ::raise(SIGINT); }}),
     [](const auto& info) { return std::string(info.param.name); });
 
+// A point the camera takes 55 s over: the stop ends the wait at once, not when the camera
+// answers, and the port is free again (another opener can lock it).
+TEST_P(CloseDuringRun, InsideALongWaitFreesThePortAtOnce)
+{
+    StartCurve("55000");
+    const CTerminationSignals termination([this] { Console().CloseConsole(resources::kIdCancel); });
+    uint64_t closedAt = 0;
+    WhenLogged(Mark(), "answer in 55000 ms", 1, [&] {
+        closedAt = platform::MonotonicMs();
+        GetParam().close(Console());
+    });
+    Calibrate("0", "100", "50");
+    const uint64_t ended = platform::MonotonicMs();
+
+    ASSERT_TRUE(m_triggered) << Messages();
+    // Bounded well below the camera's answer, generously above "at once".
+    EXPECT_LT(ended - closedAt, 20000u);
+    EXPECT_TRUE(Console().HasEnded());
+    EXPECT_EQ(Messages(), "");
+    const std::string device = Sim().DevicePath();
+    DestroyConsole();
+    const int fd = ::open(device.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
+    ASSERT_GE(fd, 0);
+    EXPECT_EQ(::flock(fd, LOCK_EX | LOCK_NB), 0) << "the port is still held";
+    ::close(fd);
+}
+
+TEST_F(RunControl, StopInsideALongWaitEndsTheRunAtOnce)
+{
+    StartCurve("55000");
+    uint64_t stoppedAt = 0;
+    WhenLogged(Mark(), "answer in 55000 ms", 1, [&] {
+        stoppedAt = platform::MonotonicMs();
+        Click(Curve(), curve::kStopButton);
+    });
+    Calibrate("0", "100", "50");
+    const uint64_t ended = platform::MonotonicMs();
+
+    ASSERT_TRUE(m_triggered) << Messages();
+    EXPECT_LT(ended - stoppedAt, 20000u);
+    EXPECT_EQ(Messages(), "");  // no "曲线校准失败!" for a point the technician stopped
+    EXPECT_EQ(Console().StatusLine().Action().toStdString(), "曲线校准：已停止（0/3）");
+    EXPECT_TRUE(Curve().IsEnabled(curve::kCalibrateButton));
+    EXPECT_FALSE(CCameraConversation::StopRequested());
+}
+
 // --- one conversation at a time ---------------------------------------------------------------
 
 TEST_F(RunControl, ParameterReadDuringARunIsRefusedAndTheRunGivesWhatItGivesAlone)
 {
     StartCurve();
     Calibrate("0", "200", "10");
-    const std::vector<int16_t> alone = Curve().RecordToSave().results;
+    ASSERT_TRUE(Curve().RecordToSave());
+    const std::vector<int16_t> alone = Curve().RecordToSave()->results;
     ASSERT_EQ(alone.size(), 21u) << Messages();
 
     const size_t mark = Mark();
@@ -167,7 +216,8 @@ TEST_F(RunControl, ParameterReadDuringARunIsRefusedAndTheRunGivesWhatItGivesAlon
     Calibrate("0", "200", "10");
 
     ASSERT_TRUE(m_triggered);
-    EXPECT_EQ(Curve().RecordToSave().results, alone);
+    ASSERT_TRUE(Curve().RecordToSave());
+    EXPECT_EQ(Curve().RecordToSave()->results, alone);
     EXPECT_EQ(Messages(), std::string(kBusy) + "\n");
     EXPECT_EQ(Count(LogSince(mark), "read-device-config"), 0u);
     EXPECT_FALSE(CCameraConversation::InProgress());
@@ -177,6 +227,30 @@ TEST_F(RunControl, ParameterReadDuringARunIsRefusedAndTheRunGivesWhatItGivesAlon
     ClickOn(kParamsTab, params::kReadButton);
     EXPECT_EQ(Count(LogSince(after), "read-device-config"), 1u);
     EXPECT_EQ(BusyNotices(), 1u);
+}
+
+// Nobody asked for the tour's tick: during a run it waits for the next one without a word.
+TEST_F(RunControl, PresetTourTickDuringARunSkipsQuietly)
+{
+    StartCurve();
+    ClickOn(kControlTab, control::kRadioPelcoD);
+    ClickOn(kControlTab, control::kTour);
+    auto& tour = Page<CSerialConsole>(kControlTab);
+    ASSERT_TRUE(tour.HasTimer(CSerialConsole::kTourTimer));
+    ShowTab(kCurveTab);
+    const size_t mark = Mark();
+    size_t tickMark = 0;
+    WhenLogged(mark, "calibrated zoom ", 2, [&] {
+        tickMark = Mark();
+        for (int tick = 0; tick < 3; ++tick)
+            tour.OnTimer(CSerialConsole::kTourTimer);
+    });
+    Calibrate("0", "100", "10");
+
+    ASSERT_TRUE(m_triggered);
+    EXPECT_EQ(BusyNotices(), 0u) << Messages();
+    EXPECT_EQ(Count(LogSince(tickMark), "pelco-d "), 0u) << LogSince(tickMark);
+    EXPECT_TRUE(tour.HasTimer(CSerialConsole::kTourTimer));
 }
 
 struct CameraButton {
@@ -319,12 +393,12 @@ TEST_F(RunControl, StopButtonsAreThereBesideTheirRunsAndOnlyDuringThem)
     }
 }
 
-TEST_F(RunControl, StoppedCurveRunKeepsItsPointsInSightButSavesOnlyACompletedRun)
+TEST_F(RunControl, StoppedCurveRunKeepsItsPointsInSightAndLeavesNothingToSave)
 {
     StartCurve();
     Calibrate("0", "30", "10");
-    const CCurveRecord completed = Curve().RecordToSave();
-    ASSERT_EQ(completed.Count(), 4);
+    ASSERT_TRUE(Curve().RecordToSave());
+    ASSERT_EQ(Curve().RecordToSave()->Count(), 4);
 
     const size_t mark = Mark();
     bool stopEnabled = false;
@@ -336,21 +410,29 @@ TEST_F(RunControl, StoppedCurveRunKeepsItsPointsInSightButSavesOnlyACompletedRun
 
     ASSERT_TRUE(m_triggered);
     EXPECT_TRUE(stopEnabled);
-    const size_t measured = Count(SettledLogSince(mark), "calibrated zoom ");
-    EXPECT_GE(measured, 3u);
-    EXPECT_LE(measured, 5u);
+    const size_t answered = Count(SettledLogSince(mark), "calibrated zoom ");
+    EXPECT_GE(answered, 3u);
+    EXPECT_LE(answered, 5u);
     // The highest zooms, measured first, at their places on the right of the 501, inside the plot.
+    // The stop ends the wait for a point at once: its answer, already on the way, is not taken.
     const CLineChartCtrl& chart = Curve().Chart();
     const CLine& line = chart.m_lines[0];
-    ASSERT_EQ(line.PointCount(), measured);
+    const size_t measured = line.PointCount();
+    EXPECT_GE(measured + 1, answered);
+    EXPECT_LE(measured, answered);
     EXPECT_EQ(chart.XToPixel(line.m_xValues.front(), measured), chart.XToPixel(double(501 - measured), 501));
     EXPECT_EQ(chart.XToPixel(line.m_xValues.back(), measured), chart.XToPixel(500.0, 501));
     EXPECT_LT(chart.XToPixel(line.m_xValues.back(), measured), chart.m_rcPlot.right);
     EXPECT_FALSE(Curve().IsEnabled(curve::kStopButton));
     EXPECT_TRUE(Curve().IsEnabled(curve::kCalibrateButton));
-    EXPECT_EQ(Curve().RecordToSave().results, completed.results);
-    EXPECT_EQ(Curve().RecordToSave().step, 10);
+    EXPECT_EQ(Console().StatusLine().Action().toStdString(), "曲线校准：已停止（" + std::to_string(measured) + "/501）");
     EXPECT_EQ(Messages(), "");
+    // Neither the stopped run nor the one before it is saved behind the technician's back.
+    EXPECT_FALSE(Curve().RecordToSave());
+    m_prompter.fileAnswer = m_temp.Path() + "/result.txt";
+    Click(Curve(), curve::kSaveButton);
+    EXPECT_EQ(Messages(), std::string(CCurveCalibration::kNothingToSaveText) + "\n");
+    EXPECT_FALSE(std::filesystem::exists(m_temp.Path() + "/result.txt"));
 }
 
 TEST_F(RunControl, StoppedOffsetRunWritesNothingAndLeavesTheTypedOffsets)
@@ -477,10 +559,13 @@ TEST_P(UnplugDuringRun, EndsTheRunInTheWordsOfALostLine)
                 (waitCut.empty() ? messages.empty() : messages.rfind(waitCut, 0) == 0))
         << messages;
     EXPECT_EQ(messages.find("输入/输出错误"), std::string::npos) << messages;
+    if (GetParam().run == LongRun::Curve) {
+        EXPECT_GE(Curve().Chart().m_lines[0].PointCount(), 2u) << "the points measured before the loss";
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Runs, UnplugDuringRun,
-                         testing::Values(UnplugCase{"CurveCalibration", LongRun::Curve, "曲线校准", "曲线校准失败! zoom = "},
+                         testing::Values(UnplugCase{"CurveCalibration", LongRun::Curve, "曲线校准", "串口已断开，操作已中止"},
                                          UnplugCase{"CurveOffset", LongRun::Offset, "偏移量校准", ""},
                                          UnplugCase{"CodeDownload", LongRun::Download, "代码下载", "串口已断开，操作已中止"}),
                          [](const auto& info) { return std::string(info.param.name); });

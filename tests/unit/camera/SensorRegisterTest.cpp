@@ -104,6 +104,21 @@ TEST(RegisterReadTimeline, StopsPollingAtTheFirstByte)
     EXPECT_EQ(line.m_pumpCalls, (std::vector<unsigned>{50, 10}));
 }
 
+// A sensor that can no longer answer is not waited for: the read ends within a few polls.
+TEST(RegisterReadTimeline, LostLineEndsTheReadAtOnce)
+{
+    CameraLine line(/*realTime=*/true);
+    line.m_onPump = [&line](size_t call) {
+        if (call == 5)
+            line.m_pty.CloseMaster();
+    };
+    int value = -1;
+    EXPECT_EQ(line.m_handle.IspRead8(0x10, value), 0);
+    EXPECT_EQ(value, -1);
+    EXPECT_LT(line.m_pumpCalls.size(), 5u + 50) << "the read waited on after the loss";
+    EXPECT_FALSE(line.m_handle.LineLoss().empty());
+}
+
 TEST(RegisterWriteFailure, ClosedPortRaises)
 {
     CameraLine line;

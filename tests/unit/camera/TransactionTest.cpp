@@ -5,6 +5,7 @@
 #include <sstream>
 
 #include "CameraLine.h"
+#include "platform/MessagePump.h"
 #include "serial/RuntimeException.h"
 #include "support/CaseName.h"
 
@@ -381,9 +382,10 @@ class LineLoss : public testing::TestWithParam<LineLossCase> {};
 
 }  // namespace
 
-// The wait ends within a few polls of the loss, not after its hundreds; the transaction
-// fails with its own message, and the handle says why.
-TEST_P(LineLoss, EndsTheWaitAtOnceAndTheTransactionFailsWithItsOwnMessage)
+// The wait ends within a few polls of the loss, not after its hundreds; the transaction fails
+// with its own message, and the handle says why. A calibration point shows none: its run
+// ends there and says that the line went.
+TEST_P(LineLoss, EndsTheWaitAtOnceAndTheTransactionFails)
 {
     const LineLossCase& c = GetParam();
     CameraLine line(/*realTime=*/true);
@@ -405,11 +407,10 @@ TEST_P(LineLoss, EndsTheWaitAtOnceAndTheTransactionFailsWithItsOwnMessage)
         result = line.m_handle.ReadDeviceConfig(record);
     }
     EXPECT_EQ(result, 0);
-    EXPECT_EQ(line.m_prompter.m_messages.size(), 1u);
-    if (!c.calibration) {
-        EXPECT_EQ(line.m_prompter.m_messages, std::vector<std::string>{kParamsFailed});
-    }
+    EXPECT_EQ(line.m_prompter.m_messages,
+              c.calibration ? std::vector<std::string>{} : std::vector<std::string>{kParamsFailed});
     EXPECT_LT(line.m_pumpCalls.size(), kLossAtCall + 50) << "the wait ran on after the loss";
+    EXPECT_FALSE(line.m_handle.WaitStopped());
     if (c.closePort) {
         EXPECT_EQ(line.m_handle.LineLoss(), CMorvenMsgHandle::kPortClosedText);
     } else {
@@ -425,6 +426,28 @@ const LineLossCase kLineLossCases[] = {
 
 INSTANTIATE_TEST_SUITE_P(Cases, LineLoss, testing::ValuesIn(kLineLossCases),
                          [](const auto& info) { return std::string(info.param.name); });
+
+// A stop asked inside the wait ends it as a lost line does: at once and without a message.
+TEST(TransactionLine, StopRequestEndsTheWaitAtOnce)
+{
+    CameraLine line(/*realTime=*/true);
+    line.m_onPump = [](size_t call) {
+        if (call == 5)
+            platform::RequestStop();
+    };
+    int16_t focus = 0;
+    EXPECT_EQ(line.m_handle.CalibrateCurvePoint(1, focus), 0);
+    platform::ClearStopRequest();
+    EXPECT_TRUE(line.m_handle.WaitStopped());
+    EXPECT_TRUE(line.m_handle.LineLoss().empty());
+    EXPECT_LT(line.m_pumpCalls.size(), 10u) << "the wait ran on after the stop";
+    EXPECT_TRUE(line.m_prompter.m_messages.empty());
+
+    // The next transaction waits as usual again.
+    line.Script({{11, {{0x5A, 0xA5, 0x00, 0x03, 0x08, 0x01, 0xFF}}}});
+    EXPECT_EQ(line.m_handle.SetMotorPosition(1, 2), 1);
+    EXPECT_FALSE(line.m_handle.WaitStopped());
+}
 
 TEST(TransactionLine, AWaitThatRanItsCourseReportsNoLoss)
 {

@@ -158,7 +158,8 @@ TEST(CurveRun, LineLostDuringAPointEndsTheRunAtThatPoint)
     EXPECT_EQ(seen.zooms, std::vector<int>{100});
     EXPECT_EQ(line.m_camera.Requests(kCalibrate).size(), 2u);
     EXPECT_EQ(line.m_handle.LineLoss(), CMorvenMsgHandle::kPortClosedText);
-    EXPECT_EQ(line.m_prompter.m_messages, std::vector<std::string>{"曲线校准失败! zoom = 70"});
+    // The run says in its own words that the line went; no box of the point's comes first.
+    EXPECT_EQ(line.m_prompter.m_messages, std::vector<std::string>{});
 }
 
 // A stop ends the run before its next point; the points measured so far stay in the result.

@@ -3,6 +3,9 @@
 #include <csignal>
 #include <filesystem>
 #include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+#include <vector>
 
 #include "jobs/CurveRecord.h"
 #include "support/TempFolder.h"
@@ -199,24 +202,66 @@ protected:
     const std::string m_bytes = EncodeUtf16LeWithBom(FormatCurveRecord(m_record, SomeTime()));
 };
 
-TEST_F(CurveRecordFile, TwoSavesTwoRecordsEachWithItsMark)
+// A byte-order mark in the middle of a file is a stray U+FEFF to every reader.
+TEST_F(CurveRecordFile, AppendedRecordCarriesNoSecondMark)
 {
     const std::string path = m_dir.File("result.txt");
     EXPECT_EQ(AppendCurveRecord(path, m_record, SomeTime()), "");
     const CCurveRecord empty;
     EXPECT_EQ(AppendCurveRecord(path, empty, SomeTime()), "");
-    const std::string second = EncodeUtf16LeWithBom(FormatCurveRecord(empty, SomeTime()));
-    const std::string file = ReadBytes(path);
-    EXPECT_EQ(file, m_bytes + second);
-    EXPECT_EQ(file.substr(m_bytes.size(), 2), "\xFF\xFE");
+    EXPECT_EQ(ReadBytes(path), m_bytes + EncodeUtf16Le(FormatCurveRecord(empty, SomeTime())));
 }
 
-TEST_F(CurveRecordFile, ExistingContentIsKept)
+TEST_F(CurveRecordFile, ExistingContentIsKeptAndAnEmptyFileGetsTheMark)
 {
-    const std::string path = m_dir.File("notes.dat");
-    WriteBytes(path, "earlier");
-    EXPECT_EQ(AppendCurveRecord(path, m_record, SomeTime()), "");
-    EXPECT_EQ(ReadBytes(path), "earlier" + m_bytes);
+    const std::string notes = m_dir.File("notes.dat");
+    WriteBytes(notes, "earlier");
+    EXPECT_EQ(AppendCurveRecord(notes, m_record, SomeTime()), "");
+    EXPECT_EQ(ReadBytes(notes), "earlier" + m_bytes.substr(2));
+
+    const std::string empty = m_dir.File("empty.txt");
+    WriteBytes(empty, "");
+    EXPECT_EQ(AppendCurveRecord(empty, m_record, SomeTime()), "");
+    EXPECT_EQ(ReadBytes(empty), m_bytes);
+}
+
+TEST_F(CurveRecordFile, ReplaceLeavesThisRecordAlone)
+{
+    const std::string path = m_dir.File("result.txt");
+    WriteBytes(path, "\xFF\xFE" "e\0a\0r\0l\0i\0e\0r\0");
+    EXPECT_EQ(AppendCurveRecord(path, m_record, SomeTime(), RecordWrite::Replace), "");
+    EXPECT_EQ(ReadBytes(path), m_bytes);
+}
+
+// Several processes saving into one file at once: each record whole, one mark at the start.
+TEST_F(CurveRecordFile, ConcurrentSavesAppendWholeRecords)
+{
+    constexpr int kWriters = 6;
+    constexpr int kRecordsEach = 15;
+    const std::string path = m_dir.File("shared.txt");
+    std::vector<pid_t> writers;
+    for (int w = 0; w < kWriters; ++w) {
+        const pid_t pid = ::fork();
+        ASSERT_GE(pid, 0);
+        if (pid == 0) {
+            bool ok = true;
+            for (int r = 0; r < kRecordsEach; ++r)
+                ok = AppendCurveRecord(path, m_record, SomeTime()).empty() && ok;
+            ::_exit(ok ? 0 : 1);
+        }
+        writers.push_back(pid);
+    }
+    for (const pid_t pid : writers) {
+        int status = 0;
+        ASSERT_EQ(::waitpid(pid, &status, 0), pid);
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    }
+    std::string expected = "\xFF\xFE";
+    for (int i = 0; i < kWriters * kRecordsEach; ++i)
+        expected += m_bytes.substr(2);
+    const std::string file = ReadBytes(path);
+    EXPECT_EQ(file.size(), expected.size());
+    EXPECT_TRUE(file == expected) << "records interleaved or marked twice";
 }
 
 TEST_F(CurveRecordFile, UnopenablePathIsReportedAndCreatesNothing)

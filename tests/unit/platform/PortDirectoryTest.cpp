@@ -18,6 +18,9 @@ namespace fs = std::filesystem;
 
 namespace {
 
+// A terminal device that is no pty's slave end, on every machine that has ptys.
+constexpr const char* kOtherTerminal = "/dev/ptmx";
+
 // A fake /dev, /sys/class/tty and port folder under one temporary root.
 class PortDirectoryTest : public testing::Test {
 protected:
@@ -141,7 +144,8 @@ TEST_F(PortDirectoryTest, PresenceOfOnePortAgreesWithTheList)
     Touch(Folder() + "/COM40");  // not a link
     const std::string file = m_root + "/plain";
     Touch(file);
-    fs::create_symlink(file, Folder() + "/COM8");
+    fs::create_symlink(file, Folder() + "/COM8");  // no device: left out
+    fs::create_symlink(kOtherTerminal, Folder() + "/COM9");
 
     const auto agree = [&](const char* stage) {
         const platform::PortDirectory directory = Directory();
@@ -152,11 +156,11 @@ TEST_F(PortDirectoryTest, PresenceOfOnePortAgreesWithTheList)
             EXPECT_EQ(directory.IsPresent(n), listed[static_cast<size_t>(n)]) << stage << ": COM" << n;
     };
     agree("all present");
-    for (const int n : {1, 3, 6, 8, 33, 256})
+    for (const int n : {1, 3, 6, 9, 33, 256})
         EXPECT_TRUE(Directory().IsPresent(n)) << "COM" << n;
     fs::remove(Folder() + "/COM3");
     fs::remove(Dev() + "/ttyUSB0");
-    fs::remove(file);
+    fs::remove(Folder() + "/COM9");
     agree("some gone");
     fs::remove(Folder() + "/COM33");
     agree("link and device gone");
@@ -214,15 +218,17 @@ INSTANTIATE_TEST_SUITE_P(Adapters, UsbAdapterTest,
 
 TEST_F(PortDirectoryTest, LinkToAUsbAdapterNamesTheAdapter)
 {
+    // A pty stands in for the adapter's device, outside the fake /dev: listed through the link
+    // only, its sysfs entry under its own name.
+    PtyPair adapter;
+    const std::string name = fs::path(adapter.SlavePath()).filename().string();
     const std::string usb = m_root + "/devices/usb1/1-1";
-    fs::create_directories(usb + "/1-1:1.0/ttyUSB3");
+    fs::create_directories(usb + "/1-1:1.0/" + name);
     std::ofstream(usb + "/idVendor") << "067b\n";
     std::ofstream(usb + "/product") << "PL2303\n";
-    fs::create_directories(Sys() + "/ttyUSB3");
-    fs::create_symlink(usb + "/1-1:1.0/ttyUSB3", Sys() + "/ttyUSB3/device");
-    fs::create_directories(m_root + "/byid");
-    Touch(m_root + "/byid/ttyUSB3");  // outside the fake /dev: listed through the link only
-    fs::create_symlink(m_root + "/byid/ttyUSB3", Folder() + "/COM5");
+    fs::create_directories(Sys() + "/" + name);
+    fs::create_symlink(usb + "/1-1:1.0/" + name, Sys() + "/" + name + "/device");
+    fs::create_symlink(adapter.SlavePath(), Folder() + "/COM5");
 
     const auto ports = Directory().List();
     ASSERT_EQ(ports.size(), 1u);
@@ -245,9 +251,7 @@ TEST_F(PortDirectoryTest, ALinkOlderThanThePtyItLeadsToIsLeftOut)
 {
     PtyPair reused;
     fs::create_symlink(reused.SlavePath(), Folder() + "/COM9");
-    const std::string file = m_root + "/adapter";
-    Touch(file);
-    fs::create_symlink(file, Folder() + "/COM10");
+    fs::create_symlink(kOtherTerminal, Folder() + "/COM10");
     EXPECT_TRUE(Directory().IsPresent(9));
 
     Backdate(Folder() + "/COM9");
@@ -258,4 +262,46 @@ TEST_F(PortDirectoryTest, ALinkOlderThanThePtyItLeadsToIsLeftOut)
     EXPECT_EQ(numbers, std::vector<int>{10});
     EXPECT_FALSE(Directory().IsPresent(9));
     EXPECT_TRUE(Directory().IsPresent(10));
+}
+
+TEST_F(PortDirectoryTest, OnlyOurLinksToTerminalDevicesAreListed)
+{
+    PtyPair pty;
+    const std::string file = m_root + "/plain";
+    Touch(file);
+    const std::string fifo = m_root + "/fifo";
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    fs::create_symlink(pty.SlavePath(), Folder() + "/COM1");
+    fs::create_symlink(file, Folder() + "/COM2");
+    fs::create_symlink(fifo, Folder() + "/COM3");
+    fs::create_symlink("/dev/null", Folder() + "/COM4");
+    fs::create_symlink(m_root, Folder() + "/COM5");
+    fs::create_symlink(pty.SlavePath(), Folder() + "/COM6");
+    // Another user's link could lead anywhere; only root can plant one here.
+    const bool planted = ::geteuid() == 0 && ::lchown((Folder() + "/COM6").c_str(), 4242, 4242) == 0;
+
+    std::vector<int> numbers;
+    for (const platform::PortEntry& entry : Directory().List())
+        numbers.push_back(entry.number);
+    EXPECT_EQ(numbers, (planted ? std::vector<int>{1} : std::vector<int>{1, 6}));
+    for (int n = 2; n <= 5; ++n)
+        EXPECT_FALSE(Directory().IsPresent(n)) << "COM" << n;
+    EXPECT_EQ(Directory().IsPresent(6), !planted);
+}
+
+TEST_F(PortDirectoryTest, AFolderOthersMayWriteIsRefusedNamingItsMode)
+{
+    PtyPair pty;
+    fs::create_symlink(pty.SlavePath(), Folder() + "/COM7");
+    EXPECT_EQ(Directory().FolderRefusal(), "");
+    for (const auto& [mode, shown] : {std::pair{0777, "0777"}, std::pair{0720, "0720"}, std::pair{01703, "1703"}}) {
+        ASSERT_EQ(::chmod(Folder().c_str(), static_cast<mode_t>(mode)), 0);
+        EXPECT_TRUE(Directory().List().empty()) << shown;
+        EXPECT_FALSE(Directory().IsPresent(7)) << shown;
+        const std::string refusal = Directory().FolderRefusal();
+        EXPECT_NE(refusal.find(Folder()), std::string::npos) << refusal;
+        EXPECT_NE(refusal.find(shown), std::string::npos) << refusal;
+    }
+    ASSERT_EQ(::chmod(Folder().c_str(), 0700), 0);
+    EXPECT_EQ(Directory().List().size(), 1u);
 }

@@ -73,6 +73,7 @@ const ReadCase kReadCases[] = {
     {"Utf8BomSkipped", "\xEF\xBB\xBF[s]\nk=v\n", "s", "k", "", 10, "v"},
     {"LastLineWithoutNewline", "[s]\nk=v", "s", "k", "", 10, "v"},
     {"BareCrEndingTheFileIsALineEnd", "[s]\r\nk=v\r", "s", "k", "", 10, "v"},
+    {"BareCrLineEnds", "[s]\rj=1\rk=v\r", "s", "k", "", 10, "v"},
     {"EqualsInsideValueKept", "[s]\nk=a=b\n", "s", "k", "", 10, "a=b"},
 };
 
@@ -119,6 +120,9 @@ const WriteCase kWriteCases[] = {
     {"BareCrEndingTheLastLineKeptAsLineEnd", "[s]\r\na=1\r", "s", "b", "2", "[s]\r\na=1\r\nb=2\r\n"},
     {"BareCrEndingTheLastLineOfAnLfFile", "[s]\na=1\r", "t", "b", "2", "[s]\na=1\r\n[t]\nb=2\n"},
     {"BareCrEndingALineThatIsReplaced", "[s]\na=1\r", "s", "a", "2", "[s]\na=2\r"},
+    // Bare CRs as the file's line ends: its keys are found, new lines end as the file's do.
+    {"BareCrFileKeyReplaced", "[s]\ra=1\rb=2\r", "s", "a", "3", "[s]\ra=3\rb=2\r"},
+    {"BareCrFileGetsKeyAndSection", "[s]\ra=1\r", "t", "b", "2", "[s]\ra=1\r[t]\rb=2\r"},
     {"KeepsUtf8Bom", "\xEF\xBB\xBF[s]\na=1\n", "s", "a", "是", "\xEF\xBB\xBF[s]\na=是\n"},
     {"OnlyFirstOfDuplicateSectionsWritten", "[s]\na=1\n[s]\na=2\n", "s", "a", "3", "[s]\na=3\n[s]\na=2\n"},
     {"EmptyValue", "[s]\na=1\n", "s", "a", "", "[s]\na=\n"},

@@ -1,5 +1,7 @@
 // What other processes and other users see of a profile write: concurrent writers lose nothing,
-// a read-only file is never rewritten, a writable file in a read-only folder is written in place.
+// a killed writer's copy is cleared away, a read-only file is never rewritten, a writable file in
+// a read-only folder is written in place, another user's links are not followed, and root leaves
+// a user's file the user's.
 #include "platform/PrivateProfile.h"
 
 #include "settings/SettingsFile.h"
@@ -13,13 +15,17 @@
 #include <signal.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <filesystem>
 #include <memory>
 #include <vector>
 
+using platform::CreateProfile;
 using platform::GetProfileString;
+using platform::ProfileCreation;
+using platform::ProfileEntry;
 using platform::WriteProfileString;
 
 namespace {
@@ -205,5 +211,104 @@ const PermissionCase kPermissionCases[] = {
 
 INSTANTIATE_TEST_SUITE_P(PrivateProfile, ProfilePermissions, testing::ValuesIn(kPermissionCases),
                          [](const auto& info) { return std::string(info.param.name); });
+
+// A writer killed between making its copy and renaming it leaves the copy behind; the next
+// write clears the copies of processes that are gone and keeps a live writer's.
+TEST(ProfileKilledWriter, NextWriteRemovesTheCopiesOfProcessesThatAreGone)
+{
+    TempWorkDir dir;
+    const std::string path = dir.File("test.ini");
+    WriteBytes(path, "[s]\nk=1\n");
+    const pid_t gone = fork();
+    if (gone == 0)
+        _exit(0);
+    ASSERT_GT(gone, 0);
+    ASSERT_EQ(waitpid(gone, nullptr, 0), gone);
+    const std::string stale = ".test.ini.tmp-" + std::to_string(gone) + "-3";
+    const std::string live = ".test.ini.tmp-1-0";  // init never goes
+    const std::string unrelated = ".other.ini.tmp-" + std::to_string(gone) + "-0";
+    for (const std::string& name : {stale, live, unrelated})
+        WriteBytes(dir.File(name), "[s]\nk=");
+
+    ASSERT_TRUE(WriteProfileString(path, "s", "k", "2"));
+    EXPECT_EQ(ReadBytes(path), "[s]\nk=2\n");
+    EXPECT_EQ(DirectoryEntries(dir.Path()), (std::vector<std::string>{unrelated, live, "test.ini"}));
+}
+
+struct LinkCase {
+    const char* name;
+    bool linkOfNobody;    // the link belongs to another user
+    bool targetOfNobody;  // the file it leads to belongs to another user
+    bool dangling;
+    bool followed;
+};
+
+class ProfileLink : public testing::TestWithParam<LinkCase> {
+protected:
+    TempWorkDir m_dir;
+};
+
+TEST_P(ProfileLink, FollowedOnlyWhenItAndItsFileAreOurs)
+{
+    const LinkCase& c = GetParam();
+    if ((c.linkOfNobody || c.targetOfNobody) && geteuid() != 0)
+        GTEST_SKIP() << "only root can make a link or a file that belongs to another user";
+    const std::string target = m_dir.File("profile");
+    const std::string before = "export PATH\n";
+    if (!c.dangling)
+        WriteBytes(target, before);
+    const std::string path = m_dir.File("test.ini");
+    std::filesystem::create_symlink(target, path);
+    if (c.targetOfNobody) {
+        ASSERT_EQ(chown(target.c_str(), kNobodyUid, kNobodyGid), 0);
+    }
+    if (c.linkOfNobody) {
+        ASSERT_EQ(lchown(path.c_str(), kNobodyUid, kNobodyGid), 0);
+    }
+
+    EXPECT_EQ(WriteProfileString(path, "s", "k", "1"), c.followed);
+    EXPECT_TRUE(std::filesystem::is_symlink(path));
+    if (c.dangling) {
+        EXPECT_FALSE(std::filesystem::exists(target));
+    } else {
+        EXPECT_EQ(ReadBytes(target), c.followed ? before + "[s]\nk=1\n" : before);
+    }
+    const ProfileEntry entry{"s", "k", "1"};
+    if (!c.followed) {
+        EXPECT_EQ(CreateProfile(path, std::span(&entry, 1)),
+                  c.dangling ? ProfileCreation::Failed : ProfileCreation::AlreadyThere);
+    }
+}
+
+const LinkCase kLinkCases[] = {
+    {"OursToOurFileIsFollowed", false, false, false, true},
+    {"OursToAnotherUsersFileIsRefused", false, true, false, false},
+    {"AnotherUsersToOurFileIsRefused", true, false, false, false},
+    {"DanglingIsRefused", false, false, true, false},
+};
+
+INSTANTIATE_TEST_SUITE_P(PrivateProfile, ProfileLink, testing::ValuesIn(kLinkCases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST(ProfileOfAnotherUser, RootsReplacementKeepsItsOwnerGroupAndMode)
+{
+    if (geteuid() != 0)
+        GTEST_SKIP() << "only root writes another user's file";
+    TempWorkDir dir;
+    const std::string path = dir.File("test.ini");
+    WriteBytes(path, "[s]\nk=1\n");
+    ASSERT_EQ(chown(path.c_str(), kNobodyUid, kNobodyGid), 0);
+    ASSERT_EQ(chmod(path.c_str(), 0640), 0);
+    ReplacementWatch watch(path);
+
+    ASSERT_TRUE(WriteProfileString(path, "s", "k", "2"));
+    struct stat st {};
+    ASSERT_EQ(stat(path.c_str(), &st), 0);
+    EXPECT_EQ(st.st_uid, kNobodyUid);
+    EXPECT_EQ(st.st_gid, kNobodyGid);
+    EXPECT_EQ(st.st_mode & 07777, 0640u);
+    EXPECT_TRUE(watch.Replaced()) << "replaced whole, not overwritten in place";
+    EXPECT_EQ(ReadBytes(path), "[s]\nk=2\n");
+}
 
 }  // namespace

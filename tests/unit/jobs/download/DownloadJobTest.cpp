@@ -124,7 +124,7 @@ TEST_F(DownloadJobTest, CancelledFileDialogSendsNothingAndRestoresThePanelPort)
     const CDownloadJob::Result result = m_job.DownloadToMemory(CDownloadJob::ChooseLoaderFile);
 
     EXPECT_EQ(result.outcome, CDownloadJob::Outcome::Cancelled);
-    EXPECT_EQ(m_line.m_far.Received(), Bytes{0x40});
+    EXPECT_EQ(m_line.m_far.Received(), Bytes{}) << "the handshake waits for a file";
     EXPECT_TRUE(m_ranges.empty());
     ExpectPanelPortRestored();
 }
@@ -163,12 +163,16 @@ INSTANTIATE_TEST_SUITE_P(DownloadJob, DownloadStop,
                                          StopCase{"BeforeTheLastWrite", 5}),
                          [](const auto& info) { return std::string(info.param.name); });
 
-TEST_F(DownloadJobTest, NoAnswerAsksForNoFileAndRestoresThePanelPort)
+TEST_F(DownloadJobTest, NoAnswerSendsNoImageAndRestoresThePanelPort)
 {
+    const TempFile file(100);
+    m_line.m_prompter.m_answer = file.Path();
+
     const CDownloadJob::Result result = m_job.DownloadToMemory(CDownloadJob::ChooseLoaderFile);
 
     EXPECT_EQ(result.outcome, CDownloadJob::Outcome::NoAnswer);
-    EXPECT_TRUE(m_line.m_prompter.m_filters.empty());
+    EXPECT_EQ(m_line.m_prompter.m_filters.size(), 1u);
+    EXPECT_EQ(m_line.m_far.Received(), Bytes{0x40});
     EXPECT_EQ(m_line.m_prompter.m_messages, std::vector<std::string>{CDownloadJob::kNoAnswerText});
     ExpectPanelPortRestored();
 }
@@ -180,7 +184,7 @@ TEST_F(DownloadJobTest, RaisedFailureStillRestoresThePanelPortAndPropagates)
 
     EXPECT_THROW(m_job.DownloadToMemory(CDownloadJob::ChooseLoaderFile), CRuntimeException);
 
-    EXPECT_EQ(m_line.m_far.Received(), Bytes{0x40});
+    EXPECT_EQ(m_line.m_far.Received(), Bytes{});
     ExpectPanelPortRestored();
 }
 
