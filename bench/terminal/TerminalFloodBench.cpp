@@ -4,10 +4,16 @@
 // go to a minimal pty reader (a thread that reads and discards) in the same process, so the
 // CPU figure also comes as a ratio on this machine.
 //
+// The traffic record is as the console keeps it: "closed" records every row with the monitor
+// window closed, "monitor" shows the window too, "bare" leaves the port without it, for
+// comparison. "fresh" feeds a console whose view has shown nothing yet; otherwise one cycle
+// of the bytes is shown and cleared first.
+//
 // Without arguments every case runs five times, each in a fresh process, and the medians are
-// printed. `bench_terminal_flood BYTES hex|text|off [RATE [monitor]]` runs one case, paced at
-// RATE bytes a second when not 0, with the console's traffic monitor open when asked.
+// printed. `bench_terminal_flood BYTES hex|text|off [RATE [bare|closed|monitor [fresh]]]` runs
+// one case, paced at RATE bytes a second when not 0.
 #include <QApplication>
+#include <QCheckBox>
 #include <QElapsedTimer>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -18,6 +24,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <ctime>
 #include <map>
 #include <memory>
@@ -60,11 +67,13 @@ public:
         m_port.AddObserver(&m_counter);
         resize(m_page.size());
     }
-    // The console's traffic monitor, open beside the page, recording what the port moves.
-    void OpenMonitor()
+    // The console's traffic record of what the port moves, and its window when asked.
+    void Record(bool showMonitor)
     {
         m_rows.Attach(m_recorder);
         m_port.SetLineTap(&m_recorder);
+        if (!showMonitor)
+            return;
         m_monitor = std::make_unique<CTrafficMonitorDlg>(m_rows, nullptr);
         m_monitor->show();
     }
@@ -202,11 +211,13 @@ ReaderFigures RunMinimalReader(const std::vector<uint8_t>& pattern, size_t total
 }
 
 enum class View { Hex, Text, Off };
+enum class Record { Bare, Closed, Monitor };
 
 const char* ViewName(View view) { return view == View::Hex ? "hex" : view == View::Text ? "text" : "off"; }
 
-int RunOne(int argc, char** argv, size_t total, View view, size_t rate, bool monitor)
+int RunOne(int argc, char** argv, size_t total, View view, size_t rate, Record record, bool fresh)
 {
+    const bool monitor = record == Record::Monitor;
     std::setlocale(LC_ALL, "C.UTF-8");
     QApplication app(argc, argv);
 
@@ -224,10 +235,12 @@ int RunOne(int argc, char** argv, size_t total, View view, size_t rate, bool mon
     PtyPair pty;
     Host host;
     host.show();
-    if (monitor)
-        host.OpenMonitor();
-    if (view == View::Text)
-        host.m_page.SetCheck(resources::code_download::kReceiveHexCheck, false);
+    if (record != Record::Bare)
+        host.Record(monitor);
+    // As a technician chooses it: a click on "HEX".
+    if (auto* hex = host.m_page.ControlAs<QCheckBox>(resources::code_download::kReceiveHexCheck);
+        hex && view == View::Text && hex->isChecked())
+        hex->click();
     host.m_port.OpenDevice(pty.name, platform::LineSettings{});
     app.processEvents();
     const long baselineKb = PeakRssKb();
@@ -265,14 +278,14 @@ int RunOne(int argc, char** argv, size_t total, View view, size_t rate, bool mon
     // is no part of the flood. It goes in small pieces, each shown before the next, so that
     // every line of it is drawn once whichever way the view batches what it shows.
     constexpr size_t kWarmUpPiece = 2048;
-    for (size_t offset = 0; offset < pattern.size(); offset += kWarmUpPiece) {
+    for (size_t offset = 0; !fresh && offset < pattern.size(); offset += kWarmUpPiece) {
         if (::write(pty.master, pattern.data() + offset, kWarmUpPiece) != static_cast<ssize_t>(kWarmUpPiece))
             return 1;
         const int shown = updates;
         while (host.m_counter.m_bytes < offset + kWarmUpPiece || updates == shown)
             app.processEvents(QEventLoop::WaitForMoreEvents);
     }
-    spin(300);
+    spin(fresh ? 50 : 300);
     if (auto* clear = host.m_page.ControlAs<QPushButton>(resources::code_download::kClearButton))
         clear->click();
     if (view == View::Off)
@@ -299,7 +312,7 @@ int RunOne(int argc, char** argv, size_t total, View view, size_t rate, bool mon
     // The view's last update, whenever it comes; the monitor's rows up to the last byte (rows
     // hold at most kRawRowBytes each).
     spin(300);
-    while (monitor && host.m_rows.rowCount() + host.m_rows.Dropped() < total / CTrafficDecoder::kRawRowBytes)
+    while (record != Record::Bare && host.m_rows.rowCount() + host.m_rows.Dropped() < total / CTrafficDecoder::kRawRowBytes)
         app.processEvents(QEventLoop::WaitForMoreEvents);
     heartbeat.stop();
     const double writerCpu = writer.Join();
@@ -316,7 +329,7 @@ int RunOne(int argc, char** argv, size_t total, View view, size_t rate, bool mon
                 static_cast<double>(longestStall) / 1e6, static_cast<double>(PeakRssKb()) / 1024.0,
                 static_cast<double>(baselineKb) / 1024.0, updates, static_cast<double>(lastChange) / 1e9,
                 box ? box->document()->blockCount() : 0,
-                monitor ? ("  monitor: " + std::to_string(host.m_rows.rowCount()) + " rows, " +
+                record != Record::Bare ? ("  record: " + std::to_string(host.m_rows.rowCount()) + " rows, " +
                            std::to_string(host.m_rows.Dropped()) + " dropped")
                               .c_str()
                         : "");
@@ -340,7 +353,7 @@ double Median(std::vector<double> values)
 
 // Runs one case in a child process and returns its figures by name.
 std::map<std::string, double> RunChild(const char* self, const char* size, const char* view, const char* rate,
-                                       const char* monitor)
+                                       const char* record, const char* fresh)
 {
     int fds[2];
     if (pipe(fds) != 0)
@@ -350,7 +363,7 @@ std::map<std::string, double> RunChild(const char* self, const char* size, const
         dup2(fds[1], STDOUT_FILENO);
         ::close(fds[0]);
         ::close(fds[1]);
-        execl("/proc/self/exe", self, size, view, rate, monitor, static_cast<char*>(nullptr));
+        execl("/proc/self/exe", self, size, view, rate, record, fresh, static_cast<char*>(nullptr));
         _exit(127);
     }
     ::close(fds[1]);
@@ -391,48 +404,87 @@ std::map<std::string, double> RunChild(const char* self, const char* size, const
 
 int main(int argc, char** argv)
 {
+    // The page remembers the user's choices (the "HEX" click): each run keeps them in a
+    // folder of its own, so that no run starts from another's and the user's stay as they are.
+    char config[] = "/tmp/bench-terminal-flood-XXXXXX";
+    if (!mkdtemp(config))
+        return 1;
+    setenv("XDG_CONFIG_HOME", config, 1);
+    const struct Cleanup {
+        const char* folder;
+        ~Cleanup() { std::filesystem::remove_all(folder); }
+    } cleanup{config};
     if (argc >= 3) {
         const size_t total = std::strtoull(argv[1], nullptr, 10);
         const View view = std::strcmp(argv[2], "text") == 0 ? View::Text
                           : std::strcmp(argv[2], "off") == 0  ? View::Off
                                                               : View::Hex;
         const size_t rate = argc >= 4 ? std::strtoull(argv[3], nullptr, 10) : 0;
-        const bool monitor = argc >= 5 && std::strcmp(argv[4], "monitor") == 0;
-        return RunOne(argc, argv, total, view, rate, monitor);
+        const Record record = argc < 5                             ? Record::Bare
+                              : std::strcmp(argv[4], "monitor") == 0 ? Record::Monitor
+                              : std::strcmp(argv[4], "closed") == 0  ? Record::Closed
+                                                                     : Record::Bare;
+        const bool fresh = argc >= 6 && std::strcmp(argv[5], "fresh") == 0;
+        return RunOne(argc, argv, total, view, rate, record, fresh);
     }
     // A real line's rate, then floods; "off" ("串口接收" unchecked) is the port and its other
-    // observers alone, for comparison; "monitor" the hex view's flood with the traffic monitor
-    // open, beside the same flood without it.
+    // observers alone, for comparison. Each recorded case follows the same feed without the
+    // record, and is compared with it: its CPU as a ratio, its peak memory as the difference.
     struct Case {
         const char* size;
         const char* view;
         const char* rate;
-        const char* monitor = nullptr;
+        const char* record = "bare";
+        const char* fresh = "";
     };
     const Case cases[] = {
-        {"1000000", "hex", "300000"},  {"1000000", "text", "300000"}, {"1000000", "off", "300000"},
-        {"20000000", "hex", "0"},      {"20000000", "text", "0"},     {"20000000", "off", "0"},
-        {"1000000", "hex", "0"},       {"1000000", "hex", "0", "monitor"}, {"20000000", "hex", "0", "monitor"},
+        {"1000000", "hex", "300000"},
+        {"1000000", "hex", "300000", "closed"},
+        {"1000000", "hex", "300000", "monitor"},
+        {"1000000", "text", "300000"},
+        {"1000000", "text", "300000", "closed"},
+        {"1000000", "text", "300000", "monitor"},
+        {"1000000", "text", "300000", "closed", "fresh"},
+        {"1000000", "off", "300000"},
+        {"20000000", "hex", "0"},
+        {"20000000", "hex", "0", "closed"},
+        {"20000000", "hex", "0", "monitor"},
+        {"20000000", "text", "0"},
+        {"20000000", "text", "0", "closed"},
+        {"20000000", "off", "0"},
     };
     constexpr int kRuns = 5;
     std::vector<std::string> summary;
+    double bareCpu = 0;
+    double barePeak = 0;
     for (const Case& c : cases) {
         std::map<std::string, std::vector<double>> runs;
         for (int run = 0; run < kRuns; ++run)
-            for (const auto& [name, value] : RunChild(argv[0], c.size, c.view, c.rate, c.monitor))
+            for (const auto& [name, value] : RunChild(argv[0], c.size, c.view, c.rate, c.record, c.fresh))
                 runs[name].push_back(value);
         std::vector<double> ratios;
         for (size_t i = 0; i < runs["cpu"].size() && i < runs["reader_cpu"].size(); ++i)
             ratios.push_back(runs["reader_cpu"][i] > 0 ? runs["cpu"][i] / runs["reader_cpu"][i] : 0);
-        char line[256];
-        std::snprintf(line, sizeof line, "%5.1f MB %-4s %-7s %-8s %10.2f  %11.2f  %8.3f  %11.3f  %5.1f  %8.1f  %7.1f",
+        const bool bare = std::strcmp(c.record, "bare") == 0;
+        if (bare) {
+            bareCpu = Median(runs["cpu"]);
+            barePeak = Median(runs["peak"]);
+        }
+        char line[320];
+        std::snprintf(line, sizeof line,
+                      "%5.1f MB %-4s %-7s %-7s %-5s %10.2f  %11.2f  %8.3f  %11.3f  %5.1f  %8.1f  %7.1f  %s",
                       std::strtod(c.size, nullptr) / 1e6, c.view,
                       std::strcmp(c.rate, "0") == 0 ? "unpaced" : (std::to_string(std::atoi(c.rate) / 1000) + "k").c_str(),
-                      c.monitor ? "+monitor" : "", Median(runs["intake"]), Median(runs["reader_intake"]), Median(runs["cpu"]),
-                      Median(runs["reader_cpu"]), Median(ratios), Median(runs["stall"]), Median(runs["peak"]));
+                      c.record, c.fresh, Median(runs["intake"]), Median(runs["reader_intake"]), Median(runs["cpu"]),
+                      Median(runs["reader_cpu"]), Median(ratios), Median(runs["stall"]), Median(runs["peak"]),
+                      bare || bareCpu <= 0 ? ""
+                                           : ("x" + std::to_string(Median(runs["cpu"]) / bareCpu).substr(0, 4) + " CPU, +" +
+                                              std::to_string(Median(runs["peak"]) - barePeak).substr(0, 4) + " MB")
+                                                 .c_str());
         summary.push_back(line);
     }
-    std::printf("\nmedian of %d runs                 intake MB/s  reader MB/s  CPU s/MB  reader s/MB  ratio  stall ms  peak MB\n",
+    std::printf("\nmedian of %d runs                      intake MB/s  reader MB/s  CPU s/MB  reader s/MB  ratio  stall ms  "
+                "peak MB  against the bare feed\n",
                 kRuns);
     for (const std::string& line : summary)
         std::printf("%s\n", line.c_str());

@@ -23,13 +23,14 @@ void CTrafficFilter::SetText(const QString& text)
 bool CTrafficFilter::filterAcceptsRow(int sourceRow, const QModelIndex&) const
 {
     const auto* model = static_cast<const CTrafficModel*>(sourceModel());
-    const TrafficFrame& f = model->Frame(sourceRow);
-    if (m_direction && f.protocol != TrafficProtocol::Port && f.direction != *m_direction)
+    const TrafficProtocol protocol = model->Protocol(sourceRow);
+    if (m_direction && protocol != TrafficProtocol::Port && model->Direction(sourceRow) != *m_direction)
         return false;
-    if (m_protocol && f.protocol != *m_protocol)
+    if (m_protocol && protocol != *m_protocol)
         return false;
     if (m_text.isEmpty())
         return true;
+    const TrafficFrame f = model->Frame(sourceRow);
     for (const int column : {CTrafficModel::ProtocolColumn, CTrafficModel::NameColumn, CTrafficModel::FieldsColumn,
                              CTrafficModel::BytesColumn}) {
         if (CTrafficModel::ColumnText(f, column).contains(m_text, Qt::CaseInsensitive))

@@ -2,6 +2,7 @@
 
 #include <QBrush>
 #include <QColor>
+#include <algorithm>
 
 #include "decode/TrafficFormat.h"
 #include "decode/TrafficRecorder.h"
@@ -17,12 +18,20 @@ QString Text(const std::string& text) { return QString::fromUtf8(text.data(), st
 }  // namespace
 
 CTrafficModel::CTrafficModel(size_t rowCap, QObject* parent)
-    : QAbstractTableModel(parent), m_quietTimer(this), m_rowCap(rowCap)
+    : QAbstractTableModel(parent), m_quietTimer(this), m_showTimer(this), m_rowCap(rowCap)
 {
     m_quietTimer.setInterval(kQuietFlushMs);
     connect(&m_quietTimer, &QTimer::timeout, this, [this] {
         if (m_recorder)
             m_recorder->FlushQuiet(LineStamp::Now());
+    });
+    m_showTimer.setSingleShot(true);
+    m_showTimer.setInterval(kShowIntervalMs);
+    connect(&m_showTimer, &QTimer::timeout, this, [this] {
+        if (static_cast<size_t>(m_shown) != m_rows.Size() || m_countsChanged) {
+            Show();
+            m_showTimer.start();
+        }
     });
 }
 
@@ -40,52 +49,78 @@ void CTrafficModel::TakeReady()
     if (!m_recorder)
         return;
     size_t dropped = 0;
-    std::vector<TrafficFrame> rows = m_recorder->Take(kRowsPerTurn, &dropped);
-    Append(std::move(rows), dropped);
+    Keep(m_recorder->Take(kRowsPerTurn, &dropped), dropped);
+    // The first rows after a quiet spell show at once, a flood's at the timer's pace.
+    if (!m_showTimer.isActive()) {
+        Show();
+        m_showTimer.start();
+    }
 }
 
-void CTrafficModel::Append(std::vector<TrafficFrame> rows, size_t dropped)
+void CTrafficModel::Keep(const std::vector<TrafficFrame>& rows, size_t dropped)
 {
     m_dropped += dropped;
-    if (rows.empty()) {
-        if (dropped)
-            emit countsChanged();
-        return;
+    m_countsChanged = m_countsChanged || dropped > 0;
+    for (const TrafficFrame& f : rows)
+        m_rows.Push(f);
+}
+
+void CTrafficModel::Append(const std::vector<TrafficFrame>& rows, size_t dropped)
+{
+    Keep(rows, dropped);
+    Show();
+}
+
+void CTrafficModel::Show()
+{
+    if (const size_t excess = m_rows.Size() > m_rowCap ? m_rows.Size() - m_rowCap : 0) {
+        // Rows the views never heard of may go with the shown ones.
+        const int gone = static_cast<int>(std::min<size_t>(excess, static_cast<size_t>(m_shown)));
+        if (gone > 0)
+            beginRemoveRows({}, 0, gone - 1);
+        m_rows.DropFront(excess);
+        m_shown -= gone;
+        m_decodedRow = -1;
+        if (gone > 0)
+            endRemoveRows();
+        m_dropped += excess;
+        m_countsChanged = true;
     }
-    size_t skip = 0;
-    if (rows.size() > m_rowCap) {
-        skip = rows.size() - m_rowCap;
-        m_dropped += skip;
+    if (static_cast<size_t>(m_shown) < m_rows.Size()) {
+        beginInsertRows({}, m_shown, static_cast<int>(m_rows.Size()) - 1);
+        m_shown = static_cast<int>(m_rows.Size());
+        endInsertRows();
+        m_countsChanged = true;
     }
-    const size_t incoming = rows.size() - skip;
-    if (m_rows.size() + incoming > m_rowCap) {
-        const size_t drop = m_rows.size() + incoming - m_rowCap;
-        beginRemoveRows({}, 0, static_cast<int>(drop) - 1);
-        m_rows.erase(m_rows.begin(), m_rows.begin() + static_cast<std::ptrdiff_t>(drop));
-        endRemoveRows();
-        m_dropped += drop;
+    if (m_countsChanged) {
+        m_countsChanged = false;
+        emit countsChanged();
     }
-    const int first = static_cast<int>(m_rows.size());
-    beginInsertRows({}, first, first + static_cast<int>(incoming) - 1);
-    for (size_t i = skip; i < rows.size(); ++i)
-        m_rows.push_back(std::move(rows[i]));
-    endInsertRows();
-    emit countsChanged();
 }
 
 void CTrafficModel::Clear()
 {
     beginResetModel();
-    m_rows.clear();
+    m_rows.Clear();
+    m_shown = 0;
     m_dropped = 0;
+    m_decodedRow = -1;
     endResetModel();
     emit countsChanged();
 }
 
-int CTrafficModel::rowCount(const QModelIndex& parent) const
+TrafficFrame CTrafficModel::Frame(int row) const { return Decoded(row); }
+
+const TrafficFrame& CTrafficModel::Decoded(int row) const
 {
-    return parent.isValid() ? 0 : static_cast<int>(m_rows.size());
+    if (row != m_decodedRow) {
+        m_decoded = m_rows.At(static_cast<size_t>(row));
+        m_decodedRow = row;
+    }
+    return m_decoded;
 }
+
+int CTrafficModel::rowCount(const QModelIndex& parent) const { return parent.isValid() ? 0 : m_shown; }
 
 int CTrafficModel::columnCount(const QModelIndex& parent) const { return parent.isValid() ? 0 : ColumnCount; }
 
@@ -107,7 +142,7 @@ QVariant CTrafficModel::data(const QModelIndex& index, int role) const
 {
     if (!index.isValid() || index.row() >= rowCount())
         return {};
-    const TrafficFrame& f = Frame(index.row());
+    const TrafficFrame& f = Decoded(index.row());
     switch (role) {
     case Qt::DisplayRole:
     case Qt::ToolTipRole:

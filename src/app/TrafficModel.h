@@ -1,12 +1,14 @@
-// The traffic monitor's rows: what the recorder cuts, appended a batch per event-loop turn
-// (never a reset per row), bounded by a row cap with the oldest rows dropped and counted.
+// The traffic monitor's rows: what the recorder cuts, kept packed a batch per event-loop turn
+// and shown to the views at a bounded rate (appended, never a reset per row), bounded by a
+// row cap with the oldest rows dropped and counted.
 #pragma once
 
 #include <QAbstractTableModel>
 #include <QTimer>
-#include <deque>
+#include <vector>
 
 #include "decode/TrafficFrame.h"
+#include "decode/TrafficRows.h"
 
 class CTrafficRecorder;
 
@@ -15,8 +17,10 @@ class CTrafficModel : public QAbstractTableModel {
 public:
     enum Column { TimeColumn, ClockColumn, DirectionColumn, ProtocolColumn, NameColumn, FieldsColumn, BytesColumn,
                   ColumnCount };
-    // About 60 MB of rows at the most.
+    // About 15 MB of rows at the most.
     static constexpr size_t kDefaultRowCap = 200'000;
+    // While rows pour in, the views hear of them at most this often.
+    static constexpr int kShowIntervalMs = 80;
     // How often frames that stopped short are ended: the line's quiet time.
     static constexpr int kQuietFlushMs = 100;
     // Rows taken in one event-loop turn, so that a flood never holds the window up for long.
@@ -26,11 +30,15 @@ public:
 
     // Takes the recorder's rows from now on. The recorder must outlive the calls it makes.
     void Attach(CTrafficRecorder& recorder);
-    // `dropped`: rows lost before they came here, counted with the ones the cap drops.
-    void Append(std::vector<TrafficFrame> rows, size_t dropped = 0);
+    // Shows the rows at once. `dropped`: rows lost before they came here, counted with the
+    // ones the cap drops.
+    void Append(const std::vector<TrafficFrame>& rows, size_t dropped = 0);
     void Clear();
 
-    const TrafficFrame& Frame(int row) const { return m_rows[static_cast<size_t>(row)]; }
+    // The row decoded, as the recorder cut it.
+    TrafficFrame Frame(int row) const;
+    TrafficProtocol Protocol(int row) const { return m_rows.Protocol(static_cast<size_t>(row)); }
+    LineDirection Direction(int row) const { return m_rows.Direction(static_cast<size_t>(row)); }
     size_t Dropped() const { return m_dropped; }
     size_t RowCap() const { return m_rowCap; }
 
@@ -46,10 +54,20 @@ signals:
 
 private:
     void TakeReady();
+    void Keep(const std::vector<TrafficFrame>& rows, size_t dropped);
+    // Tells the views of the rows kept since the last time, the cap applied.
+    void Show();
+    // A view asks for a row's columns one after another: the row is decoded once for them.
+    const TrafficFrame& Decoded(int row) const;
 
     CTrafficRecorder* m_recorder = nullptr;
     QTimer m_quietTimer;
-    std::deque<TrafficFrame> m_rows;
+    QTimer m_showTimer;
+    CTrafficRows m_rows;  // the shown rows, then those the views have not heard of yet
+    int m_shown = 0;
+    bool m_countsChanged = false;
     size_t m_rowCap;
     size_t m_dropped = 0;
+    mutable int m_decodedRow = -1;
+    mutable TrafficFrame m_decoded;
 };

@@ -5,11 +5,14 @@
 
 #include "platform/MessagePump.h"
 #include "platform/Prompt.h"
+#include "platform/Tick.h"
 #include "serial/AsyncSerialPort.h"
 #include "serial/RuntimeException.h"
 
 namespace {
 constexpr uint8_t kSyncByte = 0xBF;
+// Each poll of a reply wait pumps this long, so at least a millisecond more.
+constexpr unsigned kPollMs = 10;
 }  // namespace
 
 void CMorvenMsgHandle::Attach(IConsole* console, CAsyncSerialPort* port)
@@ -60,7 +63,8 @@ int CMorvenMsgHandle::AwaitReply(uint8_t byte0, uint8_t byte1, int maxPolls, uin
     m_portClosed = false;
     PumpMessages(50);
     for (int poll = 0; poll < maxPolls; ++poll) {
-        PumpMessages(10);
+        PumpMessages(kPollMs);
+        AwaitGatheredBlock();
         const int stored = FindCandidate(byte0, byte1, prefix);
         if (stored >= required(stored))
             break;
@@ -75,6 +79,20 @@ int CMorvenMsgHandle::AwaitReply(uint8_t byte0, uint8_t byte1, int maxPolls, uin
         }
     }
     return m_ring.CopyOut(reply);
+}
+
+void CMorvenMsgHandle::AwaitGatheredBlock()
+{
+    if (!m_pPort)
+        return;
+    for (;;) {
+        const uint64_t due = m_pPort->GatheredDueMs();
+        const uint64_t now = platform::MonotonicMs();
+        // Nothing coming, not before the next poll anyway, or a worker late by a whole poll.
+        if (due == 0 || due > now + kPollMs + 1 || now > due + kPollMs + 1)
+            return;
+        PumpMessages(0);
+    }
 }
 
 bool CMorvenMsgHandle::WaitCut()

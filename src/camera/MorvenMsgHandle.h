@@ -124,6 +124,9 @@ private:
 
     int AwaitReply(uint8_t byte0, uint8_t byte1, int maxPolls, uint8_t* reply, const RequiredLength& required,
                    Prefix prefix = {});
+    // A poll whose block the worker delivers before the next poll would end lasts until that
+    // block has come, as a pump that waits for its next message does.
+    void AwaitGatheredBlock();
     // Like FindFrameHeader, but a candidate whose bytes so far differ from `prefix` is dropped
     // and the search goes on behind it: a stray header, or another request's late reply,
     // never hides the reply that follows it.

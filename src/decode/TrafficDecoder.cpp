@@ -1,6 +1,7 @@
 #include "decode/TrafficDecoder.h"
 
 #include <algorithm>
+#include <array>
 
 #include "decode/FieldText.h"
 
@@ -88,6 +89,22 @@ void CTrafficDecoder::Cut(Stream& s, bool final, bool endRaw)
             EmitRaw(s, rawFrom, i);  // a write is a unit of its own
             rawFrom = i;
         }
+        if (!MayBegin(s.direction, s.bytes[i])) {
+            // Raw bytes run on without a word to the recognisers, up to the next byte that may
+            // begin a frame, the next piece's start or the end of a raw row.
+            size_t limit = std::min(n, rawFrom + kRawRowBytes);
+            const size_t next = mark < s.marks.size() && s.marks[mark].offset == i ? mark + 1 : mark;
+            if (next < s.marks.size())
+                limit = std::min(limit, s.marks[next].offset);
+            ++i;
+            while (i < limit && !MayBegin(s.direction, s.bytes[i]))
+                ++i;
+            if (i - rawFrom == kRawRowBytes) {
+                EmitRaw(s, rawFrom, i);
+                rawFrom = i;
+            }
+            continue;
+        }
         Match m = MatchAt(s, i, writeStart, final, frame);
         if (m.kind == MatchKind::NeedMore && final)
             m.kind = MatchKind::None;
@@ -136,6 +153,23 @@ void CTrafficDecoder::Cut(Stream& s, bool final, bool endRaw)
     s.bytes.erase(s.bytes.begin(), s.bytes.begin() + static_cast<std::ptrdiff_t>(keep));
     if (s.bytes.empty())
         s.marks.clear();
+}
+
+bool CTrafficDecoder::MayBegin(LineDirection direction, uint8_t b) const
+{
+    // The first bytes of the recognisers' frames, looked up: this runs for every byte.
+    static constexpr auto kHeads = [](bool sent) {
+        std::array<bool, 256> heads{};
+        for (int c = 0; c < 256; ++c)
+            heads[c] = c == 0x5A || c == 0xFF || c == ':' ||
+                       (sent ? (c >= 0x81 && c <= 0x88) || c == kAutoBaudByte : c >= 0x90 && (c & 0x0F) == 0);
+        return heads;
+    };
+    static constexpr std::array<bool, 256> kSentHeads = kHeads(true);
+    static constexpr std::array<bool, 256> kReceivedHeads = kHeads(false);
+    if (direction == LineDirection::Sent)
+        return kSentHeads[b];
+    return kReceivedHeads[b] || (b == 0xBF && m_awaitAutoBaud) || m_awaitIspValue;
 }
 
 Match CTrafficDecoder::MatchAt(Stream& s, size_t at, const Mark* writeStart, bool final, TrafficFrame& out)
@@ -264,4 +298,55 @@ void CTrafficDecoder::EndBlock()
     Place(frame, m_block.stamp);
     m_out.push_back(std::move(frame));
     m_block = {};
+}
+
+bool CTrafficDecoder::Describe(TrafficFrame& frame)
+{
+    const std::span<const uint8_t> b(frame.bytes);
+    const LineDirection direction = frame.direction;
+    const bool sent = direction == LineDirection::Sent;
+    frame.name.clear();
+    frame.fields.clear();
+    frame.problem.clear();
+    frame.byteCount = b.size();
+    if (b.empty() && frame.protocol != TrafficProtocol::Raw)
+        return false;
+    Match m;
+    switch (frame.protocol) {
+    case TrafficProtocol::Raw:
+        frame.name = "原始数据";
+        return true;
+    case TrafficProtocol::SensorRegister:
+        if (!sent && b.size() == 1) {
+            frame.name = "ISP寄存器值";
+            frame.fields = decode::Format("值=0x%02X", b[0]);
+            return true;
+        }
+        [[fallthrough]];
+    case TrafficProtocol::Framed:
+        m = decode::MatchFramed(b, direction, true, -1, frame);
+        break;
+    case TrafficProtocol::PelcoD:
+    case TrafficProtocol::CustomFreeze:
+        // A frame whose sum is wrong was taken at the start of a write.
+        m = decode::MatchPelco(b, true, frame);
+        break;
+    case TrafficProtocol::Visca:
+        m = decode::MatchVisca(b, direction, frame);
+        break;
+    case TrafficProtocol::Hitachi:
+        m = decode::MatchHitachi(b, direction, frame);
+        break;
+    case TrafficProtocol::BootLoader:
+        if (sent && b.size() == 1 && b[0] == kAutoBaudByte) {
+            frame.name = "波特率自适应";
+            return true;
+        }
+        m = sent ? Match{} : decode::MatchAutoBaudAnswer(b, true, frame);
+        break;
+    case TrafficProtocol::Port:
+    case TrafficProtocol::Download:
+        return false;
+    }
+    return m.kind == MatchKind::Frame && m.length == b.size();
 }

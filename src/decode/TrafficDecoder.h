@@ -27,6 +27,11 @@ public:
     // Ends everything that waits for more bytes.
     void FlushAll();
 
+    // Names a row again from its protocol, direction and bytes, as the recognisers named it
+    // when they cut it with nothing before it to tell; false for the rows the bytes alone
+    // do not name (port events, download blocks).
+    static bool Describe(TrafficFrame& frame);
+
     // The rows cut so far, oldest first; the caller empties it.
     std::vector<TrafficFrame>& Output() { return m_out; }
 
@@ -55,6 +60,8 @@ private:
     // `final`: no more bytes will come. `endRaw`: the raw bytes at the end are a row now
     // (the other direction spoke), a frame still waiting for bytes keeps waiting.
     void Cut(Stream& s, bool final, bool endRaw = false);
+    // False for a byte no recogniser takes as a frame's first: MatchAt would find nothing.
+    bool MayBegin(LineDirection direction, uint8_t b) const;
     decode::Match MatchAt(Stream& s, size_t at, const Mark* writeStart, bool final, TrafficFrame& out);
     void Emit(Stream& s, size_t at, size_t length, TrafficFrame&& frame);
     void EmitRaw(Stream& s, size_t from, size_t to);

@@ -211,6 +211,7 @@ void CAsyncSerialPort::RunLoop()
         if (filled > 0)
             OnReceive(m_receiveBuffer.data(), filled);
         filled = 0;
+        m_gatheredDueMs = 0;
     };
     // What arrived before the line went away still reaches the observers.
     const auto gone = [&](int error) {
@@ -263,6 +264,7 @@ void CAsyncSerialPort::RunLoop()
             if (n > 0) {
                 filled += static_cast<size_t>(n);
                 lastByteAt = platform::MonotonicMs();
+                m_gatheredDueMs = lastByteAt + kIntervalMs;
             }
         } else if (w.hangup) {
             gone(platform::kErrorGone);

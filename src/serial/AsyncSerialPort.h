@@ -48,6 +48,9 @@ public:
     // The text of the failure that stopped the worker (the line was lost); empty while the
     // worker runs or the port is closed.
     std::string LineFailure() const;
+    // When the received block being gathered reaches the observers (MonotonicMs, the quiet
+    // time after its last byte); 0 while none is being gathered.
+    uint64_t GatheredDueMs() const { return m_gatheredDueMs.load(); }
 
 protected:
     virtual void OnReceive(const uint8_t* data, size_t length);
@@ -68,6 +71,7 @@ private:
     std::atomic<bool> m_sending{false};
     // Set by Write when the driver took only part of a block; the worker sends the rest.
     std::atomic<bool> m_writePending{false};
+    std::atomic<uint64_t> m_gatheredDueMs{0};
     size_t m_sendLength = 0;
     bool m_tapWriteBegins = false;  // a write the driver took nothing of at first
     std::atomic<size_t> m_sendOffset{0};

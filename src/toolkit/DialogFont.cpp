@@ -2,6 +2,7 @@
 
 #include <QFontMetrics>
 #include <QStringList>
+#include <QTextLayout>
 #include <cmath>
 
 namespace toolkit {
@@ -29,6 +30,28 @@ DialogUnits BaseUnits(const QFont& font)
     const QFontMetrics metrics(font);
     const int letters = metrics.horizontalAdvance(QStringLiteral("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz"));
     return {(letters / 26 + 1) / 2, metrics.height()};
+}
+
+void LoadFallbackFaces(const QFont& font)
+{
+    // The first assigned character of each run of 128: every block of the plane has one.
+    QString sample;
+    for (char32_t start = 0x80; start < 0x10000; start += 0x80) {
+        for (char32_t c = start; c < start + 0x80; ++c) {
+            const QChar ch(static_cast<char16_t>(c));
+            if (ch.isSurrogate() || ch.category() == QChar::Other_NotAssigned ||
+                ch.category() == QChar::Other_PrivateUse || ch.category() == QChar::Other_Control)
+                continue;
+            sample += ch;
+            break;
+        }
+    }
+    sample += QChar(0xFFFD);
+    QTextLayout layout(sample, font);
+    layout.beginLayout();
+    layout.createLine();
+    layout.endLayout();
+    layout.glyphRuns();
 }
 
 QRect MapDialogRect(const QRect& dialogUnits, DialogUnits base)

@@ -18,6 +18,11 @@ struct DialogUnits {
 
 DialogUnits BaseUnits(const QFont& font);
 
+// Lays out one character of every script of the Basic Multilingual Plane in `font`, so that
+// the fallback faces a view of arbitrary text may need are loaded now and not while the
+// first text pours in.
+void LoadFallbackFaces(const QFont& font);
+
 // A rectangle in dialog units converted to pixels (x · cx / 4, y · cy / 8, rounded).
 QRect MapDialogRect(const QRect& dialogUnits, DialogUnits base);
 

@@ -15,6 +15,7 @@
 #include "pages/LineLoss.h"
 #include "resources/Dialog135CodeDownloadIds.h"
 #include "resources/ResourceIds.h"
+#include "toolkit/DialogFont.h"
 #include "serial/AsyncSerialPort.h"
 
 namespace {
@@ -69,6 +70,8 @@ void CCodeDownload::OnInitDialog()
     m_remembered.Check(kReceiveHexCheck, "receive_hex");
     OnSendHexToggled();
     m_remembered.Edit(kSendBox, "send_text");
+    if (!IsChecked(kReceiveHexCheck))
+        QTimer::singleShot(0, this, [this] { LoadTextFaces(); });
 
     // Below the download's own button, where the template leaves room.
     AddControl({kStopButton, resources::ControlKind::PushButton, "停止", 25, 172, 50, 14, resources::kDisabled});
@@ -122,7 +125,21 @@ void CCodeDownload::OnSendHexToggled()
         send->setValidator(IsChecked(kSendHexCheck) ? m_pUpperCase : nullptr);
 }
 
-void CCodeDownload::OnReceiveHexToggled() { ShowAllReceived(); }
+void CCodeDownload::OnReceiveHexToggled()
+{
+    if (!IsChecked(kReceiveHexCheck))
+        LoadTextFaces();
+    ShowAllReceived();
+}
+
+void CCodeDownload::LoadTextFaces()
+{
+    auto* box = ControlAs<QPlainTextEdit>(kReceiveBox);
+    if (m_textFacesLoaded || !box)
+        return;
+    m_textFacesLoaded = true;
+    toolkit::LoadFallbackFaces(box->font());
+}
 
 void CCodeDownload::OnClearReceived()
 {

@@ -44,6 +44,9 @@ private:
     void OnSendText();
     void OnSendHexToggled();
     void OnReceiveHexToggled();
+    // Received text may be of any script: the faces it needs load when the text form is
+    // chosen (or was at start, once the page is up), not while the first text pours in.
+    void LoadTextFaces();
     void OnClearReceived();
     void OnBaudSelected();
     void OnParitySelected();
@@ -68,6 +71,7 @@ private:
     CReceiveLog::Cursor m_shownCursor;
     // "串口接收" as the worker reads it.
     std::atomic<bool> m_collecting{true};
+    bool m_textFacesLoaded = false;
     // Set by the worker when it has asked the user-interface thread to show new text; one
     // request covers every block that arrives until the view has read the log.
     std::atomic<bool> m_showPending{false};

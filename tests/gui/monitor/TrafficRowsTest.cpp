@@ -1,0 +1,141 @@
+// The monitor's rows over one recorded stream of every kind of frame: what its filters and
+// search show, the saved log and the CSV, against the texts a known good build gave.
+#include <gtest/gtest.h>
+
+#include <QComboBox>
+#include <QLineEdit>
+#include <cstdlib>
+#include <ctime>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "app/TrafficModel.h"
+#include "app/TrafficMonitorDlg.h"
+#include "decode/TrafficDecoder.h"
+#include "support/TempFolder.h"
+
+namespace {
+
+using Bytes = std::vector<uint8_t>;
+constexpr auto kSent = LineDirection::Sent;
+constexpr auto kReceived = LineDirection::Received;
+
+Bytes Hex(const char* text)
+{
+    Bytes out;
+    for (const char* p = text; *p;) {
+        char* end = nullptr;
+        const unsigned long v = std::strtoul(p, &end, 16);
+        if (end == p)
+            break;
+        out.push_back(static_cast<uint8_t>(v));
+        p = end;
+    }
+    return out;
+}
+
+// A session as the decoder cuts it, with stamps chosen here: every protocol, replies that
+// depend on the request before them, short and faulty frames, raw bytes, a boot download,
+// and a second opening whose times start again from zero.
+std::vector<TrafficFrame> RecordedStream()
+{
+    CTrafficDecoder decoder;
+    int64_t us = 0;
+    const auto stamp = [&us] { return LineStamp{5'000'000 + us, 1'700'000'000'000'000 + us}; };
+    const auto write = [&](const Bytes& b) {
+        us += 1'500;
+        decoder.Feed({kSent, b.data(), b.size(), stamp(), true, b.size()});
+    };
+    const auto receive = [&](const Bytes& b) {
+        us += 2'250;
+        decoder.Feed({kReceived, b.data(), b.size(), stamp(), false, 0});
+    };
+    decoder.Opened("/dev/pts/9", {}, stamp());
+    write(Hex("5A A5 00 02 08 0C FF"));
+    receive(Hex("5A A5 00 0F 08 0C 25 80 01 02 01 00 FE 02 01 00 10 00 00 FF"));
+    write(Hex("5A A5 00 04 08 00 03 E8 FF"));
+    receive(Hex("5A A5 00 16 08 00 01 F4 00 64 00 01 E2 40 00 00 00 00 00 00 00 00 00 00 00 00 FF"));
+    write(Hex("5A A5 00 02 08 02 FF"));
+    receive(Hex("5A A5 00 16 08 00 03 E8 00 64 00 00 00 07 00 00 00 00 00 00 00 00 00 00 00 00 FF"));
+    write(Hex("5A A5 00 04 08 09 01 F4 FF"));
+    write(Hex("5A A5 00 06 08 01 FF FF 01 2C FF"));
+    receive(Hex("5A A5 00 0F 08 0C 25 80"));  // cut short by the other direction's write
+    write(Hex("5A A5 00 05 00 01 30 30 10 FF"));
+    receive(Hex("7E"));
+    write(Hex("5A A5 00 06 00 00 32 1F 05 01 FF"));
+    write(Hex("FF 01 00 20 00 00 21"));
+    write(Hex("FF 01 00 07 00 35 3D"));
+    write(Hex("FF 01 00 07 00 41 48"));  // wrong sum at the start of a write
+    write(Hex("81 01 04 07 02 FF"));
+    receive(Hex("90 41 FF 90 51 FF 5A A5 00 03 08 01 00 FF"));
+    receive(Hex("90 60 02 FF"));
+    const std::string hitachi = ":W01A020";
+    write(Bytes(hitachi.begin(), hitachi.end()));
+    const std::string text = "hello, \"camera\"\r\n";
+    receive(Bytes(text.begin(), text.end()));
+    std::mt19937 random(7);
+    Bytes noise(300);
+    for (uint8_t& b : noise)
+        b = static_cast<uint8_t>(random());
+    receive(noise);
+    write(Hex("40"));
+    receive(Hex("BF 6C 00 00"));
+    write(Bytes(512, 0x11));
+    const Bytes half(100, 0x22);
+    decoder.Feed({kSent, half.data(), half.size(), stamp(), true, 200});
+    us += 120'000;
+    decoder.Closed(stamp());
+    decoder.Opened("/dev/pts/9", {115200, ParityEven}, stamp());
+    write(Hex("5A A5 00 02 08 0E FF"));
+    receive(Hex("5A A5 00 12 08 0E 25 80 00 01 00 01 0E 01 00 00 00 00 00 03 00 05 FF"));
+    write(Hex("5A A5 00 02 08 0C 00"));
+    decoder.FlushAll();
+    return std::move(decoder.Output());
+}
+
+struct ShownCase {
+    int direction;  // the list's index: all, sent, received
+    int protocol;   // 0: all, else the protocol's number + 1
+    const char* search;
+};
+
+const ShownCase kShown[] = {
+    {0, 0, ""},
+    {1, 0, ""},
+    {2, 0, ""},
+    {0, static_cast<int>(TrafficProtocol::Framed) + 1, ""},
+    {0, static_cast<int>(TrafficProtocol::Raw) + 1, ""},
+    {0, static_cast<int>(TrafficProtocol::Download) + 1, ""},
+    {2, static_cast<int>(TrafficProtocol::Port) + 1, ""},
+    {0, 0, "0c ff"},
+    {0, 0, "应答"},
+    {0, 0, "CAMERA"},
+    {1, 0, "错误"},
+    {2, static_cast<int>(TrafficProtocol::Visca) + 1, "ff"},
+};
+
+TEST(TrafficMonitorRows, FiltersSearchLogAndCsvGiveTheRecordedTexts)
+{
+    setenv("TZ", "UTC", 1);
+    tzset();
+    CTrafficModel model;
+    model.Append(RecordedStream());
+    CTrafficMonitorDlg monitor(model, nullptr);
+    const TempFolder folder("morven-traffic-rows");
+    std::string shown;
+    for (const ShownCase& c : kShown) {
+        monitor.DirectionList().setCurrentIndex(c.direction);
+        monitor.ProtocolList().setCurrentIndex(c.protocol);
+        monitor.SearchBox().setText(QString::fromUtf8(c.search));
+        shown += "## " + std::to_string(c.direction) + " " + std::to_string(c.protocol) + " " + c.search + "\n";
+        ASSERT_TRUE(monitor.SaveShown(folder.Path() + "/rows.txt", false));
+        ASSERT_TRUE(monitor.SaveShown(folder.Path() + "/rows.csv", true));
+        const std::string log = ReadBytes(folder.Path() + "/rows.txt");
+        EXPECT_EQ(log, monitor.ShownText());
+        shown += log + ReadBytes(folder.Path() + "/rows.csv");
+    }
+    EXPECT_EQ(shown, ReadBytes(RECORDED_ROWS_PATH));
+}
+
+}  // namespace
