@@ -9,15 +9,13 @@
 
 class CExpectation {
 public:
-    // nullopt with `refusal` set when `spec` is neither a scalar nor [low, high].
-    static std::optional<CExpectation> From(const nlohmann::json& spec, std::string& refusal);
+    // nullopt with `refusal` set when `wanted` is neither a scalar nor [low, high].
+    static std::optional<CExpectation> From(const nlohmann::json& wanted, std::string& refusal);
 
     bool Met(const nlohmann::json& value) const;
-    // The expectation as the recipe wrote it, for messages and the report.
-    const nlohmann::json& Spec() const { return m_spec; }
 
 private:
-    nlohmann::json m_spec;
+    nlohmann::json m_wanted;
     bool m_range = false;
     double m_low = 0;
     double m_high = 0;

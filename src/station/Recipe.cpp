@@ -16,7 +16,7 @@ using nlohmann::json;
 
 enum class ArgKind { Int, Flag, Text, Positional };
 
-struct ArgSpec {
+struct ArgForm {
     std::string_view name;
     ArgKind kind;
     int64_t lo = 0;
@@ -30,8 +30,8 @@ constexpr int64_t kI32Min = std::numeric_limits<int32_t>::min();
 constexpr int64_t kI32Max = std::numeric_limits<int32_t>::max();
 
 // The bounds morvenctl itself puts on each option, so that no child refuses a step later.
-const std::vector<ArgSpec> kNoArgs;
-const std::vector<ArgSpec> kOffsetArgs = {
+const std::vector<ArgForm> kNoArgs;
+const std::vector<ArgForm> kOffsetArgs = {
     // A station never falls back on the settings file: each camera runs what the recipe says.
     {"min", ArgKind::Int, kFocusMinLowest, kFocusMinHighest, true},
     {"max", ArgKind::Int, kFocusMaxLowest, kFocusMaxHighest, true},
@@ -40,13 +40,13 @@ const std::vector<ArgSpec> kOffsetArgs = {
     {"write", ArgKind::Flag, 0, 0, true},
     {"near-offset", ArgKind::Int, std::numeric_limits<int8_t>::min(), std::numeric_limits<int8_t>::max()},
 };
-const std::vector<ArgSpec> kCurveArgs = {
+const std::vector<ArgForm> kCurveArgs = {
     {"min", ArgKind::Int, kI16Min, kI16Max, true},
     {"max", ArgKind::Int, kI16Min, kI16Max, true},
     {"step", ArgKind::Int, kI32Min, kI32Max, true},
     {"save", ArgKind::Text},
 };
-const std::vector<ArgSpec> kFocusValueArgs = {
+const std::vector<ArgForm> kFocusValueArgs = {
     {"zoom", ArgKind::Positional, kI16Min, kI16Max, true},
     {"focus", ArgKind::Positional, kI16Min, kI16Max, true},
 };
@@ -55,23 +55,23 @@ const std::vector<std::string_view> kUserKeys = {
     "baud", "parity", "curve", "frame_rate", "address", "mode", "curve_valid", "offset1",
     "offset2", "manual_focus", "manual_wb", "reserved", "flags", "daynight", "brightness"};
 
-std::vector<ArgSpec> UserWriteArgs()
+std::vector<ArgForm> UserWriteArgs()
 {
-    std::vector<ArgSpec> args;
+    std::vector<ArgForm> args;
     for (const std::string_view key : kUserKeys)
         args.push_back({key, ArgKind::Int, key == "baud" ? 0 : kI32Min, key == "baud" ? kMaxTypedBaudRate : kI32Max});
     return args;
 }
 
-struct StepSpec {
+struct StepForm {
     std::string_view name;
-    std::vector<ArgSpec> args;
+    std::vector<ArgForm> args;
     std::vector<std::string_view> keys;  // the command's JSON keys
 };
 
-const std::vector<StepSpec>& Steps()
+const std::vector<StepForm>& Steps()
 {
-    static const std::vector<StepSpec> steps = {
+    static const std::vector<StepForm> steps = {
         {"params", kNoArgs,
          {"baud", "parity", "frame_rate_code", "curve_valid", "curve_offset", "ircut", "focus_manual",
           "curve_length"}},
@@ -87,18 +87,18 @@ const std::vector<StepSpec>& Steps()
     return steps;
 }
 
-const StepSpec* FindStep(std::string_view name)
+const StepForm* FindStep(std::string_view name)
 {
-    for (const StepSpec& spec : Steps()) {
-        if (spec.name == name)
-            return &spec;
+    for (const StepForm& form : Steps()) {
+        if (form.name == name)
+            return &form;
     }
     return nullptr;
 }
 
-const ArgSpec* FindArg(const StepSpec& spec, std::string_view name)
+const ArgForm* FindArg(const StepForm& form, std::string_view name)
 {
-    for (const ArgSpec& arg : spec.args) {
+    for (const ArgForm& arg : form.args) {
         if (arg.name == name)
             return &arg;
     }
@@ -108,8 +108,8 @@ const ArgSpec* FindArg(const StepSpec& spec, std::string_view name)
 std::string StepNames()
 {
     std::string names;
-    for (const StepSpec& spec : Steps())
-        names += (names.empty() ? "" : ", ") + std::string(spec.name);
+    for (const StepForm& form : Steps())
+        names += (names.empty() ? "" : ", ") + std::string(form.name);
     return names;
 }
 
@@ -129,18 +129,18 @@ public:
         const auto name = m_node.find("step");
         if (name == m_node.end() || !name->is_string())
             Refuse("step", "each step names its command");
-        const StepSpec* spec = FindStep(name->get<std::string>());
-        if (!spec)
+        const StepForm* form = FindStep(name->get<std::string>());
+        if (!form)
             Refuse("step", "unknown command '" + name->get<std::string>() + "' (" + StepNames() + ")");
-        m_where += " (" + std::string(spec->name) + ")";
+        m_where += " (" + std::string(form->name) + ")";
         for (const auto& [key, value] : m_node.items()) {
             if (key != "step" && key != "args" && key != "expect" && key != "continue_on_fail")
                 Refuse(key, "unknown field (step, args, expect, continue_on_fail)");
         }
         RecipeStep step;
-        step.step = spec->name;
-        step.args = ReadArgs(*spec);
-        step.expect = ReadExpect(*spec);
+        step.step = form->name;
+        step.args = ReadArgs(*form);
+        step.expect = ReadExpect(*form);
         step.continueOnFail = ReadFlag("continue_on_fail", continueOnFail);
         CheckTogether(step);
         return step;
@@ -157,7 +157,7 @@ private:
         return it->get<bool>();
     }
 
-    json ReadArgs(const StepSpec& spec) const
+    json ReadArgs(const StepForm& form) const
     {
         json args = json::object();
         if (const auto it = m_node.find("args"); it != m_node.end()) {
@@ -166,10 +166,10 @@ private:
             args = *it;
         }
         for (const auto& [key, value] : args.items()) {
-            const ArgSpec* arg = FindArg(spec, key);
+            const ArgForm* arg = FindArg(form, key);
             const std::string field = "args." + key;
             if (!arg)
-                Refuse(field, spec.args.empty() ? "this command takes no options" : "no such option");
+                Refuse(field, form.args.empty() ? "this command takes no options" : "no such option");
             switch (arg->kind) {
             case ArgKind::Flag:
                 if (!value.is_boolean())
@@ -188,14 +188,14 @@ private:
                 break;
             }
         }
-        for (const ArgSpec& arg : spec.args) {
+        for (const ArgForm& arg : form.args) {
             if (arg.required && !args.contains(arg.name))
                 Refuse("args." + std::string(arg.name), "required");
         }
         return args;
     }
 
-    std::vector<std::pair<std::string, CExpectation>> ReadExpect(const StepSpec& spec) const
+    std::vector<std::pair<std::string, CExpectation>> ReadExpect(const StepForm& form) const
     {
         std::vector<std::pair<std::string, CExpectation>> expect;
         const auto it = m_node.find("expect");
@@ -206,7 +206,7 @@ private:
         for (const auto& [key, value] : it->items()) {
             const std::string field = "expect." + key;
             bool known = false;
-            for (const std::string_view k : spec.keys)
+            for (const std::string_view k : form.keys)
                 known = known || k == key;
             if (!known)
                 Refuse(field, "the command reports no such key");
@@ -252,8 +252,8 @@ std::vector<std::string> RecipeStep::Words() const
     std::istringstream name(step);
     for (std::string word; name >> word;)
         words.push_back(word);
-    const StepSpec* spec = FindStep(step);
-    for (const ArgSpec& arg : spec->args) {
+    const StepForm* form = FindStep(step);
+    for (const ArgForm& arg : form->args) {
         const auto it = args.find(arg.name);
         if (it == args.end())
             continue;
