@@ -34,6 +34,7 @@
 #include "serial/RuntimeException.h"
 #include "settings/SettingsFile.h"
 #include "support/CamSimProcess.h"
+#include "support/CaseName.h"
 #include "support/PtyPair.h"
 #include "toolkit/ActionGuard.h"
 #include "toolkit/QtPrompter.h"
@@ -401,8 +402,6 @@ struct KeyCase {
     int focusId;  // control of the console that has the focus; 0: a page's edit box
 };
 
-void PrintTo(const KeyCase& c, std::ostream* os) { *os << c.name; }
-
 class SwallowedKeyTest : public ConsoleWindowTest, public testing::WithParamInterface<KeyCase> {};
 
 TEST_P(SwallowedKeyTest, NeitherPressesAButtonNorEndsTheConsole)
@@ -438,8 +437,7 @@ INSTANTIATE_TEST_SUITE_P(Keys, SwallowedKeyTest,
                                          KeyCase{"EscapeOnAList", Qt::Key_Escape, kPortList},
                                          KeyCase{"EnterOnAList", Qt::Key_Return, kBaudList},
                                          KeyCase{"EscapeInAPage", Qt::Key_Escape, 0},
-                                         KeyCase{"EnterInAPage", Qt::Key_Return, 0}),
-                         [](const testing::TestParamInfo<KeyCase>& info) { return std::string(info.param.name); });
+                                         KeyCase{"EnterInAPage", Qt::Key_Return, 0}), CaseName());
 
 TEST_F(ConsoleWindowTest, CloseButtonEndsTheConsole)
 {
@@ -689,8 +687,6 @@ struct DisplayCase {
     bool has;
 };
 
-void PrintTo(const DisplayCase& c, std::ostream* os) { *os << c.name; }
-
 class DisplayTest : public testing::TestWithParam<DisplayCase> {};
 
 TEST_P(DisplayTest, KnowsWhetherQtCanOpenAWindow)
@@ -708,7 +704,7 @@ INSTANTIATE_TEST_SUITE_P(Environments, DisplayTest,
                                          DisplayCase{"Offscreen", "", "", "offscreen", true},
                                          DisplayCase{"XcbWithoutX11", "", "wayland-0", "xcb", false},
                                          DisplayCase{"WaylandWithoutCompositor", ":99", "", "wayland", false}),
-                         [](const testing::TestParamInfo<DisplayCase>& info) { return std::string(info.param.name); });
+                         CaseName());
 
 TEST(NoDisplay, ProgramSaysHowToRunItInsteadOfAborting)
 {

@@ -38,6 +38,8 @@
 #include "toolkit/QtPrompter.h"
 #include "toolkit/TabControl.h"
 
+#include "support/CaseName.h"
+
 namespace {
 
 using resources::ControlKind;
@@ -153,7 +155,8 @@ INSTANTIATE_TEST_SUITE_P(Templates, TemplateBuildTest,
                                          resources::kCameraParamsDialog, resources::kCameraControlDialog,
                                          resources::kCurveOffsetDialog, resources::kCurveCalibrationDialog,
                                          resources::kCodeDownloadDialog, resources::kSensorRegistersDialog,
-                                         resources::kUserDataDialog));
+                                         resources::kUserDataDialog),
+                         [](const testing::TestParamInfo<int>& info) { return "Dialog" + std::to_string(info.param); });
 
 TEST(TemplateBuild, ChartPlaceholderIsNamedAfterItsTemplateText)
 {
@@ -291,8 +294,6 @@ struct FailureCase {
     std::string shown;
 };
 
-void PrintTo(const FailureCase& c, std::ostream* os) { *os << c.name; }
-
 class ActionGuardTest : public testing::TestWithParam<FailureCase> {};
 
 TEST_P(ActionGuardTest, FailureOfAClickIsShownAndTheDialogGoesOn)
@@ -322,8 +323,7 @@ INSTANTIATE_TEST_SUITE_P(
                     "一次写入的数据超过 4096 字节，串口驱动不能接收"},
         FailureCase{"SystemError", [] { throw CRuntimeException(EACCES); }, ExceptionText(CRuntimeException(EACCES))},
         FailureCase{"StandardException", [] { throw std::runtime_error("坏了"); }, "坏了"},
-        FailureCase{"AnythingElse", [] { throw 42; }, "未知错误"}),
-    [](const testing::TestParamInfo<FailureCase>& info) { return std::string(info.param.name); });
+        FailureCase{"AnythingElse", [] { throw 42; }, "未知错误"}), CaseName());
 
 TEST(ActionGuard, GuardsInitialisationAndTimers)
 {
@@ -503,11 +503,10 @@ TEST(MessagePump, PumpMessagesUsesTheInstalledQtPump)
 // --- the prompter's file filter -----------------------------------------------------------------
 
 struct FilterCase {
+    const char* name;
     const char* windowsForm;
     const char* qtForm;
 };
-
-void PrintTo(const FilterCase& c, std::ostream* os) { *os << '"' << c.windowsForm << '"'; }
 
 class FileFilterTest : public testing::TestWithParam<FilterCase> {};
 
@@ -517,11 +516,12 @@ TEST_P(FileFilterTest, ConvertsToQtForm)
 }
 
 INSTANTIATE_TEST_SUITE_P(Filters, FileFilterTest,
-                         testing::Values(FilterCase{"LDR文件 (*.ldr)|*.ldr|All Files (*.*)|*.*||",
+                         testing::Values(FilterCase{"TwoFilters", "LDR文件 (*.ldr)|*.ldr|All Files (*.*)|*.*||",
                                                     "LDR文件 (*.ldr);;All Files (*)"},
-                                         FilterCase{"Images|*.bmp;*.png||", "Images (*.bmp *.png)"},
-                                         FilterCase{"Text (*.txt)|*.txt", "Text (*.txt)"},
-                                         FilterCase{"", ""}));
+                                         FilterCase{"PatternList", "Images|*.bmp;*.png||", "Images (*.bmp *.png)"},
+                                         FilterCase{"WithoutClosingBars", "Text (*.txt)|*.txt", "Text (*.txt)"},
+                                         FilterCase{"Empty", "", ""}),
+                         CaseName());
 
 }  // namespace
 

@@ -6,6 +6,8 @@
 
 #include "CtlFixture.h"
 
+#include "support/CaseName.h"
+
 namespace {
 
 // The record is UTF-16LE; its ASCII parts read as every other byte.
@@ -35,7 +37,6 @@ struct CurveCase {
     int zoomMax;
     int step;
     std::vector<int> zooms;  // calibrated, in order
-    friend void PrintTo(const CurveCase& c, std::ostream* os) { *os << c.name; }
 };
 
 class CtlCurveTest : public CtlTest, public ::testing::WithParamInterface<CurveCase> {};
@@ -65,8 +66,7 @@ TEST_P(CtlCurveTest, CalibratesFromTheMaximumDown)
 INSTANTIATE_TEST_SUITE_P(Cases, CtlCurveTest,
                          ::testing::Values(CurveCase{"StepThirty", 0, 100, 30, {100, 70, 40, 10}},
                                            CurveCase{"StepFiftyReachesTheMinimum", 0, 100, 50, {100, 50, 0}},
-                                           CurveCase{"MaximumEqualsMinimum", 40, 40, 5, {40}}),
-                         [](const auto& info) { return std::string(info.param.name); });
+                                           CurveCase{"MaximumEqualsMinimum", 40, 40, 5, {40}}), CaseName());
 
 TEST_F(CtlTest, CurveSaveAppendsOneRecordPerRunWithTxtAdded)
 {
@@ -112,7 +112,6 @@ TEST_F(CtlTest, CurveRunOnACurveWithoutItsFifthValueMovesNothing)
 struct CurveRefusal {
     const char* name;
     std::vector<std::string> args;
-    friend void PrintTo(const CurveRefusal& c, std::ostream* os) { *os << c.name; }
 };
 
 class CtlCurveRefusalTest : public CtlTest, public ::testing::WithParamInterface<CurveRefusal> {};
@@ -135,7 +134,7 @@ INSTANTIATE_TEST_SUITE_P(
                       CurveRefusal{"MoreThan1536Points", {"--min", "0", "--max", "2000", "--step", "1"}},
                       CurveRefusal{"StepMissing", {"--min", "0", "--max", "100"}},
                       CurveRefusal{"ZoomPastSixteenBits", {"--min", "0", "--max", "40000", "--step", "100"}}),
-    [](const auto& info) { return std::string(info.param.name); });
+    CaseName());
 
 class CtlOffsetTest : public CtlTest {
 protected:
@@ -236,7 +235,6 @@ TEST_F(CtlOffsetTest, AnEmptyCurveReplyEndsTheRunAndWritesNothing)
 struct OffsetRefusal {
     const char* name;
     std::vector<std::string> args;
-    friend void PrintTo(const OffsetRefusal& c, std::ostream* os) { *os << c.name; }
 };
 
 class CtlOffsetRefusalTest : public CtlTest, public ::testing::WithParamInterface<OffsetRefusal> {};
@@ -259,6 +257,6 @@ INSTANTIATE_TEST_SUITE_P(
                       OffsetRefusal{"NearOffsetAboveASignedByte", {"--near-offset", "300"}},
                       OffsetRefusal{"NearOffWriteWithoutANearOffset", {"--no-near", "--no-far", "--write"}},
                       OffsetRefusal{"NearOffFarOnWriteWithoutANearOffset", {"--no-near", "--far", "--write"}}),
-    [](const auto& info) { return std::string(info.param.name); });
+    CaseName());
 
 }  // namespace

@@ -6,13 +6,14 @@
 
 #include "CtlFixture.h"
 
+#include "support/CaseName.h"
+
 namespace {
 
 struct ControlCase {
     const char* name;
     std::vector<std::string> args;  // after "control"
     std::vector<std::string> frames;  // as camsim logs them, in this order, and nothing else
-    friend void PrintTo(const ControlCase& c, std::ostream* os) { *os << c.name; }
 };
 
 class CtlControlTest : public CtlTest, public ::testing::WithParamInterface<ControlCase> {};
@@ -72,8 +73,7 @@ INSTANTIATE_TEST_SUITE_P(
         ControlCase{"CameraSerialAnnouncesThenSets",
                     {"--protocol", "pelcod", "camera-serial", "19200", "even"},
                     {"FF 01 00 07 00 4B 53", "FF 01 00 07 00 41 49"}},
-        ControlCase{"PresetCall255", {"preset-call", "255"}, {"FF 01 00 07 00 FF 07"}}),
-    [](const auto& info) { return std::string(info.param.name); });
+        ControlCase{"PresetCall255", {"preset-call", "255"}, {"FF 01 00 07 00 FF 07"}}), CaseName());
 
 TEST_F(CtlTest, AutoOffReadsTheStateBackUnderHitachi)
 {

@@ -6,6 +6,8 @@
 
 #include "CtlFixture.h"
 
+#include "support/CaseName.h"
+
 namespace {
 
 // 19200 baud, even parity, 30 frames, curve valid, offset -3, automatic IRCUT, manual
@@ -148,7 +150,6 @@ struct OffsetWriteCase {
     int64_t word;
     int64_t nearEnd;
     int64_t farEnd;
-    friend void PrintTo(const OffsetWriteCase& c, std::ostream* os) { *os << c.name; }
 };
 
 class CtlOffsetWriteTest : public CtlTest, public ::testing::WithParamInterface<OffsetWriteCase> {};
@@ -174,8 +175,7 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(OffsetWriteCase{"NegativeNearWithFarIsNotBorrowedFromFar", {"-3", "5"}, 0x05FD, -3, 5},
                       OffsetWriteCase{"NearAloneIsSignExtended", {"-3"}, 0xFFFD, -3, -1},
                       OffsetWriteCase{"PositiveNearAloneHasZeroHighByte", {"3"}, 0x0003, 3, 0},
-                      OffsetWriteCase{"EndsAreTakenModulo256", {"7", "-2"}, 0xFE07, 7, -2}),
-    [](const auto& info) { return std::string(info.param.name); });
+                      OffsetWriteCase{"EndsAreTakenModulo256", {"7", "-2"}, 0xFE07, 7, -2}), CaseName());
 
 TEST_F(CtlFramedTest, OffsetWriteRefusedByTheCameraShowsBothMessages)
 {

@@ -7,6 +7,7 @@
 
 #include "CtlFixture.h"
 #include "platform/Tick.h"
+#include "support/CaseName.h"
 #include "support/PacedReader.h"
 #include "support/PtyPair.h"
 
@@ -118,7 +119,6 @@ struct UserWriteCase {
     const char* name;
     bool verify;
     int exitCode;
-    friend void PrintTo(const UserWriteCase& c, std::ostream* os) { *os << c.name; }
 };
 
 class CtlUserWriteLost : public CtlLineTest, public ::testing::WithParamInterface<UserWriteCase> {};
@@ -153,8 +153,7 @@ TEST_P(CtlUserWriteLost, ReadBackNamesTheFieldsTheCameraDidNotTake)
 
 INSTANTIATE_TEST_SUITE_P(Cases, CtlUserWriteLost,
                          ::testing::Values(UserWriteCase{"ReadBackDiffers", true, 1},
-                                           UserWriteCase{"NoVerifyTrustsTheSend", false, 0}),
-                         [](const auto& info) { return std::string(info.param.name); });
+                                           UserWriteCase{"NoVerifyTrustsTheSend", false, 0}), CaseName());
 
 TEST_F(CtlTest, TheCameraGoingAwayDuringACalibrationRunEndsItWithExitThree)
 {

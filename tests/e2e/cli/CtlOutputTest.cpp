@@ -9,6 +9,8 @@
 
 #include "CtlFixture.h"
 
+#include "support/CaseName.h"
+
 namespace {
 
 struct LostOutputCase {
@@ -17,7 +19,6 @@ struct LostOutputCase {
     bool stdoutFull;    // stdout is /dev/full
     const char* named;  // the file the message names
     bool sendsNothing;  // refused before the run
-    friend void PrintTo(const LostOutputCase& c, std::ostream* os) { *os << c.name; }
 };
 
 class CtlLostOutputTest : public CtlTest, public ::testing::WithParamInterface<LostOutputCase> {};
@@ -60,8 +61,7 @@ INSTANTIATE_TEST_SUITE_P(
                        {"calibrate-curve", "--min", "40", "--max", "40", "--step", "1", "--save", "folder.txt"},
                        false,
                        "folder.txt",
-                       true}),
-    [](const auto& info) { return std::string(info.param.name); });
+                       true}), CaseName());
 
 TEST_F(CtlTest, RefusedCommandsLeaveAnExistingTraceFileAsItWas)
 {

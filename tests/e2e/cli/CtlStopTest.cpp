@@ -9,6 +9,8 @@
 
 #include "CtlFixture.h"
 
+#include "support/CaseName.h"
+
 namespace {
 
 struct StopCase {
@@ -87,6 +89,6 @@ INSTANTIATE_TEST_SUITE_P(
                  "write-curve-offset",
                  SIGINT},
         StopCase{"DownloadBySigterm", {}, {"download", "big.ldr"}, "boot handshake", 1, "boot stream 1048576 bytes", SIGTERM}),
-    [](const auto& info) { return std::string(info.param.name); });
+    CaseName());
 
 }  // namespace

@@ -9,6 +9,7 @@
 #include <thread>
 
 #include "CtlFixture.h"
+#include "support/CaseName.h"
 #include "support/PtyPair.h"
 #include "support/Utf8Locale.h"
 
@@ -26,7 +27,6 @@ struct DownloadCase {
     const char* name;
     size_t length;
     int64_t writes;  // full blocks, then the rest (also when empty)
-    friend void PrintTo(const DownloadCase& c, std::ostream* os) { *os << c.name; }
 };
 
 class CtlDownloadTest : public CtlTest, public ::testing::WithParamInterface<DownloadCase> {};
@@ -48,8 +48,7 @@ TEST_P(CtlDownloadTest, TheLoaderFileArrivesWhole)
 INSTANTIATE_TEST_SUITE_P(Cases, CtlDownloadTest,
                          ::testing::Values(DownloadCase{"ShortFileIsOneWrite", 100, 1},
                                            DownloadCase{"TwoFullBlocksAndAnEmptyWrite", 8192, 3},
-                                           DownloadCase{"OneBlockAndTheRest", 5000, 2}),
-                         [](const auto& info) { return std::string(info.param.name); });
+                                           DownloadCase{"OneBlockAndTheRest", 5000, 2}), CaseName());
 
 TEST_F(CtlTest, DownloadPrintsItsCountsAsText)
 {
@@ -86,7 +85,6 @@ struct LocaleCase {
     const char* name;
     const char* locale;
     const char* logged;
-    friend void PrintTo(const LocaleCase& c, std::ostream* os) { *os << c.name; }
 };
 
 class CtlSendLocaleTest : public CtlTest, public ::testing::WithParamInterface<LocaleCase> {};
@@ -106,7 +104,7 @@ TEST_P(CtlSendLocaleTest, TextIsSentInTheLocalesCharacterSet)
 INSTANTIATE_TEST_SUITE_P(Cases, CtlSendLocaleTest,
                          ::testing::Values(LocaleCase{"Utf8", kUtf8Locale, "unknown E4 B8 AD 41 00"},
                                            LocaleCase{"AsciiReplacesWhatItCannotHold", "C", "unknown 3F 41 00"}),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         CaseName());
 
 TEST_F(CtlTest, SendHexReachesTheCameraAsAFrame)
 {

@@ -9,6 +9,7 @@
 #include <filesystem>
 
 #include "CtlFixture.h"
+#include "support/CaseName.h"
 #include "support/IniSample.h"
 
 namespace {
@@ -16,7 +17,6 @@ namespace {
 struct UsageCase {
     const char* name;
     std::vector<std::string> args;
-    friend void PrintTo(const UsageCase& c, std::ostream* os) { *os << c.name; }
 };
 
 class CtlBadUsageTest : public CtlTest, public ::testing::WithParamInterface<UsageCase> {};
@@ -97,8 +97,7 @@ INSTANTIATE_TEST_SUITE_P(
         UsageCase{"SendTooLongForOneWrite", {"send", std::string(5000, 'A')}},
         UsageCase{"MonitorNegativeSeconds", {"monitor", "--seconds", "-1"}},
         UsageCase{"SaveWithoutAName", {"calibrate-curve", "--min", "0", "--max", "10", "--step", "5", "--save", ""}},
-        UsageCase{"OffsetWindowTheWrongWayRound", {"calibrate-offset", "--min", "5", "--max", "-5"}}),
-    [](const auto& info) { return std::string(info.param.name); });
+        UsageCase{"OffsetWindowTheWrongWayRound", {"calibrate-offset", "--min", "5", "--max", "-5"}}), CaseName());
 
 // Each command's own help, wherever its options go; it opens no port and touches no file.
 TEST_F(CtlTest, CommandHelpPrintsThatCommandsUsage)
@@ -271,7 +270,6 @@ struct PlainCase {
     const char* name;
     std::vector<std::string> args;
     const char* shown;
-    friend void PrintTo(const PlainCase& c, std::ostream* os) { *os << c.name; }
 };
 
 class CtlPlainTest : public CtlTest, public ::testing::WithParamInterface<PlainCase> {};
@@ -304,7 +302,6 @@ INSTANTIATE_TEST_SUITE_P(
                                 "count: 1"},
                       PlainCase{"CalibrateOffset",
                                 {"calibrate-offset", "--min", "-1", "--max", "1", "--no-far", "--no-write"},
-                                "written: false"}),
-    [](const auto& info) { return std::string(info.param.name); });
+                                "written: false"}), CaseName());
 
 }  // namespace

@@ -2,6 +2,7 @@
 // download tests compare with the file they sent.
 #include "SimLine.h"
 #include "support/CamSimProcess.h"
+#include "support/CaseName.h"
 
 #include <cstdio>
 #include <gtest/gtest.h>
@@ -63,8 +64,7 @@ TEST_P(CamSimBootHandshake, AnswersTheLoneDetectionByte)
     EXPECT_EQ(HexText(line.ReceiveFor(300)), GetParam().answer);
 }
 
-INSTANTIATE_TEST_SUITE_P(Boot, CamSimBootHandshake, testing::ValuesIn(kHandshakeCases),
-                         [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Boot, CamSimBootHandshake, testing::ValuesIn(kHandshakeCases), CaseName());
 
 TEST(CamSimBoot, DetectionByteFollowedByMoreIsNoHandshake)
 {
@@ -127,8 +127,7 @@ TEST_P(CamSimBootStream, ReportsLengthChecksumAndBlocks)
     EXPECT_TRUE(sim.WaitForLog("boot stream ended (line quiet)", 5000)) << sim.LogText();
 }
 
-INSTANTIATE_TEST_SUITE_P(Boot, CamSimBootStream, testing::ValuesIn(kStreamCases),
-                         [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Boot, CamSimBootStream, testing::ValuesIn(kStreamCases), CaseName());
 
 TEST(CamSimBoot, StreamEndsWhenThePortClosesAndTheNextSessionIsServed)
 {

@@ -2,6 +2,7 @@
 // end must find the true offset camsim was given, the first of equal maxima winning.
 #include "SimLine.h"
 #include "support/CamSimProcess.h"
+#include "support/CaseName.h"
 
 #include <gtest/gtest.h>
 
@@ -93,8 +94,7 @@ TEST_P(CamSimFocusSweep, FindsTheOffsetCamsimWasGiven)
     EXPECT_EQ(sweep.offset, GetParam().expected);
 }
 
-INSTANTIATE_TEST_SUITE_P(Sweeps, CamSimFocusSweep, testing::ValuesIn(kSweepCases),
-                         [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Sweeps, CamSimFocusSweep, testing::ValuesIn(kSweepCases), CaseName());
 
 TEST(CamSimFocusMeasure, SharpPeakStandsOutOfAFlatBase)
 {

@@ -1,6 +1,7 @@
 // camsim's answers to the framed command set, byte for byte, from a camera set up by options.
 #include "SimLine.h"
 #include "support/CamSimProcess.h"
+#include "support/CaseName.h"
 
 #include <gtest/gtest.h>
 
@@ -46,8 +47,7 @@ TEST_P(CamSimExactReply, MatchesLayout)
     EXPECT_TRUE(line.ReceiveFor(100).empty()) << "nothing may follow the reply";
 }
 
-INSTANTIATE_TEST_SUITE_P(Framed, CamSimExactReply, testing::ValuesIn(kExactCases),
-                         [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Framed, CamSimExactReply, testing::ValuesIn(kExactCases), CaseName());
 
 int Field16(const Bytes& reply, size_t at)
 {

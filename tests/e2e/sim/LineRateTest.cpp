@@ -2,6 +2,7 @@
 // a frame of 10 bits a byte, 11 when the camera is set to even parity.
 #include "SimLine.h"
 #include "support/CamSimProcess.h"
+#include "support/CaseName.h"
 
 #include <chrono>
 #include <gtest/gtest.h>
@@ -16,7 +17,6 @@ struct RateCase {
     std::vector<std::string> args;
     int baud;
     int frameBits;
-    friend void PrintTo(const RateCase& c, std::ostream* os) { *os << c.name; }
 };
 
 class CamSimLineRate : public testing::TestWithParam<RateCase> {};
@@ -46,6 +46,6 @@ INSTANTIATE_TEST_SUITE_P(
     Frames, CamSimLineRate,
     testing::Values(RateCase{"NoParity", {}, 2400, 10},
                     RateCase{"EvenParity", {"--params", "25 80 01 00 01 00 00 01 00 03 E9 00 00"}, 2400, 11}),
-    [](const auto& info) { return std::string(info.param.name); });
+    CaseName());
 
 }  // namespace

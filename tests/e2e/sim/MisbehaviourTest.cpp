@@ -1,6 +1,7 @@
 // camsim's options for misbehaving: what each one does to the line, checked with raw bytes.
 #include "SimLine.h"
 #include "support/CamSimProcess.h"
+#include "support/CaseName.h"
 
 #include <gtest/gtest.h>
 
@@ -41,8 +42,7 @@ TEST_P(CamSimMisbehaviour, ReplyIsExactlyAsConfigured)
     EXPECT_EQ(HexText(line.Transact(HexBytes(GetParam().request), expected.size())), HexText(expected));
 }
 
-INSTANTIATE_TEST_SUITE_P(Options, CamSimMisbehaviour, testing::ValuesIn(kReplyCases),
-                         [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Options, CamSimMisbehaviour, testing::ValuesIn(kReplyCases), CaseName());
 
 TEST(CamSimMisbehaviourOptions, SilentAnswersNothingButStillLogsTheRequest)
 {
@@ -81,8 +81,7 @@ TEST_P(CamSimLateReply, NothingEarlyThenTheWholeReply)
     EXPECT_EQ(line.Receive(GetParam().replyLength, 10000).size(), GetParam().replyLength);
 }
 
-INSTANTIATE_TEST_SUITE_P(Options, CamSimLateReply, testing::ValuesIn(kLateCases),
-                         [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Options, CamSimLateReply, testing::ValuesIn(kLateCases), CaseName());
 
 TEST(CamSimMisbehaviourOptions, DelayedRepliesKeepTheirOrder)
 {

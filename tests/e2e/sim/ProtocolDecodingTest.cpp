@@ -2,6 +2,7 @@
 // console's own end-to-end tests read, so each line format is pinned here.
 #include "SimLine.h"
 #include "support/CamSimProcess.h"
+#include "support/CaseName.h"
 
 #include <gtest/gtest.h>
 
@@ -71,8 +72,7 @@ TEST_P(CamSimDecoding, LogsTheCommandAndAnswersAsACameraDoes)
     EXPECT_TRUE(line.ReceiveFor(100).empty());
 }
 
-INSTANTIATE_TEST_SUITE_P(Protocols, CamSimDecoding, testing::ValuesIn(kDecodeCases),
-                         [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Protocols, CamSimDecoding, testing::ValuesIn(kDecodeCases), CaseName());
 
 struct DayNightCase {
     const char* name;
@@ -100,8 +100,7 @@ TEST_P(CamSimHitachiDayNight, ReadEchoesTheRegisterWithItsState)
     EXPECT_EQ(std::string(answer.begin(), answer.end()), GetParam().answer);
 }
 
-INSTANTIATE_TEST_SUITE_P(Hitachi, CamSimHitachiDayNight, testing::ValuesIn(kDayNightCases),
-                         [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Hitachi, CamSimHitachiDayNight, testing::ValuesIn(kDayNightCases), CaseName());
 
 TEST(CamSimState, SerialSettingNeedsItsAnnouncementAndShowsInTheParameterBlock)
 {

@@ -11,6 +11,7 @@
 #include <unistd.h>
 
 #include "platform/Prompt.h"
+#include "support/CaseName.h"
 #include "support/TempFolder.h"
 #include "widgets/LineChartCtrl.h"
 #include "widgets/MyMemDC.h"
@@ -116,8 +117,7 @@ INSTANTIATE_TEST_SUITE_P(
                     LabelCase{"OffsetPageDefaultLastOnTopEdge", 5000, 6000, {5000, 5200, 5400, 5600, 5800, 6000}, 265},
                     LabelCase{"NarrowerThanFiveFrameOnly", 100, 104.9, {}, -1},
                     LabelCase{"FractionalMinimumLabelsBelowTheEdge", 4750.5, 4850.5,
-                              {4750, 4770, 4790, 4810, 4830, 4850}, 266}),
-    [](const auto& info) { return std::string(info.param.name); });
+                              {4750, 4770, 4790, 4810, 4830, 4850}, 266}), CaseName());
 
 TEST_F(Chart, TopLabelOfFiveThousandToSixThousandLiesOnTheFrame)
 {
@@ -143,8 +143,7 @@ TEST_P(ChartX, IndexOverCountOfThePlotWidth)
 
 INSTANTIATE_TEST_SUITE_P(Counts, ChartX,
                          testing::Values(XCase{"OnePoint", 1}, XCase{"Four", 4}, XCase{"FortyOne", 41},
-                                         XCase{"FullCurveArray", 1536}),
-                         [](const auto& info) { return std::string(info.param.name); });
+                                         XCase{"FullCurveArray", 1536}), CaseName());
 
 TEST_F(Chart, ValuesMapByTruncationTowardZero)
 {

@@ -90,7 +90,8 @@ INSTANTIATE_TEST_SUITE_P(
         KeyCase{"focus_far_home_hitachi", Hitachi, Qt::Key_Home, "hitachi [:WFCBBAA]", "hitachi [:WFCBBFE]"},
         KeyCase{"focus_near_end_custom", Custom, Qt::Key_End, "pelco-d [FF 01 01 00 00 00 02]", "pelco-d [FF 01 00 00 00 00 01]"},
         KeyCase{"tilt_up_arrow_pelco", PelcoD, Qt::Key_Up, "pelco-d [FF 01 00 08 00 FF 08]", "pelco-d [FF 01 00 00 00 00 01]"},
-        KeyCase{"pan_left_arrow_pelco", PelcoD, Qt::Key_Left, "pelco-d [FF 01 00 04 FF 00 04]", "pelco-d [FF 01 00 00 00 00 01]"}));
+        KeyCase{"pan_left_arrow_pelco", PelcoD, Qt::Key_Left, "pelco-d [FF 01 00 04 FF 00 04]", "pelco-d [FF 01 00 00 00 00 01]"}),
+    CaseName());
 
 TEST_F(ControlKeysFixture, SpaceOnAFocusedHoldButtonPressesAndReleasesIt)
 {
@@ -153,7 +154,7 @@ INSTANTIATE_TEST_SUITE_P(
     testing::Values(RepeatCase{"page_up", Qt::Key_PageUp, kMirror, "pelco-d [FF 01 00 20 00 00 21]"},
                     RepeatCase{"home", Qt::Key_Home, kMirror, "pelco-d [FF 01 00 80 00 00 81]"},
                     RepeatCase{"space_on_zoom_wide", Qt::Key_Space, kZoomWide, "pelco-d [FF 01 00 40 00 00 41]"}),
-    [](const auto& info) { return std::string(info.param.name); });
+    CaseName());
 
 struct SilentKeyCase {
     const char* name;
@@ -180,7 +181,8 @@ INSTANTIATE_TEST_SUITE_P(
     Keys, SilentKeyTest,
     testing::Values(SilentKeyCase{"arrows_where_the_pad_is_disabled", Hitachi, kMirror, Qt::Key_Up},
                     SilentKeyCase{"arrows_where_the_pad_is_hidden", Custom, kFlip, Qt::Key_Right},
-                    SilentKeyCase{"home_in_the_address_edit_moves_its_cursor", PelcoD, kAddressEdit, Qt::Key_Home}));
+                    SilentKeyCase{"home_in_the_address_edit_moves_its_cursor", PelcoD, kAddressEdit, Qt::Key_Home}),
+    CaseName());
 
 // --- tooltips ------------------------------------------------------------------------------------
 

@@ -2,10 +2,8 @@
 // camsim: every check reads the bytes camsim decoded from the line.
 #include <QTest>
 #include <QWindow>
-#include <cstdio>
 #include <cstdlib>
 #include <gtest/gtest.h>
-#include <initializer_list>
 #include <map>
 #include <sstream>
 #include <string>
@@ -15,6 +13,9 @@
 #include "pages/control/SerialConsole.h"
 #include "resources/Dialog102ConsoleIds.h"
 #include "resources/Dialog130CameraControlIds.h"
+
+#include "support/CaseName.h"
+#include "support/Hex.h"
 
 namespace {
 
@@ -35,29 +36,18 @@ constexpr int kFocusModes[] = {kFocusAuto, kFocusManual, kFocusOnePush};
 constexpr int kPresetWidgets[] = {kPreset1, kPreset2,     kPreset3,    kPresetSet, kPresetClear,
                                   kTour,    kPresetLabel, kPresetEdit, kPresetCall};
 
-std::string Hex(std::initializer_list<int> bytes)
-{
-    std::string text;
-    for (int b : bytes) {
-        char digits[4];
-        std::snprintf(digits, sizeof digits, "%02X", b & 0xFF);
-        text += (text.empty() ? "" : " ") + std::string(digits);
-    }
-    return text;
-}
-
 // The log's name for a Pelco-D frame, checksum summed here on its own.
 std::string Pelco(int address, int command1, int command2, int data1, int data2)
 {
     const int sum = (address + command1 + command2 + data1 + data2) & 0xFF;
-    return "pelco-d [" + Hex({0xFF, address, command1, command2, data1, data2, sum}) + "]";
+    return "pelco-d [" + HexText({0xFF, address, command1, command2, data1, data2, sum}) + "]";
 }
 std::string CallPreset(int preset, int address = 1) { return Pelco(address, 0x00, 0x07, 0x00, preset); }
 std::string SetPreset(int preset, int address = 1) { return Pelco(address, 0x00, 0x03, 0x00, preset); }
 std::string ClearPreset(int preset, int address = 1) { return Pelco(address, 0x00, 0x05, 0x00, preset); }
-std::string Visca(int command, int parameter) { return "visca [" + Hex({0x81, 0x01, 0x04, command, parameter, 0xFF}) + "]"; }
+std::string Visca(int command, int parameter) { return "visca [" + HexText({0x81, 0x01, 0x04, command, parameter, 0xFF}) + "]"; }
 std::string Hitachi(const char* text) { return "hitachi [" + std::string(text) + "]"; }
-std::string Freeze(int command1) { return "custom [" + Hex({0xFF, 0x01, command1, 0x00, 0x00, 0x00, (1 + command1) & 0xFF}) + "]"; }
+std::string Freeze(int command1) { return "custom [" + HexText({0xFF, 0x01, command1, 0x00, 0x00, 0x00, (1 + command1) & 0xFF}) + "]"; }
 
 // The shared console fixture on the control page, with pointer input through the window and
 // a settled log in camsim's own decoding.
@@ -393,8 +383,7 @@ INSTANTIATE_TEST_SUITE_P(
                     HoldCase{"ViscaZoomWide", kRadioVisca, kZoomWide, Visca(0x07, 0x03), Visca(0x07, 0x00)},
                     HoldCase{"ViscaFocusFar", kRadioVisca, kFocusFar, Visca(0x08, 0x02), Visca(0x08, 0x00)},
                     HoldCase{"CustomZoomTeleSpeaksPelco", kRadioCustom, kZoomTele, Pelco(1, 0, 0x20, 0, 0),
-                             Pelco(1, 0, 0, 0, 0)}),
-    [](const testing::TestParamInfo<HoldCase>& info) { return std::string(info.param.name); });
+                             Pelco(1, 0, 0, 0, 0)}), CaseName());
 
 TEST_F(SerialConsoleTest, SecondPressOfADoubleClickStartsNothingButItsReleaseStops)
 {
@@ -454,8 +443,7 @@ INSTANTIATE_TEST_SUITE_P(
                     AddressCase{"TextIsNoNumber", "abc", 0x01}, AddressCase{"NegativeIsOutOfRange", "-5", 0x01},
                     AddressCase{"HugeDoesNotWrapIntoRange", "4294967298", 0x01},
                     AddressCase{"TwelveIsOC", "12", 0x0C}, AddressCase{"LeadingBlanksAndTrailingText", "  7x", 0x07},
-                    AddressCase{"TwoFiftyFiveIsTheLast", "255", 0xFF}),
-    [](const testing::TestParamInfo<AddressCase>& info) { return std::string(info.param.name); });
+                    AddressCase{"TwoFiftyFiveIsTheLast", "255", 0xFF}), CaseName());
 
 TEST_F(SerialConsoleTest, UpdateTakesTheAddressWithoutSendingAndTheTourTickKeepsIt)
 {
@@ -599,8 +587,7 @@ TEST_P(TourLeftColumn, EndsTheTourAndSendsNoMorePresets)
 
 INSTANTIATE_TEST_SUITE_P(Columns, TourLeftColumn,
                          testing::Values(LeftColumnCase{"Hitachi", kRadioHitachi}, LeftColumnCase{"Visca", kRadioVisca},
-                                         LeftColumnCase{"Custom", kRadioCustom}),
-                         [](const auto& info) { return std::string(info.param.name); });
+                                         LeftColumnCase{"Custom", kRadioCustom}), CaseName());
 
 TEST_F(SerialConsoleTest, TourTickWithThePortClosedSendsNothingAndKeepsRunning)
 {
@@ -703,8 +690,7 @@ TEST_P(CameraSerialTest, AnnouncesThenSendsSixtyPlusTwiceBaudPlusParityAndLeaves
 INSTANTIATE_TEST_SUITE_P(
     Settings, CameraSerialTest,
     testing::Values(SerialCase{"Baud4800None", 0, 0, 60}, SerialCase{"Baud19200Even", 2, 1, 65},
-                    SerialCase{"Baud57600Even", 4, 1, 69}, SerialCase{"Baud9600None", 1, 0, 62}),
-    [](const testing::TestParamInfo<SerialCase>& info) { return std::string(info.param.name); });
+                    SerialCase{"Baud57600Even", 4, 1, 69}, SerialCase{"Baud9600None", 1, 0, 62}), CaseName());
 
 // --- day and night, image toggles -----------------------------------------------------------------------
 

@@ -12,6 +12,8 @@
 #include "platform/Tick.h"
 #include "resources/Dialog132CurveCalibrationIds.h"
 
+#include "support/CaseName.h"
+
 namespace {
 
 namespace ids = resources::curve_calibration;
@@ -141,8 +143,7 @@ TEST_P(CurveCalibrationRuns, PointsPlotAndRecord)
 INSTANTIATE_TEST_SUITE_P(Ranges, CurveCalibrationRuns,
                          testing::Values(RunCase{"StepThirty", "0", "100", "30", {100, 70, 40, 10}},
                                          RunCase{"StepFifty", "0", "100", "50", {100, 50, 0}},
-                                         RunCase{"MaximumEqualsMinimum", "500", "500", "10", {500}}),
-                         [](const auto& info) { return std::string(info.param.name); });
+                                         RunCase{"MaximumEqualsMinimum", "500", "500", "10", {500}}), CaseName());
 
 // An empty box reads as 0, as the page converts its boxes: zoom position 0, not a refusal.
 TEST_F(CurveCalibrationPage, EmptyZoomMinimumIsPositionZero)
@@ -237,8 +238,7 @@ TEST_P(CurveCalibrationExistingFile, SaveAsksWhatToDoWithIt)
 
 INSTANTIATE_TEST_SUITE_P(Answers, CurveCalibrationExistingFile,
                          testing::Values(ExistingFileCase{"Append", 0, 2}, ExistingFileCase{"Replace", 1, 1},
-                                         ExistingFileCase{"Cancel", -1, 1}),
-                         [](const auto& info) { return std::string(info.param.name); });
+                                         ExistingFileCase{"Cancel", -1, 1}), CaseName());
 
 TEST_F(CurveCalibrationPage, CancelledSaveWritesNothing)
 {
@@ -298,7 +298,7 @@ INSTANTIATE_TEST_SUITE_P(
                     RefusalCase{"NegativeStep", "0", "100", "-10", CCurveCalibrationJob::kStepRefusedText},
                     RefusalCase{"NegativeCount", "100", "0", "10", CCurveCalibrationJob::kNegativeCountText},
                     RefusalCase{"MoreThanTheArray", "0", "1536", "1", CCurveCalibrationJob::kTooManyPointsText}),
-    [](const auto& info) { return std::string(info.param.name); });
+    CaseName());
 
 // Values below the chart's minimum widen it to 95 % of the value, above its maximum to 105 %.
 TEST_F(CurveCalibrationPage, OutOfRangeValuesWidenTheChart)

@@ -10,6 +10,8 @@
 #include "settings/SettingsNames.h"
 #include "resources/Dialog131CurveOffsetIds.h"
 
+#include "support/CaseName.h"
+
 namespace {
 
 namespace ids = resources::curve_offset;
@@ -120,8 +122,7 @@ TEST_P(CurveOffsetFarOff, NearOffsetAloneAsSixteenBits)
 
 INSTANTIATE_TEST_SUITE_P(Signs, CurveOffsetFarOff,
                          testing::Values(FarOffCase{"NegativeGivesFFFD", "-3", 0xFFFD, "-3", "-1"},
-                                         FarOffCase{"PositiveGives0003", "3", 0x0003, "3", "0"}),
-                         [](const auto& info) { return std::string(info.param.name); });
+                                         FarOffCase{"PositiveGives0003", "3", 0x0003, "3", "0"}), CaseName());
 
 TEST_F(CurveOffsetPage, NearOffUsesTheTypedOffsetAndPlotsFarOnLineZero)
 {
@@ -264,8 +265,7 @@ TEST_P(CurveOffsetHandWrite, TypedOffsetsPackedOrAlone)
 
 INSTANTIATE_TEST_SUITE_P(Words, CurveOffsetHandWrite,
                          testing::Values(HandWriteCase{"Packed", "7", "-2", true, 0xFE07},
-                                         HandWriteCase{"NearAloneSignExtends", "-3", "9", false, 0xFFFD}),
-                         [](const auto& info) { return std::string(info.param.name); });
+                                         HandWriteCase{"NearAloneSignExtends", "-3", "9", false, 0xFFFD}), CaseName());
 
 TEST_F(CurveOffsetPage, RefusedHandWriteAddsThePageMessage)
 {

@@ -23,6 +23,7 @@
 #include "jobs/TerminalSend.h"
 #include "pages/download/CodeDownload.h"
 #include "platform/MessagePump.h"
+#include "support/ReceiveCounter.h"
 #include "support/Utf8Locale.h"
 #include "toolkit/MessagePump.h"
 #include "unit/jobs/download/DownloadLine.h"
@@ -43,18 +44,6 @@ using enum CMorvenConsoleDlg::Tab;
 constexpr int kPortNumber = 7;
 constexpr int kWaitMs = 20000;
 const Bytes kGoodAnswer = {0xBF, 0x12, 0x34, 0x00};
-
-// Counts what the shared port delivered, so a test knows a block has been handed out.
-class ReceiveCounter : public ISerialPortObserver {
-public:
-    void OnOpen(CAsyncSerialPort*) override {}
-    void OnClose(CAsyncSerialPort*) override {}
-    void OnSend(CAsyncSerialPort*, const uint8_t*, size_t) override {}
-    void OnReceive(CAsyncSerialPort*, const uint8_t*, size_t length) override { m_bytes += length; }
-    void OnError(CAsyncSerialPort*, const std::string&) override {}
-
-    std::atomic<size_t> m_bytes{0};
-};
 
 class CodeDownloadPage : public testing::Test {
 protected:

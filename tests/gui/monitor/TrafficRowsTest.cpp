@@ -13,6 +13,7 @@
 #include "app/TrafficModel.h"
 #include "app/TrafficMonitorDlg.h"
 #include "decode/TrafficDecoder.h"
+#include "support/Hex.h"
 #include "support/TempFolder.h"
 
 namespace {
@@ -20,20 +21,6 @@ namespace {
 using Bytes = std::vector<uint8_t>;
 constexpr auto kSent = LineDirection::Sent;
 constexpr auto kReceived = LineDirection::Received;
-
-Bytes Hex(const char* text)
-{
-    Bytes out;
-    for (const char* p = text; *p;) {
-        char* end = nullptr;
-        const unsigned long v = std::strtoul(p, &end, 16);
-        if (end == p)
-            break;
-        out.push_back(static_cast<uint8_t>(v));
-        p = end;
-    }
-    return out;
-}
 
 // A session as the decoder cuts it, with stamps chosen here: every protocol, replies that
 // depend on the request before them, short and faulty frames, raw bytes, a boot download,

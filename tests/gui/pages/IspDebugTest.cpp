@@ -11,6 +11,8 @@
 #include "gui/ConsoleOnCamsim.h"
 #include "resources/Dialog137SensorRegistersIds.h"
 
+#include "support/CaseName.h"
+
 namespace {
 
 using gui_test::ConsoleOnCamsim;
@@ -64,8 +66,6 @@ struct WriteCase {
 };
 
 // Cases go by their names in test output.
-void PrintTo(const WriteCase& c, std::ostream* os) { *os << c.name; }
-
 class IspWrite : public IspDebugTest, public testing::WithParamInterface<WriteCase> {};
 
 TEST_P(IspWrite, SendsTheFrameOfTheChosenForm)
@@ -99,7 +99,7 @@ INSTANTIATE_TEST_SUITE_P(
         WriteCase{"Ov5642KeepsTheFormChosenBefore", {kRadioPo3100k, kRadioOv5642}, "2A", "7",
                   "isp [5A A5 00 06 00 00 32 2A 07 00 FF] write8"},
         WriteCase{"LowerCaseDigitsAndBlanksAroundThem", {}, " 30ab ", "c", "isp [5A A5 00 06 00 00 30 30 AB 0C FF]"}),
-    [](const auto& info) { return std::string(info.param.name); });
+    CaseName());
 
 // --- reads ------------------------------------------------------------------------------------
 
@@ -111,8 +111,6 @@ struct ReadCase {
     std::vector<std::string> frames;  // in the order sent
     const char* shown;
 };
-
-void PrintTo(const ReadCase& c, std::ostream* os) { *os << c.name; }
 
 class IspRead : public IspDebugTest, public testing::WithParamInterface<ReadCase> {};
 
@@ -159,7 +157,7 @@ INSTANTIATE_TEST_SUITE_P(
         ReadCase{"AddressesWrapPastFFFF", {}, "FFFF", "2",
                  {"5A A5 00 05 00 01 30 FF FF FF", "5A A5 00 05 00 01 30 00 00 FF"}, "FF  00  "},
         ReadCase{"Po3100kAddressFE", {kRadioPo3100k}, "FE", "1", {"5A A5 00 05 00 01 32 FE 00 FF"}, "01  "}),
-    [](const auto& info) { return std::string(info.param.name); });
+    CaseName());
 
 TEST_F(IspDebugTest, AWrittenRegisterReadsBackInBothForms)
 {
@@ -218,8 +216,6 @@ struct RefusedCase {
     std::string message;
 };
 
-void PrintTo(const RefusedCase& c, std::ostream* os) { *os << c.name; }
-
 class IspRefused : public IspDebugTest, public testing::WithParamInterface<RefusedCase> {};
 
 TEST_P(IspRefused, NamesTheFieldAndSendsNothing)
@@ -254,8 +250,7 @@ INSTANTIATE_TEST_SUITE_P(
         RefusedCase{"EmptyReadCount", kReadButton, "", "", "3010", "", "请输入读取长度！\n"},
         RefusedCase{"NegativeReadCount", kReadButton, "", "", "3010", "-1", std::string("读取长度") + kHexOnly},
         RefusedCase{"AddressWiderThan32Bits", kReadButton, "", "", "100000000", "1",
-                    std::string("寄存器地址") + kHexOnly}),
-    [](const auto& info) { return std::string(info.param.name); });
+                    std::string("寄存器地址") + kHexOnly}), CaseName());
 
 TEST_F(IspDebugTest, AnAddressTypedWithItsOwnPrefixIsRefused)
 {

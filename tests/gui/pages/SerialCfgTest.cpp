@@ -10,6 +10,8 @@
 #include "gui/ConsoleOnCamsim.h"
 #include "resources/Dialog129CameraParamsIds.h"
 
+#include "support/CaseName.h"
+
 namespace {
 
 using gui_test::ConsoleOnCamsim;
@@ -37,8 +39,6 @@ struct DisplayCase {
 };
 
 // Cases go by their names in test output.
-void PrintTo(const DisplayCase& c, std::ostream* os) { *os << c.name; }
-
 class SerialCfgTest : public ConsoleOnCamsim {};
 
 class SerialCfgDisplay : public ConsoleOnCamsim, public testing::WithParamInterface<DisplayCase> {};
@@ -86,8 +86,7 @@ INSTANTIATE_TEST_SUITE_P(
                     "手动对焦模式"},
         DisplayCase{"OffsetMinus128FrameCode1", "25 80 00 01 00 00 80 01 00 00 00 00 00",
                     {"9600", "无校验", "15帧", "无效", "偏大", "白天"}, {"9600", "0", "1", "0", "-128", "1"}, "0",
-                    "自动对焦模式"}),
-    [](const auto& info) { return std::string(info.param.name); });
+                    "自动对焦模式"}), CaseName());
 
 TEST_F(SerialCfgTest, ParameterPageStartsWithFilledListsAndEmptyNumbers)
 {

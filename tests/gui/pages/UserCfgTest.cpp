@@ -4,7 +4,6 @@
 #include <gtest/gtest.h>
 
 #include <array>
-#include <cstdio>
 #include <optional>
 #include <ostream>
 #include <string>
@@ -14,6 +13,9 @@
 
 #include "gui/ConsoleOnCamsim.h"
 #include "resources/Dialog144UserDataIds.h"
+
+#include "support/CaseName.h"
+#include "support/Hex.h"
 
 namespace {
 
@@ -68,24 +70,13 @@ std::optional<std::string> IniValue(const std::string& text, const std::string& 
     return std::nullopt;
 }
 
-std::string Hex(const std::vector<int>& bytes)
-{
-    std::string text;
-    for (int b : bytes) {
-        char digits[4];
-        std::snprintf(digits, sizeof digits, "%02X", b & 0xFF);
-        text += (text.empty() ? "" : " ") + std::string(digits);
-    }
-    return text;
-}
-
 // camsim's log line for a user data write carrying `block`, the whole 23-byte frame in brackets.
 std::string WriteLine(const std::vector<int>& block)
 {
     std::vector<int> frame = {0x5A, 0xA5, 0x00, 0x12, 0x08, 0x0D};
     frame.insert(frame.end(), block.begin(), block.end());
     frame.push_back(0xFF);
-    return "framed [" + Hex(frame) + "] write-user-config " + Hex(block) + "\n";
+    return "framed [" + HexText(frame) + "] write-user-config " + HexText(block) + "\n";
 }
 
 // Identity of the file's last replacement: a write replaces it, so both change with any write.
@@ -185,8 +176,6 @@ struct DefaultsCase {
 };
 
 // Cases go by their names in test output.
-void PrintTo(const DefaultsCase& c, std::ostream* os) { *os << c.name; }
-
 const BoxTexts kDefaultSetShown = {
     {kBaudEdit, "9600"},         {kParityEdit, "0"},       {kFrameRateEdit, "2"},    {kAddressEdit, "1"},
     {kModeEdit, "14"},           {kDayNightEdit, "1"},     {kBrightnessEdit, "2"},   {kReservedEdit, "0"},
@@ -272,8 +261,7 @@ INSTANTIATE_TEST_SUITE_P(
                      UserSection("曲线偏移量=0\nEV值=6\n"),
                      With(kSectionShown, {{kFirstOffsetEdit, "0"}, {kSecondOffsetEdit, "0"}, {kBrightnessEdit, "2"}}),
                      {false, true, false, true},
-                     {{"EV值", "2"}}}),
-    [](const auto& info) { return std::string(info.param.name); });
+                     {{"EV值", "2"}}}), CaseName());
 
 TEST_F(UserCfgTest, UpdateAfterDefaultsSendsTheFlagsOfTheCheckBoxesAlone)
 {
@@ -306,8 +294,6 @@ struct BaudCase {
     int high, low;  // block bytes 0 and 1 written
 };
 
-void PrintTo(const BaudCase& c, std::ostream* os) { *os << c.name; }
-
 class UpdateBaud : public UserCfgTest, public testing::WithParamInterface<BaudCase> {};
 
 TEST_P(UpdateBaud, OnlyARateUpTo57600ReplacesTheField)
@@ -336,8 +322,7 @@ INSTANTIATE_TEST_SUITE_P(Boxes, UpdateBaud,
                                          BaudCase{"Rate57600IsTaken", "57600", "57600", 0xE1, 0x00},
                                          BaudCase{"Rate2400IsTaken", "2400", "2400", 0x09, 0x60},
                                          BaudCase{"Rate57601KeepsTheField", "57601", "19200", 0x4B, 0x00},
-                                         BaudCase{"Rate65535KeepsTheField", "65535", "19200", 0x4B, 0x00}),
-                         [](const auto& info) { return std::string(info.param.name); });
+                                         BaudCase{"Rate65535KeepsTheField", "65535", "19200", 0x4B, 0x00}), CaseName());
 
 TEST_F(UserCfgTest, UpdateWritesTheTypedBlockAndTheCameraKeepsIt)
 {

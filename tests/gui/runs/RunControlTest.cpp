@@ -32,6 +32,8 @@
 #include "resources/ResourceIds.h"
 #include "widgets/Line.h"
 
+#include "support/CaseName.h"
+
 namespace {
 
 using gui_test::Count;
@@ -149,8 +151,7 @@ INSTANTIATE_TEST_SUITE_P(
     testing::Values(CloseCase{"CloseBox", [](CMorvenConsoleDlg& console) { console.close(); }},
                     CloseCase{"EndButton", [](CMorvenConsoleDlg& console) { gui_test::Click(console, resources::console::kEndButton); }},
                     CloseCase{"Sigterm", [](CMorvenConsoleDlg&) { ::raise(SIGTERM); }},
-                    CloseCase{"Sigint", [](CMorvenConsoleDlg&) { ::raise(SIGINT); }}),
-    [](const auto& info) { return std::string(info.param.name); });
+                    CloseCase{"Sigint", [](CMorvenConsoleDlg&) { ::raise(SIGINT); }}), CaseName());
 
 // A point the camera takes 55 s over: the stop ends the wait at once, not when the camera
 // answers, and the port is free again (another opener can lock it).
@@ -343,8 +344,7 @@ INSTANTIATE_TEST_SUITE_P(
                                      QKeyEvent event(type, Qt::Key_PageUp, Qt::NoModifier);
                                      QApplication::sendEvent(focus, &event);
                                  }
-                             }}),
-    [](const auto& info) { return std::string(info.param.name); });
+                             }}), CaseName());
 
 TEST_F(RunControl, TabsEditsAndCheckBoxesStayUsableDuringARun)
 {
@@ -568,6 +568,6 @@ INSTANTIATE_TEST_SUITE_P(Runs, UnplugDuringRun,
                          testing::Values(UnplugCase{"CurveCalibration", LongRun::Curve, "曲线校准", "串口已断开，操作已中止"},
                                          UnplugCase{"CurveOffset", LongRun::Offset, "偏移量校准", ""},
                                          UnplugCase{"CodeDownload", LongRun::Download, "代码下载", "串口已断开，操作已中止"}),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         CaseName());
 
 }  // namespace

@@ -12,6 +12,8 @@
 #include "resources/Dialog137SensorRegistersIds.h"
 #include "resources/Dialog144UserDataIds.h"
 
+#include "support/CaseName.h"
+
 namespace {
 
 namespace control = resources::camera_control;
@@ -29,8 +31,6 @@ struct RefusalCase {
     int button;
     const char* message;
 };
-
-void PrintTo(const RefusalCase& c, std::ostream* os) { *os << c.name; }
 
 class ValueRefusal : public gui_test::ConsoleOnCamsim, public testing::WithParamInterface<RefusalCase> {};
 
@@ -88,7 +88,6 @@ const RefusalCase kCases[] = {
      "HEX 发送内容中的“0X”不是十六进制数：每个字节写一到两位十六进制数字，以空格分隔（如 5A A5）！"},
 };
 
-INSTANTIATE_TEST_SUITE_P(Fields, ValueRefusal, testing::ValuesIn(kCases),
-                         [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Fields, ValueRefusal, testing::ValuesIn(kCases), CaseName());
 
 }  // namespace

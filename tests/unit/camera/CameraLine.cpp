@@ -52,10 +52,10 @@ void CameraLine::Script(std::vector<Exchange> exchanges) { m_script = std::move(
 
 void CameraLine::SendNow(const Bytes& bytes)
 {
-    const size_t target = m_tap.m_received + bytes.size();
+    const size_t target = m_tap.m_bytes + bytes.size();
     m_pty.Send(bytes);
     const auto limit = std::chrono::steady_clock::now() + kDeliveryLimit;
-    while (m_tap.m_received < target && std::chrono::steady_clock::now() < limit)
+    while (m_tap.m_bytes < target && std::chrono::steady_clock::now() < limit)
         std::this_thread::sleep_for(std::chrono::milliseconds(2));
 }
 

@@ -2,7 +2,6 @@
 // acts from inside the installed message pump, so replies arrive while a wait pumps.
 #pragma once
 
-#include <atomic>
 #include <cstdint>
 #include <functional>
 #include <mutex>
@@ -14,6 +13,7 @@
 #include "platform/Prompt.h"
 #include "serial/AsyncSerialPort.h"
 #include "support/PtyPair.h"
+#include "support/ReceiveCounter.h"
 
 using Bytes = std::vector<uint8_t>;
 
@@ -48,17 +48,11 @@ public:
 };
 
 // Sees what the port delivers and what it wrote, beside the handle under test.
-class PortTap : public ISerialPortObserver {
+class PortTap : public ReceiveCounter {
 public:
-    void OnOpen(CAsyncSerialPort*) override {}
-    void OnClose(CAsyncSerialPort*) override {}
     void OnSend(CAsyncSerialPort*, const uint8_t*, size_t length) override;
-    void OnReceive(CAsyncSerialPort*, const uint8_t*, size_t length) override { m_received += length; }
-    void OnError(CAsyncSerialPort*, const std::string&) override {}
 
     std::vector<size_t> WriteLengths();
-
-    std::atomic<size_t> m_received{0};
 
 private:
     std::mutex m_mutex;

@@ -5,6 +5,8 @@
 
 #include "CameraLine.h"
 
+#include "support/CaseName.h"
+
 namespace {
 
 using Command = std::function<void(CMorvenMsgHandle&)>;
@@ -15,8 +17,6 @@ struct EncodingCase {
     Command run;
     Bytes wire;
 };
-
-void PrintTo(const EncodingCase& c, std::ostream* os) { *os << c.name; }
 
 Bytes Pelco(uint8_t address, uint8_t c1, uint8_t c2, uint8_t d1, uint8_t d2, uint8_t sum)
 {
@@ -93,8 +93,6 @@ const EncodingCase kEncodingCases[] = {
     {"ViscaResetSendsNothing", 1, [](auto& h) { h.ResetOrFreezeImage(Visca, 1); }, {}},
 };
 
-}  // namespace
-
 class ControlEncoding : public testing::TestWithParam<EncodingCase> {};
 
 TEST_P(ControlEncoding, WritesExactBytes)
@@ -107,8 +105,7 @@ TEST_P(ControlEncoding, WritesExactBytes)
     EXPECT_EQ(line.m_handle.m_cameraAddress, c.address);
 }
 
-INSTANTIATE_TEST_SUITE_P(Cases, ControlEncoding, testing::ValuesIn(kEncodingCases),
-                         [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Cases, ControlEncoding, testing::ValuesIn(kEncodingCases), CaseName());
 
 TEST(PelcoChecksumTest, SumsAddressToData2Modulo256)
 {
@@ -153,8 +150,6 @@ struct TwoStepCase {
     std::string second;
 };
 
-void PrintTo(const TwoStepCase& c, std::ostream* os) { *os << c.name; }
-
 const TwoStepCase kTwoStepCases[] = {
     {"Day", [](auto& h) { h.SetDayMode(Hitachi); }, ":WFCC800", ":WFFE6C0"},
     {"Night", [](auto& h) { h.SetNightMode(Hitachi); }, ":WFCC800", ":WFFE680"},
@@ -174,8 +169,7 @@ TEST_P(HitachiTwoStep, SecondStringOnlyAfterTheWait)
     EXPECT_EQ(line.Wire(), Ascii(c.first + c.second));
 }
 
-INSTANTIATE_TEST_SUITE_P(Cases, HitachiTwoStep, testing::ValuesIn(kTwoStepCases),
-                         [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Cases, HitachiTwoStep, testing::ValuesIn(kTwoStepCases), CaseName());
 
 struct DayNightCase {
     const char* name;
@@ -184,8 +178,6 @@ struct DayNightCase {
     Bytes wire;
     int state;
 };
-
-void PrintTo(const DayNightCase& c, std::ostream* os) { *os << c.name; }
 
 const Bytes kDayNightQuery = Ascii(":RFFE700");
 
@@ -215,8 +207,7 @@ TEST_P(DayNightState, ReadsTheEcho)
     EXPECT_TRUE(line.m_prompter.m_messages.empty());
 }
 
-INSTANTIATE_TEST_SUITE_P(Cases, DayNightState, testing::ValuesIn(kDayNightCases),
-                         [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Cases, DayNightState, testing::ValuesIn(kDayNightCases), CaseName());
 
 TEST(DayNightStateTimeline, NoReplyPollsFiveHundredTimes)
 {
@@ -234,8 +225,6 @@ struct ReadinessCase {
     Command run;
     bool checksPort;
 };
-
-void PrintTo(const ReadinessCase& c, std::ostream* os) { *os << c.name; }
 
 const ReadinessCase kReadinessCases[] = {
     {"ZoomTele", [](auto& h) { h.ZoomTele(PelcoD); }, true},
@@ -269,5 +258,6 @@ TEST_P(PortReadiness, UnusablePortStopsOnlyCheckedCommands)
     EXPECT_TRUE(line.m_prompter.m_messages.empty());
 }
 
-INSTANTIATE_TEST_SUITE_P(Cases, PortReadiness, testing::ValuesIn(kReadinessCases),
-                         [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Cases, PortReadiness, testing::ValuesIn(kReadinessCases), CaseName());
+
+}  // namespace

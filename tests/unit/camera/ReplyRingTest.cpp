@@ -8,6 +8,8 @@
 #include "camera/ReplyRing.h"
 #include "platform/MessagePump.h"
 
+#include "support/CaseName.h"
+
 namespace {
 
 using Bytes = std::vector<uint8_t>;
@@ -42,8 +44,6 @@ struct RingCase {
     bool syncSearch;
     Bytes copied;
 };
-
-void PrintTo(const RingCase& c, std::ostream* os) { *os << c.name; }
 
 Bytes First(const Bytes& b, size_t n) { return Bytes(b.begin(), b.begin() + static_cast<std::ptrdiff_t>(n)); }
 
@@ -114,8 +114,7 @@ TEST_P(ReplyRing, SearchesAndCopiesOut)
     EXPECT_EQ(ring.FindFrameHeader(0x5A, 0xA5), 0);
 }
 
-INSTANTIATE_TEST_SUITE_P(Cases, ReplyRing, testing::ValuesIn(kRingCases),
-                         [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Cases, ReplyRing, testing::ValuesIn(kRingCases), CaseName());
 
 // The handle's own ring operations: the boot loader's sync byte 0xBF and the framed header.
 TEST(HandleRing, NamedOperationsWorkOnTheHandlesRing)

@@ -6,6 +6,8 @@
 #include "CameraLine.h"
 #include "serial/RuntimeException.h"
 
+#include "support/CaseName.h"
+
 namespace {
 
 struct WriteCase {
@@ -13,8 +15,6 @@ struct WriteCase {
     std::function<void(CMorvenMsgHandle&)> run;
     Bytes frame;
 };
-
-void PrintTo(const WriteCase& c, std::ostream* os) { *os << c.name; }
 
 const WriteCase kWriteCases[] = {
     {"Form16Address3008Value80", [](auto& h) { h.IspWrite16(0x3008, 0x80); },
@@ -38,8 +38,7 @@ TEST_P(RegisterWrite, FrameThenFiftyMilliseconds)
     EXPECT_EQ(line.m_pumpCalls, std::vector<unsigned>{50});
 }
 
-INSTANTIATE_TEST_SUITE_P(Cases, RegisterWrite, testing::ValuesIn(kWriteCases),
-                         [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Cases, RegisterWrite, testing::ValuesIn(kWriteCases), CaseName());
 
 struct ReadCase {
     const char* name;
@@ -50,8 +49,6 @@ struct ReadCase {
     int result;
     int value;
 };
-
-void PrintTo(const ReadCase& c, std::ostream* os) { *os << c.name; }
 
 const Bytes kRead3010 = {0x5A, 0xA5, 0x00, 0x05, 0x00, 0x01, 0x30, 0x30, 0x10, 0xFF};
 const Bytes kRead1F = {0x5A, 0xA5, 0x00, 0x05, 0x00, 0x01, 0x32, 0x1F, 0x00, 0xFF};
@@ -81,8 +78,7 @@ TEST_P(RegisterRead, TakesTheFirstByteAfterTheRequest)
     EXPECT_TRUE(line.m_prompter.m_messages.empty());
 }
 
-INSTANTIATE_TEST_SUITE_P(Cases, RegisterRead, testing::ValuesIn(kReadCases),
-                         [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Cases, RegisterRead, testing::ValuesIn(kReadCases), CaseName());
 
 TEST(RegisterReadTimeline, SilentSensorPollsFiveHundredTimes)
 {

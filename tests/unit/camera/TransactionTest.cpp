@@ -84,8 +84,6 @@ struct TransactionCase {
     std::vector<std::string> messages;
 };
 
-void PrintTo(const TransactionCase& c, std::ostream* os) { *os << c.name; }
-
 Operation ReadParams()
 {
     return [](CMorvenMsgHandle& h, std::string& d) {
@@ -299,8 +297,7 @@ TEST_P(Transaction, AgainstScriptedCamera)
     EXPECT_EQ(line.m_prompter.m_messages, c.messages);
 }
 
-INSTANTIATE_TEST_SUITE_P(Cases, Transaction, testing::ValuesIn(kTransactionCases),
-                         [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Cases, Transaction, testing::ValuesIn(kTransactionCases), CaseName());
 
 TEST(TransactionLine, SilentCameraGivesUpAfterFiveHundredPolls)
 {
@@ -424,8 +421,7 @@ const LineLossCase kLineLossCases[] = {
     {"PortClosedInsideTheWait", false, true},
 };
 
-INSTANTIATE_TEST_SUITE_P(Cases, LineLoss, testing::ValuesIn(kLineLossCases),
-                         [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Cases, LineLoss, testing::ValuesIn(kLineLossCases), CaseName());
 
 // A stop asked inside the wait ends it as a lost line does: at once and without a message.
 TEST(TransactionLine, StopRequestEndsTheWaitAtOnce)

@@ -1,6 +1,5 @@
 #include <gtest/gtest.h>
 
-#include <cstdio>
 #include <random>
 #include <string>
 #include <vector>
@@ -8,25 +7,13 @@
 #include "decode/TrafficDecoder.h"
 #include "decode/TrafficFormat.h"
 #include "support/CaseName.h"
+#include "support/Hex.h"
 
 namespace {
 
 using Bytes = std::vector<uint8_t>;
 constexpr auto kSent = LineDirection::Sent;
 constexpr auto kReceived = LineDirection::Received;
-
-Bytes Hex(const std::string& text)
-{
-    Bytes out;
-    unsigned v = 0;
-    int n = 0;
-    for (size_t i = 0; i < text.size(); i += size_t(n)) {
-        if (std::sscanf(text.c_str() + i, " %2x%n", &v, &n) != 1)
-            break;
-        out.push_back(uint8_t(v));
-    }
-    return out;
-}
 
 Bytes Ascii(const std::string& text) { return Bytes(text.begin(), text.end()); }
 
@@ -198,8 +185,7 @@ TEST_P(FrameKinds, OneRowNamedWithItsFields)
     EXPECT_EQ(f.direction, c.direction);
 }
 
-INSTANTIATE_TEST_SUITE_P(Decoder, FrameKinds, testing::ValuesIn(kKinds),
-                         [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Decoder, FrameKinds, testing::ValuesIn(kKinds), CaseName());
 
 // Every split of a reply over two reads gives the one frame, stamped with its first byte.
 TEST(Decoder, FrameSplitOverTwoReadsAtEveryPoint)
@@ -275,8 +261,7 @@ TEST_P(Faults, FlaggedAndStillDecoded)
     EXPECT_EQ(rows[0].bytes, c.bytes);
 }
 
-INSTANTIATE_TEST_SUITE_P(Decoder, Faults, testing::ValuesIn(kFaults),
-                         [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Decoder, Faults, testing::ValuesIn(kFaults), CaseName());
 
 TEST(Decoder, WrongLenReplyDoesNotSwallowTheNextFrame)
 {

@@ -8,6 +8,8 @@
 #include "jobs/CurveCalibrationJob.h"
 #include "platform/MessagePump.h"
 
+#include "support/CaseName.h"
+
 namespace {
 
 constexpr uint8_t kCalibrate = 0x00;
@@ -74,8 +76,7 @@ INSTANTIATE_TEST_SUITE_P(Ranges, CurveRunPoints,
                                          PointsCase{"StepFiftyReachesMinimum", 0, 100, 50, {100, 50, 0}},
                                          PointsCase{"MaximumEqualsMinimumOnePoint", 500, 500, 7, {500}},
                                          PointsCase{"MaximumJustBelowMinimumNoPoint", 100, 95, 10, {}},
-                                         PointsCase{"NegativePositions", -40, -10, 15, {-10, -25, -40}}),
-                         [](const auto& info) { return std::string(info.param.name); });
+                                         PointsCase{"NegativePositions", -40, -10, 15, {-10, -25, -40}}), CaseName());
 
 TEST(CurveRun, LensSettlesAtTheCurveOfTheMaximumFirst)
 {
@@ -219,8 +220,7 @@ INSTANTIATE_TEST_SUITE_P(
     testing::Values(EarlyFailureCase{"CurveNotRead", kCurve, 0x18, CCurveCalibrationJob::Outcome::CurveReadFailed,
                                      "读取Focus曲线失败!"},
                     EarlyFailureCase{"LensNotMoved", kMotor, 0x03, CCurveCalibrationJob::Outcome::MotorFailed,
-                                     "设置马达失败!"}),
-    [](const auto& info) { return std::string(info.param.name); });
+                                     "设置马达失败!"}), CaseName());
 
 struct RefusalCase {
     const char* name;
@@ -263,7 +263,6 @@ INSTANTIATE_TEST_SUITE_P(
                     RefusalCase{"CountOneAboveTheArray", 0, 1536, 1, CCurveCalibrationJob::kTooManyPointsText},
                     RefusalCase{"CountFillsTheArray", 0, 1535, 1, nullptr},
                     RefusalCase{"WholeSixteenBitRange", -32768, 32767, 1, CCurveCalibrationJob::kTooManyPointsText},
-                    RefusalCase{"HugeStepDoesNotOverflow", -32768, 32767, INT_MAX, nullptr}),
-    [](const auto& info) { return std::string(info.param.name); });
+                    RefusalCase{"HugeStepDoesNotOverflow", -32768, 32767, INT_MAX, nullptr}), CaseName());
 
 }  // namespace

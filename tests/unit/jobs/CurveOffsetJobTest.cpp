@@ -43,8 +43,7 @@ INSTANTIATE_TEST_SUITE_P(Measures, BestOffsetRule,
                                          BestCase{"AllNegativeTakesTheHighest", 5, {-7, -1, -300}, 6},
                                          BestCase{"PeakAtUpperEnd", -2, {1, 2, 3, 4, 5}, 2},
                                          BestCase{"NegativeBeforePositive", -3, {-9, -8, 1, -2}, -1},
-                                         BestCase{"NoMeasureGivesLowerEnd", -4, {}, -4}),
-                         [](const auto& info) { return std::string(info.param.name); });
+                                         BestCase{"NoMeasureGivesLowerEnd", -4, {}, -4}), CaseName());
 
 struct WordCase {
     const char* name;
@@ -74,7 +73,7 @@ INSTANTIATE_TEST_SUITE_P(Offsets, OffsetWordRule,
                                          WordCase{"TypedNearNegativeFar", 7, -2, true, 0xFE07, 7, -2},
                                          WordCase{"FarOffIgnoresTypedFar", 4, 9, false, 0x0004, 4, 0},
                                          WordCase{"ResiduesNotRemainders", -128, -1, true, 0xFF80, -128, -1}),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         CaseName());
 
 struct WindowCase {
     const char* name;
@@ -108,8 +107,7 @@ INSTANTIATE_TEST_SUITE_P(
                     WindowCase{"JustOutside", "-101", "101", -20, 20, "-20", "20", false},
                     WindowCase{"TypedTextKeptWhenAccepted", "5abc", "x", 5, 0, "5abc", "x", true},
                     WindowCase{"LowerAboveUpperRefused", "50", "-50", 50, -50, "50", "-50", true},
-                    WindowCase{"OneStepWindow", "7", "7", 7, 7, "7", "7", false}),
-    [](const auto& info) { return std::string(info.param.name); });
+                    WindowCase{"OneStepWindow", "7", "7", 7, 7, "7", "7", false}), CaseName());
 
 TEST(OffsetProgress, TenPerMeasureForEachEnabledEnd)
 {
@@ -258,8 +256,7 @@ TEST_P(OffsetRunFarOff, NearOffsetAloneAsSixteenBits)
 
 INSTANTIATE_TEST_SUITE_P(Signs, OffsetRunFarOff,
                          testing::Values(FarOffCase{"NegativeGivesFFFD", -3, 0xFFFD},
-                                         FarOffCase{"PositiveGives0003", 3, 0x0003}),
-                         [](const auto& info) { return std::string(info.param.name); });
+                                         FarOffCase{"PositiveGives0003", 3, 0x0003}), CaseName());
 
 TEST_F(OffsetRun, NearOffUsesTheTypedOffsetAndFarGoesOnLineZero)
 {
@@ -301,8 +298,7 @@ INSTANTIATE_TEST_SUITE_P(Measures, OffsetRunSweep,
                          testing::Values(SweepCase{"AllNegative", -1000, 3, -2}, SweepCase{"AllPositive", 5000, 3, -2},
                                          SweepCase{"NegativeUpToZero", -600, -1, 1},
                                          SweepCase{"PeaksAtTheWindowEnds", 5000, 3, -3},
-                                         SweepCase{"NegativePeaksAtTheWindowEnds", -1000, -3, 3}),
-                         [](const auto& info) { return std::string(info.param.name); });
+                                         SweepCase{"NegativePeaksAtTheWindowEnds", -1000, -3, 3}), CaseName());
 
 // With the near end off and nothing usable typed, the near offset is the one the camera holds,
 // never an invented 0.
@@ -378,8 +374,7 @@ INSTANTIATE_TEST_SUITE_P(
                     LimitsCase{"FarSweepPastTheLowerLimit", 300, 2, true, std::nullopt, Outcome::OutsideLimits, 1, false},
                     LimitsCase{"WindowEndsOnTheLimits", 3, 3, true, std::nullopt, Outcome::Done, 2, true},
                     LimitsCase{"TypedNearOffsetPastTheLimitIsWrittenNotDrivenTo", 100, 300, false, 120, Outcome::Done,
-                               1, false}),
-    [](const auto& info) { return std::string(info.param.name); });
+                               1, false}), CaseName());
 
 TEST_F(OffsetRun, OutOfRangeWindowIsCorrectedAndStored)
 {
@@ -464,8 +459,7 @@ INSTANTIATE_TEST_SUITE_P(
                     FailureCase{"NearCurveNotRead", kCurve, kNearZoom, 0, Outcome::CurveReadFailed, false},
                     FailureCase{"NearMeasureLost", kMeasure, 0, 4, Outcome::MeasureFailed, true},
                     FailureCase{"FarCurveNotRead", kCurve, kFarZoom, 0, Outcome::CurveReadFailed, true},
-                    FailureCase{"FarMeasureLost", kMeasure, 0, 9, Outcome::MeasureFailed, true}),
-    [](const auto& info) { return std::string(info.param.name); });
+                    FailureCase{"FarMeasureLost", kMeasure, 0, 9, Outcome::MeasureFailed, true}), CaseName());
 
 struct ShortCurveCase {
     const char* name;
@@ -499,8 +493,7 @@ INSTANTIATE_TEST_SUITE_P(
     testing::Values(ShortCurveCase{"EmptyNearCurve", 0, 16, Outcome::CurveReadFailed, false},
                     ShortCurveCase{"NearCurveWithoutItsFifthValue", 4, 16, Outcome::CurveReadFailed, false},
                     ShortCurveCase{"EmptyFarCurve", 16, 0, Outcome::CurveReadFailed, true},
-                    ShortCurveCase{"FiveNearValuesAndOneFarValueAreEnough", 5, 1, Outcome::Done, true}),
-    [](const auto& info) { return std::string(info.param.name); });
+                    ShortCurveCase{"FiveNearValuesAndOneFarValueAreEnough", 5, 1, Outcome::Done, true}), CaseName());
 
 struct StopCase {
     const char* name;
@@ -533,8 +526,7 @@ TEST_P(OffsetRunStop, EndsAtTheNextMeasureWithoutWordMoveOrWrite)
 INSTANTIATE_TEST_SUITE_P(Moments, OffsetRunStop,
                          testing::Values(StopCase{"BeforeTheFirstMeasure", 0, 0}, StopCase{"InTheNearSweep", 3, 0},
                                          StopCase{"BetweenTheSweeps", 7, 1}, StopCase{"InTheFarSweep", 10, 1},
-                                         StopCase{"AfterTheLastMeasure", 14, 2}),
-                         [](const auto& info) { return std::string(info.param.name); });
+                                         StopCase{"AfterTheLastMeasure", 14, 2}), CaseName());
 
 TEST_F(OffsetRun, NearSweepPlotStaysWhenTheFarSweepFails)
 {

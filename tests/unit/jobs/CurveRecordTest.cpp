@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "jobs/CurveRecord.h"
+#include "support/CaseName.h"
 #include "support/TempFolder.h"
 
 namespace {
@@ -120,8 +121,7 @@ INSTANTIATE_TEST_SUITE_P(Counts, CurveRecordLayout,
                                          LayoutCase{"OneValueOneRow", 1, {1}},
                                          LayoutCase{"TenNoEmptySecondRow", 10, {10}},
                                          LayoutCase{"ElevenSpillsOne", 11, {10, 1}},
-                                         LayoutCase{"TwentyThreeTenTenThree", 23, {10, 10, 3}}),
-                         [](const auto& info) { return std::string(info.param.name); });
+                                         LayoutCase{"TwentyThreeTenTenThree", 23, {10, 10, 3}}), CaseName());
 
 TEST(CurveRecordText, WideValuesAreNotCut)
 {
@@ -151,8 +151,7 @@ INSTANTIATE_TEST_SUITE_P(
                     EncodeCase{"BeyondBmpAsSurrogatePair", "\xF0\x9F\x98\x80", {"\x3D\xD8\x00\xDE", 4}},
                     EncodeCase{"TruncatedSequence", "\xE6\x9C", "\xFD\xFF\xFD\xFF"},
                     EncodeCase{"OverlongSlash", "\xC0\xAF", "\xFD\xFF\xFD\xFF"},
-                    EncodeCase{"EncodedSurrogate", "\xED\xA0\x80", "\xFD\xFF\xFD\xFF\xFD\xFF"}),
-    [](const auto& info) { return std::string(info.param.name); });
+                    EncodeCase{"EncodedSurrogate", "\xED\xA0\x80", "\xFD\xFF\xFD\xFF\xFD\xFF"}), CaseName());
 
 TEST(CurveRecordBytes, LineFeedsOnlyAndFullWidthColons)
 {
@@ -192,8 +191,7 @@ INSTANTIATE_TEST_SUITE_P(
                     ExtensionCase{"DotInFolderOnly", "/data/run.2/result", "/data/run.2/result.txt"},
                     ExtensionCase{"LeadingDotIsNoExtension", "/data/.result", "/data/.result.txt"},
                     ExtensionCase{"TrailingDotIsNoExtension", "/data/result.", "/data/result..txt"},
-                    ExtensionCase{"RelativeBareName", "result", "result.txt"}),
-    [](const auto& info) { return std::string(info.param.name); });
+                    ExtensionCase{"RelativeBareName", "result", "result.txt"}), CaseName());
 
 class CurveRecordFile : public testing::Test {
 protected:

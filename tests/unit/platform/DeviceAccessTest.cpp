@@ -42,6 +42,6 @@ TEST_P(DeviceAccessTest, NamesDeviceGroupAndWhatHelps)
 INSTANTIATE_TEST_SUITE_P(Modes, DeviceAccessTest,
                          testing::Values(AccessCase{"group_may_read_and_write", 0660, true},
                                          AccessCase{"group_may_only_read", 0640, false},
-                                         AccessCase{"owner_only", 0600, false}));
+                                         AccessCase{"owner_only", 0600, false}), CaseName());
 
 }  // namespace

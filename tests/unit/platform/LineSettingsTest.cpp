@@ -29,7 +29,6 @@ INSTANTIATE_TEST_SUITE_P(
                     FrameCase{"SpaceParity", {.parity = ParitySpace}, "8S1"},
                     FrameCase{"CodesOutOfRange",
                               {.parity = static_cast<SerialParity>(9), .stopBits = static_cast<SerialStopBits>(3)},
-                              "8??"}),
-    [](const auto& info) { return std::string(info.param.name); });
+                              "8??"}), CaseName());
 
 }  // namespace

@@ -87,8 +87,7 @@ const StreamCase kUtf8Cases[] = {
     {"InvalidAmidLongAscii", {"abcdefghijklmnop\xFFqrstuvwxyz\xE4\xB8\xAD"}, "abcdefghijklmnop" + kFffd + "qrstuvwxyz中"},
 };
 
-INSTANTIATE_TEST_SUITE_P(LocaleTextConverter, Utf8Stream, testing::ValuesIn(kUtf8Cases),
-                         [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(LocaleTextConverter, Utf8Stream, testing::ValuesIn(kUtf8Cases), CaseName());
 
 // However a noisy line's bytes fall into blocks, the text is the same, and it is UTF-8.
 TEST_F(LocaleTextConverterTest, Utf8SplitAnywhereGivesTheSameValidText)
@@ -128,8 +127,7 @@ const StreamCase kGb18030Cases[] = {
     {"CutOffAtTheEndOfTheStream", {"x\xD6"}, "x" + kFffd},
 };
 
-INSTANTIATE_TEST_SUITE_P(LocaleTextConverter, Gb18030Stream, testing::ValuesIn(kGb18030Cases),
-                         [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(LocaleTextConverter, Gb18030Stream, testing::ValuesIn(kGb18030Cases), CaseName());
 
 TEST_F(LocaleTextConverterTest, Gb18030EncodesWhatItHoldsAndMarksWhatItLacks)
 {

@@ -11,6 +11,7 @@
 #include "platform/PortDirectory.h"
 #include "serial/RuntimeException.h"
 #include "serial/SerialPort.h"
+#include "support/CaseName.h"
 #include "support/PtyPair.h"
 #include "support/TempFolder.h"
 
@@ -214,7 +215,8 @@ TEST_P(UsbAdapterTest, EntryCarriesTheDescriptorStrings)
 INSTANTIATE_TEST_SUITE_P(Adapters, UsbAdapterTest,
                          testing::Values(UsbCase{"usb_serial_child_of_the_interface", "ttyUSB0", 2, "FT232R USB UART", "A50285BI"},
                                          UsbCase{"acm_on_the_interface", "ttyACM0", 1, "CDC Serial", "0001"},
-                                         UsbCase{"descriptor_without_a_serial", "ttyUSB1", 2, "USB-Serial Controller", nullptr}));
+                                         UsbCase{"descriptor_without_a_serial", "ttyUSB1", 2, "USB-Serial Controller", nullptr}),
+                         CaseName());
 
 TEST_F(PortDirectoryTest, LinkToAUsbAdapterNamesTheAdapter)
 {

@@ -7,6 +7,8 @@
 
 #include "platform/SystemError.h"
 
+#include "support/CaseName.h"
+
 namespace {
 
 bool HasChinese(const std::string& text)
@@ -35,8 +37,7 @@ TEST_P(PortErrorText, IsChineseNeverTheUntranslatedText)
 INSTANTIATE_TEST_SUITE_P(Codes, PortErrorText,
                          testing::Values(CodeCase{"Eio", EIO}, CodeCase{"Enxio", ENXIO}, CodeCase{"Enodev", ENODEV},
                                          CodeCase{"Ebusy", EBUSY}, CodeCase{"Eacces", EACCES},
-                                         CodeCase{"Eagain", EAGAIN}),
-                         [](const auto& info) { return std::string(info.param.name); });
+                                         CodeCase{"Eagain", EAGAIN}), CaseName());
 
 TEST(SystemErrorText, OtherCodesKeepTheLibrarysTextAndUnknownOnesHaveNone)
 {

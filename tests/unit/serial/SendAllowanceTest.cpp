@@ -29,8 +29,7 @@ const AllowanceCase kAllowanceCases[] = {
     {"ZeroBaudDoesNotDivideByZero", 0, 1, 24000},
 };
 
-INSTANTIATE_TEST_SUITE_P(SendAllowance, Allowance, testing::ValuesIn(kAllowanceCases),
-                         [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(SendAllowance, Allowance, testing::ValuesIn(kAllowanceCases), CaseName());
 
 // A line that keeps draining, however slowly, is never stuck; one that stops is, once the
 // allowance of what it still holds has passed since it last moved.

@@ -99,8 +99,7 @@ TEST_P(DcbSettings, WritesTheTableFieldsOnly)
     EXPECT_EQ(d.EvtChar, driver.EvtChar);
 }
 
-INSTANTIATE_TEST_SUITE_P(Codes, DcbSettings, testing::ValuesIn(kDcbCases),
-                         [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Codes, DcbSettings, testing::ValuesIn(kDcbCases), CaseName());
 
 TEST(DcbFlowControl, XonXoffCharactersAndLimitsOnlyForCodeFive)
 {

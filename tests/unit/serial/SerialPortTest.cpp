@@ -8,6 +8,7 @@
 #include "serial/RuntimeException.h"
 #include "serial/SerialPort.h"
 #include "LineCodes.h"
+#include "support/CaseName.h"
 #include "support/PtyPair.h"
 
 namespace {
@@ -93,8 +94,7 @@ TEST_P(LineSettingsTest, ComposesTheTermiosFields)
     EXPECT_EQ(f.ospeed, 9600u);
 }
 
-INSTANTIATE_TEST_SUITE_P(Codes, LineSettingsTest, testing::ValuesIn(kLineCases),
-                         [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Codes, LineSettingsTest, testing::ValuesIn(kLineCases), CaseName());
 
 TEST(LineSettings, XonXoffCharactersOnlyForCodeFive)
 {

@@ -40,8 +40,7 @@ const Utf8Case kUtf8Cases[] = {
     {"TruncatedAtEnd", "\xE7\xAB", false},
 };
 
-INSTANTIATE_TEST_SUITE_P(CodePage, Utf8Validity, testing::ValuesIn(kUtf8Cases),
-                         [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(CodePage, Utf8Validity, testing::ValuesIn(kUtf8Cases), CaseName());
 
 TEST(CodePage, Gb18030RoundTripIncludingFourByteForms)
 {

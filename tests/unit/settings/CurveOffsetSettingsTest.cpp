@@ -100,7 +100,6 @@ const CurveCase kCurveCases[] = {
     {"EmptyWriteFlashTurnsItOn", "是否写入Flash", "", WithOption(&CurveOffsetSettings::writeFlash), "是"},
 };
 
-INSTANTIATE_TEST_SUITE_P(CurveOffsetSettings, CurveLoad, testing::ValuesIn(kCurveCases),
-                         [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(CurveOffsetSettings, CurveLoad, testing::ValuesIn(kCurveCases), CaseName());
 
 }  // namespace

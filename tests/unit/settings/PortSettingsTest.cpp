@@ -1,6 +1,7 @@
 #include "settings/PortSettings.h"
 
 #include "support/CaseName.h"
+#include "support/IniSample.h"
 #include "SettingsTestSupport.h"
 #include "settings/SettingsFile.h"
 
@@ -11,35 +12,22 @@
 
 namespace {
 
-const char* const kFreshFile =
-    "[端口配置信息]\n"
-    "端口号=COM0\n"
-    "波特率=9600\n"
-    "校验位=无校验\n"
-    "数据位=8\n"
-    "停止位=1\n"
-    "[机芯曲线校准配置信息]\n"
-    "Focus最小值=-20\n"
-    "Focus最大值=20\n"
-    "是否写入Flash=是\n"
-    "近端校准模式=是\n"
-    "远端校准模式=否\n"
-    "[机芯用户参数]\n"
-    "波特率=9600\n"
-    "校验位=无校验\n"
-    "曲线序号=5\n"
-    "机芯帧率=30帧\n"
-    "地址码=1\n"
-    "机芯模式=720P30\n"
-    "曲线有效性=无效\n"
-    "曲线偏移量=0\n"
-    "手动对焦使能=否\n"
-    "手动白平衡使能=否\n"
-    "保留字=0\n"
-    "CVBS使能=否\n"
-    "HDMI使能=否\n"
-    "日夜模式=白天\n"
-    "EV值=2\n";
+// A fresh file's user section is the default set without the far focus key.
+const std::string kFreshFile =
+    std::string("[端口配置信息]\n"
+                "端口号=COM0\n"
+                "波特率=9600\n"
+                "校验位=无校验\n"
+                "数据位=8\n"
+                "停止位=1\n"
+                "[机芯曲线校准配置信息]\n"
+                "Focus最小值=-20\n"
+                "Focus最大值=20\n"
+                "是否写入Flash=是\n"
+                "近端校准模式=是\n"
+                "远端校准模式=否\n"
+                "[机芯用户参数]\n") +
+    IniLines(kDefaultUserLines, {{"远距离自动对焦模式使能", std::nullopt}});
 
 constexpr const char* kPort = "端口配置信息";
 
@@ -145,8 +133,7 @@ const LoadCase kLoadCases[] = {
     {"ThreeStopBits", "停止位", "3", With(kValidPort, &PortSettings::stopBits, StopBitsOne), "1"},
 };
 
-INSTANTIATE_TEST_SUITE_P(PortSettings, PortLoad, testing::ValuesIn(kLoadCases),
-                         [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(PortSettings, PortLoad, testing::ValuesIn(kLoadCases), CaseName());
 
 struct SaveCase {
     const char* name;
@@ -181,8 +168,7 @@ const SaveCase kSaveCases[] = {
     {"OneAndAHalfStopBits", {.stopBits = StopBitsOneAndHalf}, {"COM0", "9600", "无校验", "8", "1.5"}},
 };
 
-INSTANTIATE_TEST_SUITE_P(PortSettings, PortSave, testing::ValuesIn(kSaveCases),
-                         [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(PortSettings, PortSave, testing::ValuesIn(kSaveCases), CaseName());
 
 TEST_F(PortSettingsFile, SavedSettingsLoadBack)
 {

@@ -77,8 +77,7 @@ const ReadCase kReadCases[] = {
     {"EqualsInsideValueKept", "[s]\nk=a=b\n", "s", "k", "", 10, "a=b"},
 };
 
-INSTANTIATE_TEST_SUITE_P(PrivateProfile, ProfileRead, testing::ValuesIn(kReadCases),
-                         [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(PrivateProfile, ProfileRead, testing::ValuesIn(kReadCases), CaseName());
 
 struct WriteCase {
     const char* name;
@@ -128,8 +127,7 @@ const WriteCase kWriteCases[] = {
     {"EmptyValue", "[s]\na=1\n", "s", "a", "", "[s]\na=\n"},
 };
 
-INSTANTIATE_TEST_SUITE_P(PrivateProfile, ProfileWrite, testing::ValuesIn(kWriteCases),
-                         [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(PrivateProfile, ProfileWrite, testing::ValuesIn(kWriteCases), CaseName());
 
 struct RefusedCase {
     const char* name;
@@ -166,8 +164,7 @@ const RefusedCase kRefusedCases[] = {
     {"InvalidUtf8Value", "s", "k", "\xB6\xCB"},
 };
 
-INSTANTIATE_TEST_SUITE_P(PrivateProfile, ProfileRefusedWrite, testing::ValuesIn(kRefusedCases),
-                         [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(PrivateProfile, ProfileRefusedWrite, testing::ValuesIn(kRefusedCases), CaseName());
 
 class ProfileFile : public testing::Test {
 protected:

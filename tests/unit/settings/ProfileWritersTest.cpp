@@ -209,8 +209,7 @@ const PermissionCase kPermissionCases[] = {
     {"InPlaceWriteThatDoesNotFitLeavesTheOldFile", 0555, 0644, true, 1024, false, true},
 };
 
-INSTANTIATE_TEST_SUITE_P(PrivateProfile, ProfilePermissions, testing::ValuesIn(kPermissionCases),
-                         [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(PrivateProfile, ProfilePermissions, testing::ValuesIn(kPermissionCases), CaseName());
 
 // A writer killed between making its copy and renaming it leaves the copy behind; the next
 // write clears the copies of processes that are gone and keeps a live writer's.
@@ -287,8 +286,7 @@ const LinkCase kLinkCases[] = {
     {"DanglingIsRefused", false, false, true, false},
 };
 
-INSTANTIATE_TEST_SUITE_P(PrivateProfile, ProfileLink, testing::ValuesIn(kLinkCases),
-                         [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(PrivateProfile, ProfileLink, testing::ValuesIn(kLinkCases), CaseName());
 
 TEST(ProfileOfAnotherUser, RootsReplacementKeepsItsOwnerGroupAndMode)
 {

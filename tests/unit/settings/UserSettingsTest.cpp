@@ -45,23 +45,7 @@ UserConfigBlock DefaultBlock()
     return b;
 }
 
-const char* const kDefaultSetLines =
-    "波特率=9600\n"
-    "校验位=无校验\n"
-    "曲线序号=5\n"
-    "机芯帧率=30帧\n"
-    "地址码=1\n"
-    "机芯模式=720P30\n"
-    "曲线有效性=无效\n"
-    "曲线偏移量=0\n"
-    "手动对焦使能=否\n"
-    "手动白平衡使能=否\n"
-    "保留字=0\n"
-    "CVBS使能=否\n"
-    "HDMI使能=否\n"
-    "远距离自动对焦模式使能=否\n"
-    "日夜模式=白天\n"
-    "EV值=2\n";
+const std::string kDefaultSetLines = IniLines(kDefaultUserLines);
 
 class UserDefaults : public testing::Test {
 protected:
@@ -183,8 +167,7 @@ const UserCase kUserCases[] = {
     {"Baud57600", "波特率", "57600", [](UserConfigBlock& b) { b.baudRate = 57600; }, "57600"},
 };
 
-INSTANTIATE_TEST_SUITE_P(UserSettings, UserKey, testing::ValuesIn(kUserCases),
-                         [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(UserSettings, UserKey, testing::ValuesIn(kUserCases), CaseName());
 
 class UserUpdate : public testing::Test {
 protected:

@@ -39,7 +39,7 @@ INSTANTIATE_TEST_SUITE_P(
         LimitCase{"bool_is_no_number", R"({"written": 1})", R"({"written": true})", {"written"}},
         LimitCase{"range_of_a_bool_fails", R"({"near": [0, 1]})", R"({"near": true})", {"near"}},
         LimitCase{"key_missing_from_result", R"({"near": [-10, 10]})", R"({})", {"near"}},
-        LimitCase{"no_expectation_passes", R"({})", R"({"near": 100})", {}}));
+        LimitCase{"no_expectation_passes", R"({})", R"({"near": 100})", {}}), CaseName());
 
 struct MalformedCase {
     const char* name;
@@ -96,7 +96,7 @@ INSTANTIATE_TEST_SUITE_P(
         MalformedCase{"unknown_step_field", R"({"steps": [{"step": "params", "expcet": {}}]})",
                       {"step 1", "expcet"}},
         MalformedCase{"continue_not_a_bool", R"({"steps": [{"step": "params", "continue_on_fail": "yes"}]})",
-                      {"continue_on_fail"}}));
+                      {"continue_on_fail"}}), CaseName());
 
 TEST(RecipeWords, StepsBecomeMorvenctlCommandLines)
 {

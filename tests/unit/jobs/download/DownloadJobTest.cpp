@@ -73,8 +73,7 @@ const HandshakeCase kHandshakeCases[] = {
     {"ShortAnswerNotCompletedByZeros", {0xBF, 0x12}, false},
 };
 
-INSTANTIATE_TEST_SUITE_P(DownloadJob, Handshake, testing::ValuesIn(kHandshakeCases),
-                         [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(DownloadJob, Handshake, testing::ValuesIn(kHandshakeCases), CaseName());
 
 struct ImageCase {
     const char* name;
@@ -114,8 +113,7 @@ const ImageCase kImageCases[] = {
     {"EmptyFileStillOneWrite", 0, 10, {0, 10}, 1},
 };
 
-INSTANTIATE_TEST_SUITE_P(DownloadJob, Image, testing::ValuesIn(kImageCases),
-                         [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(DownloadJob, Image, testing::ValuesIn(kImageCases), CaseName());
 
 TEST_F(DownloadJobTest, CancelledFileDialogSendsNothingAndRestoresThePanelPort)
 {
@@ -160,8 +158,7 @@ TEST_P(DownloadStop, EndsBeforeTheNextBlockAndRestoresThePanelPort)
 
 INSTANTIATE_TEST_SUITE_P(DownloadJob, DownloadStop,
                          testing::Values(StopCase{"BeforeTheFileIsChosen", 0}, StopCase{"AfterTwoBlocks", 2},
-                                         StopCase{"BeforeTheLastWrite", 5}),
-                         [](const auto& info) { return std::string(info.param.name); });
+                                         StopCase{"BeforeTheLastWrite", 5}), CaseName());
 
 TEST_F(DownloadJobTest, NoAnswerSendsNoImageAndRestoresThePanelPort)
 {
@@ -252,8 +249,7 @@ const ProgressCase kProgressCases[] = {
     {"SixtyFourMegabyteImage", (size_t{64} << 20) / 4096 + 1, 0x7FFF},
 };
 
-INSTANTIATE_TEST_SUITE_P(DownloadJob, ImageProgress, testing::ValuesIn(kProgressCases),
-                         [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(DownloadJob, ImageProgress, testing::ValuesIn(kProgressCases), CaseName());
 
 TEST(LoaderFile, UnreadableOrOversizedFilesAreRefusedWithAMessage)
 {

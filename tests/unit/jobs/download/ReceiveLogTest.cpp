@@ -91,8 +91,7 @@ const TextCase kTextCases[] = {
     {"CrLfSplitAcrossBlocksIsOneBreak", {"one\r", "\ntwo\n", "three\rfour"}, "one\ntwo\nthree\nfour"},
 };
 
-INSTANTIATE_TEST_SUITE_P(ReceiveLog, ReceiveText, testing::ValuesIn(kTextCases),
-                         [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(ReceiveLog, ReceiveText, testing::ValuesIn(kTextCases), CaseName());
 
 TEST_F(ReceiveLogTest, EndlessTextLineIsBrokenBetweenCharacters)
 {

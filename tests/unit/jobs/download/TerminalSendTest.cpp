@@ -45,8 +45,7 @@ const SendCase kSendCases[] = {
     {"HexNonAsciiTokenIsZero", "中", true, {0x00}},
 };
 
-INSTANTIATE_TEST_SUITE_P(Terminal, TerminalSend, testing::ValuesIn(kSendCases),
-                         [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Terminal, TerminalSend, testing::ValuesIn(kSendCases), CaseName());
 
 TEST(TerminalHex, PerByteUpperCaseWithABlank)
 {

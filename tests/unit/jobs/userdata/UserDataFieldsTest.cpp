@@ -9,6 +9,8 @@
 
 #include "jobs/UserDataFields.h"
 
+#include "support/CaseName.h"
+
 namespace {
 
 // Every byte different, so a field written to the wrong byte shows.
@@ -28,8 +30,6 @@ struct Placement {
 };
 
 // Cases go by their names in test output.
-void PrintTo(const Placement& c, std::ostream* os) { *os << c.name; }
-
 class FieldPlacement : public testing::TestWithParam<Placement> {};
 
 TEST_P(FieldPlacement, TypedNumberChangesItsOwnByteOnly)
@@ -68,8 +68,7 @@ INSTANTIATE_TEST_SUITE_P(Boxes, FieldPlacement,
                                          Placement{"ManualWhiteBalance", UserField::ManualWhiteBalance, 11},
                                          Placement{"Reserved", UserField::Reserved, 12},
                                          Placement{"DayNight", UserField::DayNight, 14},
-                                         Placement{"Brightness", UserField::Brightness, 15}),
-                         [](const auto& info) { return std::string(info.param.name); });
+                                         Placement{"Brightness", UserField::Brightness, 15}), CaseName());
 
 // --- what a text makes of a field ---------------------------------------------------------------
 
@@ -80,8 +79,6 @@ struct Conversion {
     const char* shown;  // the box's text afterwards
     bool taken;
 };
-
-void PrintTo(const Conversion& c, std::ostream* os) { *os << c.name; }
 
 class TypedText : public testing::TestWithParam<Conversion> {};
 
@@ -114,7 +111,6 @@ INSTANTIATE_TEST_SUITE_P(
         Conversion{"OffsetShownSigned", UserField::Offset1, "-10", "-10", true},
         Conversion{"Offset200WrapsToSignedByte", UserField::Offset2, "200", "-56", true},
         Conversion{"Offset255IsMinusOne", UserField::Offset1, "255", "-1", true},
-        Conversion{"EmptyOffsetKeepsField", UserField::Offset1, "", "10", false}),
-    [](const auto& info) { return std::string(info.param.name); });
+        Conversion{"EmptyOffsetKeepsField", UserField::Offset1, "", "10", false}), CaseName());
 
 }  // namespace
