@@ -3,6 +3,7 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QDialogButtonBox>
+#include <QElapsedTimer>
 #include <QFileDialog>
 #include <QLineEdit>
 #include <QMessageBox>
@@ -12,14 +13,15 @@
 #include <QTest>
 #include <QTimer>
 #include <QTranslator>
+#include <functional>
 #include <gtest/gtest.h>
 
 #include "resources/Dialog130CameraControlIds.h"
 #include "resources/Dialog135CodeDownloadIds.h"
 #include "resources/ResourceIds.h"
 #include "resources/Strings.h"
-#include "support/TempFolder.h"
 #include "support/CaseName.h"
+#include "support/TempFolder.h"
 #include "toolkit/Dialog.h"
 #include "toolkit/QtPrompter.h"
 #include "toolkit/QtTranslations.h"
@@ -44,7 +46,7 @@ INSTANTIATE_TEST_SUITE_P(Locales, QtTextsLocaleTest,
                          testing::Values(LocaleCase{"english_user_gets_simplified", "en_US", "zh_CN"},
                                          LocaleCase{"c_locale_gets_simplified", "C", "zh_CN"},
                                          LocaleCase{"taiwan_user_keeps_traditional", "zh_TW", "zh_TW"},
-                                         LocaleCase{"mainland_user", "zh_CN", "zh_CN"}));
+                                         LocaleCase{"mainland_user", "zh_CN", "zh_CN"}), CaseName());
 
 // Qt's translations installed for the test, removed again after it.
 class QtTranslationsTest : public testing::Test {
@@ -101,7 +103,55 @@ TEST_P(FileDialogButtonsTest, ButtonsReadChinese)
 
 INSTANTIATE_TEST_SUITE_P(Modes, FileDialogButtonsTest,
                          testing::Values(FileDialogCase{"open", QFileDialog::AcceptOpen, "打开"},
-                                         FileDialogCase{"save", QFileDialog::AcceptSave, "保存"}));
+                                         FileDialogCase{"save", QFileDialog::AcceptSave, "保存"}), CaseName());
+
+constexpr qint64 kAnswerLimitMs = 10000;
+
+// Answers the modal `Dialog` the prompter opens, every 10 ms until it closes. A dialog still open
+// kAnswerLimitMs after the answers began fails the test and is rejected, so that the prompter
+// returns rather than the test hanging until ctest's time-out.
+template <class Dialog>
+class ModalAnswer {
+public:
+    explicit ModalAnswer(std::function<void(Dialog&)> answer) : m_answer(std::move(answer))
+    {
+        QObject::connect(&m_timer, &QTimer::timeout, [this] { Poll(); });
+        m_timer.start(10);
+        m_since.start();
+    }
+
+private:
+    void Poll()
+    {
+        QWidget* modal = QApplication::activeModalWidget();
+        if (!m_since.hasExpired(kAnswerLimitMs)) {
+            if (auto* dialog = qobject_cast<Dialog*>(modal))
+                m_answer(*dialog);
+            return;
+        }
+        // Whatever is up, a question the answer raised included.
+        if (auto* dialog = qobject_cast<QDialog*>(modal)) {
+            ADD_FAILURE() << dialog->metaObject()->className() << " \"" << dialog->windowTitle().toStdString()
+                          << "\" still open " << kAnswerLimitMs << " ms after the answers began: it did not take them";
+            dialog->reject();
+        }
+    }
+
+    std::function<void(Dialog&)> m_answer;
+    QTimer m_timer;
+    QElapsedTimer m_since;
+};
+
+// Takes `path` as typed into the name box. selectFile leaves the box alone while it has the
+// focus, which it has once the platform has activated the dialog (the offscreen one does so
+// soon after showing it); the dialog then took its folder for the answer and stayed open.
+void AcceptFile(QFileDialog& dialog, const QString& path)
+{
+    if (QWidget* focus = QApplication::focusWidget())
+        focus->clearFocus();
+    dialog.selectFile(path);
+    QMetaObject::invokeMethod(&dialog, "accept");
+}
 
 TEST(QtPrompterMessage, WideEnoughForItsWholeCaption)
 {
@@ -109,17 +159,12 @@ TEST(QtPrompterMessage, WideEnoughForItsWholeCaption)
     int boxWidth = 0;
     int captionWidth = 0;
     QString caption;
-    QTimer closer;
-    QObject::connect(&closer, &QTimer::timeout, [&] {
-        auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
-        if (!box)
-            return;
-        caption = box->windowTitle();
-        boxWidth = box->width();
-        captionWidth = box->fontMetrics().horizontalAdvance(caption);
-        box->accept();
+    ModalAnswer<QMessageBox> closer([&](QMessageBox& box) {
+        caption = box.windowTitle();
+        boxWidth = box.width();
+        captionWidth = box.fontMetrics().horizontalAdvance(caption);
+        box.accept();
     });
-    closer.start(10);
     prompter.ShowMessage("短", "");
     EXPECT_EQ(caption.toStdString(), resources::kProductTitle);
     // The caption, the title bar's icon and its three buttons.
@@ -130,16 +175,10 @@ TEST(QtPrompterMessage, WideEnoughForItsWholeCaption)
 QString AnswerFileDialog(toolkit::QtPrompter& prompter, const std::string& filter, const QString& path)
 {
     QString openedIn;
-    QTimer answer;
-    QObject::connect(&answer, &QTimer::timeout, [&] {
-        auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
-        if (!dialog)
-            return;
-        openedIn = dialog->directory().absolutePath();
-        dialog->selectFile(path);
-        QMetaObject::invokeMethod(dialog, "accept");
+    ModalAnswer<QFileDialog> answer([&](QFileDialog& dialog) {
+        openedIn = dialog.directory().absolutePath();
+        AcceptFile(dialog, path);
     });
-    answer.start(10);
     EXPECT_EQ(prompter.ChooseFile(filter), path.toStdString());
     return openedIn;
 }
@@ -157,16 +196,10 @@ TEST(QtPrompterFiles, SaveDialogIsASaveDialog)
     };
     const auto answer = [&](bool save) {
         Seen seen;
-        QTimer timer;
-        QObject::connect(&timer, &QTimer::timeout, [&] {
-            auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
-            if (!dialog)
-                return;
-            seen = {dialog->windowTitle(), dialog->acceptMode()};
-            dialog->selectFile(path);
-            QMetaObject::invokeMethod(dialog, "accept");
+        ModalAnswer<QFileDialog> answer([&](QFileDialog& dialog) {
+            seen = {dialog.windowTitle(), dialog.acceptMode()};
+            AcceptFile(dialog, path);
         });
-        timer.start(10);
         const std::string filter = "Text Files (*.txt)|*.txt||";
         EXPECT_EQ(save ? prompter.ChooseSaveFile(filter) : prompter.ChooseFile(filter), path.toStdString());
         return seen;
@@ -188,17 +221,11 @@ TEST(QtPrompterFiles, FileToWriteIsASaveDialogThatDoesNotAskItself)
     toolkit::QtPrompter prompter{std::string(resources::kProductTitle)};
     bool asksItself = true;
     QFileDialog::AcceptMode mode = QFileDialog::AcceptOpen;
-    QTimer timer;
-    QObject::connect(&timer, &QTimer::timeout, [&] {
-        auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
-        if (!dialog)
-            return;
-        mode = dialog->acceptMode();
-        asksItself = !dialog->testOption(QFileDialog::DontConfirmOverwrite);
-        dialog->selectFile(path);
-        QMetaObject::invokeMethod(dialog, "accept");
+    ModalAnswer<QFileDialog> answer([&](QFileDialog& dialog) {
+        mode = dialog.acceptMode();
+        asksItself = !dialog.testOption(QFileDialog::DontConfirmOverwrite);
+        AcceptFile(dialog, path);
     });
-    timer.start(10);
     EXPECT_EQ(prompter.ChooseFileToWrite("Text Files (*.txt)|*.txt||"), path.toStdString());
     EXPECT_EQ(mode, QFileDialog::AcceptSave);
     EXPECT_FALSE(asksItself);
@@ -216,24 +243,20 @@ TEST_P(QtPrompterChoice, AnswersTheChoiceOrNothing)
 {
     toolkit::QtPrompter prompter{std::string(resources::kProductTitle)};
     QStringList buttons;
-    QTimer timer;
-    QObject::connect(&timer, &QTimer::timeout, [&] {
-        auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
-        if (!box)
-            return;
-        timer.stop();
-        for (QAbstractButton* b : box->buttons())
+    ModalAnswer<QMessageBox> answer([&](QMessageBox& box) {
+        if (!buttons.isEmpty())
+            return;  // one click only
+        for (QAbstractButton* b : box.buttons())
             buttons << b->text();
         if (GetParam().click == -2) {
-            QTest::keyClick(box, Qt::Key_Escape);
+            QTest::keyClick(&box, Qt::Key_Escape);
             return;
         }
         const QString wanted = GetParam().click < 0 ? QStringLiteral("取消") : buttons.value(GetParam().click);
-        for (QAbstractButton* b : box->buttons())
+        for (QAbstractButton* b : box.buttons())
             if (b->text() == wanted)
                 b->click();
     });
-    timer.start(10);
     EXPECT_EQ(prompter.AskChoice("文件已存在", {"追加", "覆盖"}), GetParam().answer);
     EXPECT_TRUE(buttons.contains(QStringLiteral("追加")));
     EXPECT_TRUE(buttons.contains(QStringLiteral("覆盖")));
@@ -242,8 +265,7 @@ TEST_P(QtPrompterChoice, AnswersTheChoiceOrNothing)
 
 INSTANTIATE_TEST_SUITE_P(Clicks, QtPrompterChoice,
                          testing::Values(ChoiceCase{"First", 0, 0}, ChoiceCase{"Second", 1, 1},
-                                         ChoiceCase{"Cancel", -1, -1}, ChoiceCase{"Escape", -2, -1}),
-                         [](const auto& info) { return std::string(info.param.name); });
+                                         ChoiceCase{"Cancel", -1, -1}, ChoiceCase{"Escape", -2, -1}), CaseName());
 
 TEST(QtPrompterFiles, EachKindOfFileOpensWhereItWasLastTaken)
 {
@@ -288,6 +310,6 @@ INSTANTIATE_TEST_SUITE_P(
                      resources::camera_control::kSetValueEdit, false},
         ReadOnlyCase{"receive_log", resources::kCodeDownloadDialog, resources::code_download::kReceiveBox, true},
         ReadOnlyCase{"send_text_takes_typing", resources::kCodeDownloadDialog, resources::code_download::kSendBox,
-                     false}));
+                     false}), CaseName());
 
 }  // namespace
