@@ -37,7 +37,6 @@
 #include "toolkit/MessagePump.h"
 #include "toolkit/QtPrompter.h"
 #include "toolkit/TabControl.h"
-
 #include "support/CaseName.h"
 
 namespace {

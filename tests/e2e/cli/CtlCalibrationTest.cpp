@@ -2,10 +2,7 @@
 // offset run finding the offsets camsim was given, with its options from flags or the file.
 #include <gtest/gtest.h>
 
-#include <ostream>
-
 #include "CtlFixture.h"
-
 #include "support/CaseName.h"
 
 namespace {

@@ -2,10 +2,7 @@
 // the address, --hold's stop and the custom protocol's zoom range check.
 #include <gtest/gtest.h>
 
-#include <ostream>
-
 #include "CtlFixture.h"
-
 #include "support/CaseName.h"
 
 namespace {

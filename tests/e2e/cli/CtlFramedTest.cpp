@@ -2,10 +2,7 @@
 // out decoded, the requests go out as the pages send them.
 #include <gtest/gtest.h>
 
-#include <ostream>
-
 #include "CtlFixture.h"
-
 #include "support/CaseName.h"
 
 namespace {

@@ -5,10 +5,8 @@
 #include <cerrno>
 #include <cstring>
 #include <filesystem>
-#include <ostream>
 
 #include "CtlFixture.h"
-
 #include "support/CaseName.h"
 
 namespace {

@@ -8,7 +8,6 @@
 #include <thread>
 
 #include "CtlFixture.h"
-
 #include "support/CaseName.h"
 
 namespace {

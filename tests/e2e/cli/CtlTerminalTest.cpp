@@ -2,8 +2,6 @@
 // whole, "发送" writes what the page writes, and monitor shows what arrives as hex.
 #include <gtest/gtest.h>
 
-#include <ostream>
-
 #include <atomic>
 #include <csignal>
 #include <thread>

@@ -2,8 +2,6 @@
 // chosen by option or settings file, plain output of every command, the port list.
 #include <gtest/gtest.h>
 
-#include <ostream>
-
 #include <cerrno>
 #include <cstring>
 #include <filesystem>

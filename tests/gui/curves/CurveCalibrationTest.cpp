@@ -11,7 +11,6 @@
 #include "pages/curves/CurveCalibration.h"
 #include "platform/Tick.h"
 #include "resources/Dialog132CurveCalibrationIds.h"
-
 #include "support/CaseName.h"
 
 namespace {

@@ -9,7 +9,6 @@
 #include "pages/curves/CurveOffset.h"
 #include "settings/SettingsNames.h"
 #include "resources/Dialog131CurveOffsetIds.h"
-
 #include "support/CaseName.h"
 
 namespace {

@@ -4,13 +4,11 @@
 #include <QTest>
 #include <gtest/gtest.h>
 
-#include <ostream>
 #include <string>
 #include <vector>
 
 #include "gui/ConsoleOnCamsim.h"
 #include "resources/Dialog137SensorRegistersIds.h"
-
 #include "support/CaseName.h"
 
 namespace {

@@ -3,13 +3,11 @@
 #include <gtest/gtest.h>
 
 #include <array>
-#include <ostream>
 #include <string>
 #include <vector>
 
 #include "gui/ConsoleOnCamsim.h"
 #include "resources/Dialog129CameraParamsIds.h"
-
 #include "support/CaseName.h"
 
 namespace {

@@ -5,7 +5,6 @@
 
 #include <array>
 #include <optional>
-#include <ostream>
 #include <string>
 #include <sys/stat.h>
 #include <utility>

@@ -31,7 +31,6 @@
 #include "resources/Dialog144UserDataIds.h"
 #include "resources/ResourceIds.h"
 #include "widgets/Line.h"
-
 #include "support/CaseName.h"
 
 namespace {

@@ -11,7 +11,6 @@
 #include "resources/Dialog135CodeDownloadIds.h"
 #include "resources/Dialog137SensorRegistersIds.h"
 #include "resources/Dialog144UserDataIds.h"
-
 #include "support/CaseName.h"
 
 namespace {

@@ -1,10 +1,8 @@
 #include <gtest/gtest.h>
 
 #include <functional>
-#include <ostream>
 
 #include "CameraLine.h"
-
 #include "support/CaseName.h"
 
 namespace {

@@ -1,13 +1,11 @@
 #include <gtest/gtest.h>
 
 #include <numeric>
-#include <ostream>
 #include <vector>
 
 #include "camera/MorvenMsgHandle.h"
 #include "camera/ReplyRing.h"
 #include "platform/MessagePump.h"
-
 #include "support/CaseName.h"
 
 namespace {

@@ -1,11 +1,9 @@
 #include <gtest/gtest.h>
 
 #include <functional>
-#include <ostream>
 
 #include "CameraLine.h"
 #include "serial/RuntimeException.h"
-
 #include "support/CaseName.h"
 
 namespace {

@@ -7,7 +7,6 @@
 #include "LensCamera.h"
 #include "jobs/CurveCalibrationJob.h"
 #include "platform/MessagePump.h"
-
 #include "support/CaseName.h"
 
 namespace {

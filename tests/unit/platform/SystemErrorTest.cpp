@@ -6,7 +6,6 @@
 #include <string>
 
 #include "platform/SystemError.h"
-
 #include "support/CaseName.h"
 
 namespace {

@@ -4,11 +4,9 @@
 
 #include <array>
 #include <cstdint>
-#include <ostream>
 #include <string>
 
 #include "jobs/UserDataFields.h"
-
 #include "support/CaseName.h"
 
 namespace {
