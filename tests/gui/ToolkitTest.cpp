@@ -32,12 +32,12 @@
 #include "resources/Dialog137SensorRegistersIds.h"
 #include "resources/ResourceIds.h"
 #include "serial/RuntimeException.h"
+#include "support/CaseName.h"
 #include "toolkit/CustomControls.h"
 #include "toolkit/Dialog.h"
 #include "toolkit/MessagePump.h"
 #include "toolkit/QtPrompter.h"
 #include "toolkit/TabControl.h"
-#include "support/CaseName.h"
 
 namespace {
 

@@ -30,8 +30,8 @@
 #include "resources/Dialog137SensorRegistersIds.h"
 #include "resources/Dialog144UserDataIds.h"
 #include "resources/ResourceIds.h"
-#include "widgets/Line.h"
 #include "support/CaseName.h"
+#include "widgets/Line.h"
 
 namespace {
 
