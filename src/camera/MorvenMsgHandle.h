@@ -29,11 +29,8 @@ public:
     void Attach(IConsole* console, CAsyncSerialPort* port);
 
     // --- observer -------------------------------------------------------------------
-    void OnOpen(CAsyncSerialPort*) override {}
     void OnClose(CAsyncSerialPort*) override { m_portClosed = true; }
-    void OnSend(CAsyncSerialPort*, const uint8_t*, size_t) override {}
     void OnReceive(CAsyncSerialPort* port, const uint8_t* data, size_t length) override;
-    void OnError(CAsyncSerialPort*, const std::string&) override {}
 
     // --- ring ------------------------------------------------------------------------
     void AppendReceived(const uint8_t* data, size_t length);

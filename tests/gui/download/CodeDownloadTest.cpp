@@ -47,11 +47,7 @@ const Bytes kGoodAnswer = {0xBF, 0x12, 0x34, 0x00};
 // Counts what the shared port delivered, so a test knows a block has been handed out.
 class ReceiveCounter : public ISerialPortObserver {
 public:
-    void OnOpen(CAsyncSerialPort*) override {}
-    void OnClose(CAsyncSerialPort*) override {}
-    void OnSend(CAsyncSerialPort*, const uint8_t*, size_t) override {}
     void OnReceive(CAsyncSerialPort*, const uint8_t*, size_t length) override { m_bytes += length; }
-    void OnError(CAsyncSerialPort*, const std::string&) override {}
 
     std::atomic<size_t> m_bytes{0};
 };

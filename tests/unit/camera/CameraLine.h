@@ -50,11 +50,8 @@ public:
 // Sees what the port delivers and what it wrote, beside the handle under test.
 class PortTap : public ISerialPortObserver {
 public:
-    void OnOpen(CAsyncSerialPort*) override {}
-    void OnClose(CAsyncSerialPort*) override {}
     void OnSend(CAsyncSerialPort*, const uint8_t*, size_t length) override;
     void OnReceive(CAsyncSerialPort*, const uint8_t*, size_t length) override { m_received += length; }
-    void OnError(CAsyncSerialPort*, const std::string&) override {}
 
     std::vector<size_t> WriteLengths();
 
