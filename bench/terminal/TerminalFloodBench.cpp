@@ -78,7 +78,7 @@ public:
     bool PortOpen() const override { return true; }
     int PortNumber() const override { return 0; }
 
-    CCodeDownload m_page;
+    CCodeDownload m_page{*this};
     CTrafficModel m_rows;
     CTrafficRecorder m_recorder{CTrafficModel::kDefaultRowCap};
     CAsyncSerialPort m_port;

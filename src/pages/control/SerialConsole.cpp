@@ -65,8 +65,11 @@ std::string Described(const ControlFrames& frames)
     if (frames.empty())
         return "不发送";
     std::string text;
-    for (const ControlFrame& frame : frames)
-        text += (text.empty() ? "" : "\n") + DescribeFrame(frame);
+    for (const ControlFrame& frame : frames) {
+        if (!text.empty())
+            text += '\n';
+        text += DescribeFrame(frame);
+    }
     return text;
 }
 
