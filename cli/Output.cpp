@@ -20,12 +20,18 @@ std::string PlainScalar(const Value& value)
     case Value::Kind::Int: return std::to_string(value.number);
     case Value::Kind::String: return value.text;
     case Value::Kind::Array:
-        for (const Value& item : value.items)
-            text += (text.empty() ? "" : " ") + PlainScalar(item);
+        for (const Value& item : value.items) {
+            if (!text.empty())
+                text += ' ';
+            text += PlainScalar(item);
+        }
         return text;
     case Value::Kind::Object:
-        for (const auto& [key, item] : value.members)
-            text += (text.empty() ? "" : "  ") + PlainScalar(item);
+        for (const auto& [key, item] : value.members) {
+            if (!text.empty())
+                text += "  ";
+            text += PlainScalar(item);
+        }
         return text;
     }
     return text;

@@ -30,9 +30,6 @@ class CMonitorObserver final : public ISerialPortObserver {
 public:
     explicit CMonitorObserver(bool json) : m_json(json) {}
 
-    void OnOpen(CAsyncSerialPort*) override {}
-    void OnClose(CAsyncSerialPort*) override {}
-    void OnSend(CAsyncSerialPort*, const uint8_t*, size_t) override {}
     void OnError(CAsyncSerialPort*, const std::string& text) override
     {
         std::lock_guard lock(m_mutex);

@@ -49,11 +49,7 @@ namespace {
 
 class ReceiveCounter : public ISerialPortObserver {
 public:
-    void OnOpen(CAsyncSerialPort*) override {}
-    void OnClose(CAsyncSerialPort*) override {}
-    void OnSend(CAsyncSerialPort*, const uint8_t*, size_t) override {}
     void OnReceive(CAsyncSerialPort*, const uint8_t*, size_t length) override { m_bytes += length; }
-    void OnError(CAsyncSerialPort*, const std::string&) override {}
 
     std::atomic<size_t> m_bytes{0};
 };
@@ -82,7 +78,7 @@ public:
     bool PortOpen() const override { return true; }
     int PortNumber() const override { return 0; }
 
-    CCodeDownload m_page;
+    CCodeDownload m_page{*this};
     CTrafficModel m_rows;
     CTrafficRecorder m_recorder{CTrafficModel::kDefaultRowCap};
     CAsyncSerialPort m_port;

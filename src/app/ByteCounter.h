@@ -9,11 +9,8 @@
 
 class CByteCounter final : public ISerialPortObserver {
 public:
-    void OnOpen(CAsyncSerialPort*) override {}
-    void OnClose(CAsyncSerialPort*) override {}
     void OnSend(CAsyncSerialPort*, const uint8_t*, size_t length) override { m_sent += length; }
     void OnReceive(CAsyncSerialPort*, const uint8_t*, size_t length) override { m_received += length; }
-    void OnError(CAsyncSerialPort*, const std::string&) override {}
 
     void Reset()
     {

@@ -44,6 +44,13 @@ constexpr char kOneAndHalfStopBitsTip[] = "停止位选“1.5”时，只有数�
 CMorvenConsoleDlg::CMorvenConsoleDlg(platform::PortDirectory ports)
     : Dialog(resources::kConsoleDialog),
       m_icon(toolkit::LoadIcon(resources::kAppIcon)),
+      m_serialCfg(*this),
+      m_userCfg(*this),
+      m_serialConsole(*this),
+      m_curveOffset(*this),
+      m_curveCalibration(*this),
+      m_codeDownload(*this),
+      m_ispDebug(*this),
       m_portDirectory(std::move(ports))
 {
     BindControl(kTabSheet, &m_tabSheet);

@@ -116,11 +116,6 @@ void CMorvenMsgHandle::ShowFailure(const std::string& text) const
         platform::ShowMessage(text);
 }
 
-void CMorvenMsgHandle::WaitForReply(uint8_t byte0, uint8_t byte1, int minLength, int maxPolls, uint8_t* reply)
-{
-    AwaitReply(byte0, byte1, maxPolls, reply, [minLength](int) { return minLength; });
-}
-
 void CMorvenMsgHandle::Send(const uint8_t* data, size_t length)
 {
     if (!m_pPort)

@@ -29,11 +29,8 @@ public:
     void Attach(IConsole* console, CAsyncSerialPort* port);
 
     // --- observer -------------------------------------------------------------------
-    void OnOpen(CAsyncSerialPort*) override {}
     void OnClose(CAsyncSerialPort*) override { m_portClosed = true; }
-    void OnSend(CAsyncSerialPort*, const uint8_t*, size_t) override {}
     void OnReceive(CAsyncSerialPort* port, const uint8_t* data, size_t length) override;
-    void OnError(CAsyncSerialPort*, const std::string&) override {}
 
     // --- ring ------------------------------------------------------------------------
     void AppendReceived(const uint8_t* data, size_t length);
@@ -42,7 +39,6 @@ public:
     void CopyOut(uint8_t* buffer);
     void ResetRing();
     bool RingEmpty();
-    void WaitForReply(uint8_t byte0, uint8_t byte1, int minLength, int maxPolls, uint8_t* reply);
     // Why the last reply wait ended before its polls ran out without a reply: the shared
     // port's failure text when its line was lost, kPortClosedText when it was closed meanwhile.
     // Empty when the wait ran its course or a stop request ended it (WaitStopped()).

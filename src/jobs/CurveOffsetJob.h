@@ -60,7 +60,7 @@ public:
         std::function<bool()> nearMode;
         std::function<bool()> farMode;
         std::function<bool()> writeFlash;
-        // The near offset used when the near end is not calibrated (the page's edit 1033);
+        // The near offset used when the near end is not calibrated (the page's kNearOffsetEdit);
         // nullopt when none was typed that fits a signed byte: the run then takes the near
         // offset the camera holds.
         std::function<std::optional<int>()> typedNearOffset;

@@ -58,7 +58,6 @@ public:
     // system calls, for a watch that asks every second.
     bool IsPresent(int portNumber) const;
 
-    const std::string& PortFolder() const { return m_portFolder; }
     // Why the port folder is not read, naming it and its mode, when other users may write to
     // it (its links could then lead anywhere); empty otherwise.
     std::string FolderRefusal() const;

@@ -323,7 +323,7 @@ bool Set(Profile& profile, const ProfileEntry& entry)
     if (location.section)
         return profile.SetLine(location.lastEntry + 1, line, true);
     const size_t end = profile.Lines().size();
-    return profile.SetLine(end, "[" + std::string(entry.section) + "]", true) &&
+    return profile.SetLine(end, std::string("[").append(entry.section) + "]", true) &&
            profile.SetLine(end + 1, line, true);
 }
 

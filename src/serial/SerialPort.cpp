@@ -7,8 +7,7 @@
 
 CSerialPort::~CSerialPort() { m_device.Close(); }
 
-void CSerialPort::Open(int portNumber, int baudRate, int parity, int dataBits, int stopBits, int flowControl,
-                       int /*overlapped*/)
+void CSerialPort::Open(int portNumber, int baudRate, int parity, int dataBits, int stopBits, int flowControl)
 {
     Close();
     if (portNumber < 1 || portNumber > 256)
@@ -57,11 +56,8 @@ bool CSerialPort::Write(const uint8_t* data, size_t length)
     const ssize_t n = m_device.WriteSome(data, length);
     if (n < 0)
         throw CRuntimeException(static_cast<int>(-n));
-    OnWriteComplete(0, static_cast<size_t>(n));
     return true;
 }
-
-void CSerialPort::OnWriteComplete(int, size_t) {}
 
 platform::DeviceFields CSerialPort::LineFields() const
 {

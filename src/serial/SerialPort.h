@@ -15,16 +15,13 @@ public:
     CSerialPort(const CSerialPort&) = delete;
     CSerialPort& operator=(const CSerialPort&) = delete;
 
-    // Opens COM<portNumber> of the port directory. `overlapped` is kept for callers'
-    // sake: every device is opened non-blocking.
-    virtual void Open(int portNumber, int baudRate, int parity, int dataBits, int stopBits, int flowControl,
-                      int overlapped = 0);
+    // Opens COM<portNumber> of the port directory; every device is opened non-blocking.
+    virtual void Open(int portNumber, int baudRate, int parity, int dataBits, int stopBits, int flowControl);
     // Opens a device by its path (tools and tests). Closes an open port first.
     virtual void OpenDevice(const std::string& path, const platform::LineSettings& settings);
     virtual void Close();
-    // Writes what the driver takes now and reports it through OnWriteComplete.
+    // Writes what the driver takes now.
     virtual bool Write(const uint8_t* data, size_t length);
-    virtual void OnWriteComplete(int errorCode, size_t bytesTransferred);
 
     bool IsOpen() const { return m_device.IsOpen(); }
     const std::string& DevicePath() const { return m_devicePath; }

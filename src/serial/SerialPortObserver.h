@@ -11,10 +11,11 @@ class CAsyncSerialPort;
 class ISerialPortObserver {
 public:
     virtual ~ISerialPortObserver() = default;
-    virtual void OnOpen(CAsyncSerialPort* port) = 0;
-    virtual void OnClose(CAsyncSerialPort* port) = 0;
-    virtual void OnSend(CAsyncSerialPort* port, const uint8_t* data, size_t length) = 0;
+    // No-op defaults: most observers want only one or two of these.
+    virtual void OnOpen(CAsyncSerialPort*) {}
+    virtual void OnClose(CAsyncSerialPort*) {}
+    virtual void OnSend(CAsyncSerialPort*, const uint8_t*, size_t) {}
     // `data` is valid only during the call.
-    virtual void OnReceive(CAsyncSerialPort* port, const uint8_t* data, size_t length) = 0;
-    virtual void OnError(CAsyncSerialPort* port, const std::string& text) = 0;
+    virtual void OnReceive(CAsyncSerialPort*, const uint8_t*, size_t) {}
+    virtual void OnError(CAsyncSerialPort*, const std::string&) {}
 };

@@ -26,7 +26,6 @@
 #include "app/MorvenConsoleApp.h"
 #include "app/MorvenConsoleDlg.h"
 #include "app/StatusLine.h"
-#include "pages/ConsoleOf.h"
 #include "platform/Display.h"
 #include "resources/DialogTemplate.h"
 #include "resources/ResourceIds.h"
@@ -208,7 +207,7 @@ TEST_F(ConsoleWindowTest, PageActionWhileClosedAsksToOpenThePort)
     CMorvenConsoleDlg& console = StartConsole();
 
     bool ready = true;
-    toolkit::RunGuarded([&] { ready = ConsoleOf(*console.TabSheet().Page(1)).EnsurePortOpen(); });
+    toolkit::RunGuarded([&] { ready = console.EnsurePortOpen(); });
 
     EXPECT_FALSE(ready);
     EXPECT_EQ(m_prompter.messages, std::vector<std::string>{"请先打开串行口！"});

@@ -183,8 +183,8 @@ QString AnswerFileDialog(toolkit::QtPrompter& prompter, const std::string& filte
     return openedIn;
 }
 
-// The Parts' own file choices stay open dialogs; logs and images of ours are saved through a
-// save dialog, which asks before replacing a file.
+// The pages' file choices stay open dialogs; the logs and images we added are saved through
+// a save dialog, which asks before replacing a file.
 TEST(QtPrompterFiles, SaveDialogIsASaveDialog)
 {
     TempFolder temp;

@@ -17,7 +17,6 @@
 #include "jobs/CameraAddress.h"
 #include "jobs/CameraFunctions.h"
 #include "jobs/FieldCheck.h"
-#include "pages/ConsoleOf.h"
 #include "platform/Prompt.h"
 #include "resources/Dialog130CameraControlIds.h"
 #include "resources/ResourceIds.h"
@@ -66,8 +65,11 @@ std::string Described(const ControlFrames& frames)
     if (frames.empty())
         return "不发送";
     std::string text;
-    for (const ControlFrame& frame : frames)
-        text += (text.empty() ? "" : "\n") + DescribeFrame(frame);
+    for (const ControlFrame& frame : frames) {
+        if (!text.empty())
+            text += '\n';
+        text += DescribeFrame(frame);
+    }
     return text;
 }
 
@@ -198,7 +200,7 @@ constexpr std::array<ProtocolColumn, 4> kColumns = {{
 
 }  // namespace
 
-CSerialConsole::CSerialConsole() : Dialog(resources::kCameraControlDialog)
+CSerialConsole::CSerialConsole(IConsole& console) : Dialog(resources::kCameraControlDialog), m_console(console)
 {
     for (int protocol = Hitachi; protocol <= Custom; ++protocol)
         OnClicked(kProtocolRadios[protocol], [this, protocol] { OnProtocolChosen(protocol); });
@@ -231,9 +233,7 @@ CSerialConsole::CSerialConsole() : Dialog(resources::kCameraControlDialog)
 void CSerialConsole::OnInitDialog()
 {
     CheckRadio(kRadioHitachi);
-    IConsole& console = ConsoleOf(*this);
-    m_pConsole = &console;
-    m_pMsgHandle->Attach(&console, &console.SharedPort());
+    m_pMsgHandle->Attach(&m_console, &m_console.SharedPort());
 
     for (const char* parity : {"无校验", "偶校验"})
         ComboAdd(kParityList, parity);
@@ -277,7 +277,7 @@ void CSerialConsole::OnProtocolChosen(int protocol)
 
 bool CSerialConsole::Prologue()
 {
-    if (!m_pConsole->EnsurePortOpen())
+    if (!m_console.EnsurePortOpen())
         return false;
     m_pMsgHandle->m_cameraAddress = ReadCameraAddress();
     return true;
@@ -634,7 +634,7 @@ void CSerialConsole::ToggleMenuMode()
 
 void CSerialConsole::MoveZoomToSetValue()
 {
-    if (!m_pConsole->EnsurePortOpen())
+    if (!m_console.EnsurePortOpen())
         return;
     // An empty or misspelt value would read as 0 and move the lens to the wide end.
     // A number out of the limits gets the range message below.
@@ -653,7 +653,7 @@ void CSerialConsole::MoveZoomToSetValue()
 
 void CSerialConsole::OnReadZoomLimits()
 {
-    if (!m_pConsole->EnsurePortOpen())
+    if (!m_console.EnsurePortOpen())
         return;
     ReadZoomLimits();
 }
@@ -683,7 +683,7 @@ void CSerialConsole::OnPresetKey(uint8_t preset)
 
 void CSerialConsole::OnCallTypedPreset()
 {
-    if (!m_pConsole->EnsurePortOpen())
+    if (!m_console.EnsurePortOpen())
         return;
     const int preset = ParseProfileNumber(Text(kPresetEdit));
     if (preset < 1 || preset > 255)
@@ -730,7 +730,7 @@ void CSerialConsole::OnTimer(int id)
     if (!conversation)
         return;
     m_tourIndex = (m_tourIndex + 1) % kTourLength;
-    if (!m_pConsole->EnsurePortOpen())
+    if (!m_console.EnsurePortOpen())
         return;
     m_pMsgHandle->CallPreset(static_cast<uint8_t>(m_tourIndex + 1));
 }

@@ -20,7 +20,7 @@ public:
     static constexpr int kTourTimer = 2;
     static constexpr unsigned kTourPeriodMs = 10000;
 
-    CSerialConsole();
+    explicit CSerialConsole(IConsole& console);
 
     // Public so that one tick of the preset tour can be run without its ten-second wait.
     void OnTimer(int id) override;
@@ -88,7 +88,7 @@ private:
     bool m_tourRunning = false;
     // Press-and-hold buttons whose move went out and whose stop has not.
     std::set<int> m_holdsSent;
-    IConsole* m_pConsole = nullptr;
+    IConsole& m_console;
     toolkit::RememberedValues m_remembered{*this, "control"};
     // Keys down now, with the button each holds.
     std::map<int, int> m_heldKeys;

@@ -7,7 +7,6 @@
 #include "jobs/FieldCheck.h"
 #include "jobs/MotorLimits.h"
 #include "pages/ActionOutcome.h"
-#include "pages/ConsoleOf.h"
 #include "pages/LineLoss.h"
 #include "pages/curves/CurvePlot.h"
 #include "platform/FileAppend.h"
@@ -48,7 +47,7 @@ private:
 
 }  // namespace
 
-CCurveCalibration::CCurveCalibration() : Dialog(resources::kCurveCalibrationDialog)
+CCurveCalibration::CCurveCalibration(IConsole& console) : Dialog(resources::kCurveCalibrationDialog), m_console(console)
 {
     BindControl(kChart, &m_chart);
     OnClicked(kReadLimitsButton, CameraAction([this] { OnReadLimits(); }));
@@ -72,8 +71,7 @@ void CCurveCalibration::OnInitDialog()
     // Beside the run's own button, where the template leaves room.
     AddControl({kStopButton, resources::ControlKind::PushButton, "停止", 340, 162, 62, 14, resources::kDisabled});
 
-    m_pConsole = &ConsoleOf(*this);
-    m_pMsgHandle->Attach(m_pConsole, &m_pConsole->SharedPort());
+    m_pMsgHandle->Attach(&m_console, &m_console.SharedPort());
 
     // The range and step last typed; limits read from the camera are shown, never stored.
     m_remembered.Edit(kZoomMinEdit, "zoom_min");
@@ -83,7 +81,7 @@ void CCurveCalibration::OnInitDialog()
 
 void CCurveCalibration::OnReadLimits()
 {
-    if (!m_pConsole->EnsurePortOpen())
+    if (!m_console.EnsurePortOpen())
         return;
     // After a failed read the edits and the chart show the limits held before.
     const auto limits = ReadLimits(*m_pMsgHandle);
@@ -93,7 +91,7 @@ void CCurveCalibration::OnReadLimits()
         m_focusMax = limits->focusMax;
         m_focusMin = limits->focusMin;
     }
-    m_pConsole->ReportAction("读曲线极值", outcome::Of(limits.has_value()));
+    m_console.ReportAction("读曲线极值", outcome::Of(limits.has_value()));
     SetText(kZoomMinEdit, std::to_string(m_zoomMin));
     SetText(kZoomMaxEdit, std::to_string(m_zoomMax));
     if (!Text(kStepEdit).empty())
@@ -108,7 +106,7 @@ void CCurveCalibration::OnReadLimits()
 
 void CCurveCalibration::OnCalibrate()
 {
-    if (!m_pConsole->EnsurePortOpen())
+    if (!m_console.EnsurePortOpen())
         return;
     const ButtonBusy busy(*this, kCalibrateButton, kStopButton);
     ProgressSetPos(kProgressBar, 0);
@@ -139,7 +137,7 @@ void CCurveCalibration::OnCalibrate()
         measuring.results.assign(static_cast<size_t>(count), 0);
         PlotResults(measuring, 0);
         ProgressSetRange(kProgressBar, 0, count);
-        m_pConsole->ReportAction(kRunName, outcome::InProgress(0, count));
+        m_console.ReportAction(kRunName, outcome::InProgress(0, count));
     };
     hooks.onPoint = [this, &measuring](int index, int, int16_t focus, bool ok) {
         if (!ok)
@@ -147,11 +145,11 @@ void CCurveCalibration::OnCalibrate()
         measuring.results[static_cast<size_t>(index)] = focus;
         PlotResults(measuring, index + 1);
         ProgressStepIt(kProgressBar);
-        m_pConsole->ReportAction(kRunName, outcome::InProgress(index + 1, measuring.Count()));
+        m_console.ReportAction(kRunName, outcome::InProgress(index + 1, measuring.Count()));
     };
     hooks.stopRequested = [] { return CCameraConversation::StopRequested(); };
     CCurveCalibrationJob::Result result;
-    if (!RunWatchingTheLine(*m_pConsole, kRunName, [&] { result = m_job.Run(m_zoomMin, m_zoomMax, m_step, hooks); }))
+    if (!RunWatchingTheLine(m_console, kRunName, [&] { result = m_job.Run(m_zoomMin, m_zoomMax, m_step, hooks); }))
         return;
     ReportRun(result);
     // After a stop, a failed point or a lost line what was measured stays in sight, with
@@ -170,15 +168,15 @@ void CCurveCalibration::ReportRun(const CCurveCalibrationJob::Result& result)
     switch (result.outcome) {
     case Outcome::Refused: return;
     case Outcome::Done:
-        m_pConsole->ReportAction(kRunName, std::to_string(result.record.Count()) + " 点" + outcome::kDone);
+        m_console.ReportAction(kRunName, std::to_string(result.record.Count()) + " 点" + outcome::kDone);
         return;
     case Outcome::Stopped:
-        m_pConsole->ReportAction(kRunName, outcome::StoppedAt(result.measured, result.record.Count()));
+        m_console.ReportAction(kRunName, outcome::StoppedAt(result.measured, result.record.Count()));
         return;
-    case Outcome::LineLost: m_pConsole->ReportAction(kRunName, outcome::kLineLost); return;
+    case Outcome::LineLost: m_console.ReportAction(kRunName, outcome::kLineLost); return;
     case Outcome::CurveReadFailed:
     case Outcome::MotorFailed:
-    case Outcome::PointFailed: m_pConsole->ReportAction(kRunName, outcome::kFailed); return;
+    case Outcome::PointFailed: m_console.ReportAction(kRunName, outcome::kFailed); return;
     }
 }
 
@@ -213,7 +211,7 @@ void CCurveCalibration::OnSave()
     const std::string failure = AppendCurveRecord(m_savePath, *m_lastRun, LocalTimeNow(), chosen->second);
     if (!failure.empty())
         platform::ShowMessage(failure);
-    m_pConsole->ReportAction("保存", outcome::Of(failure.empty()));
+    m_console.ReportAction("保存", outcome::Of(failure.empty()));
 }
 
 std::optional<std::pair<std::string, RecordWrite>> CCurveCalibration::AskSavePath()

@@ -22,7 +22,7 @@ class CCurveCalibration : public toolkit::Dialog {
 public:
     static constexpr const char* kResultFilter = "文本文件 (*.txt)|*.txt|All Files (*.*)|*.*||";
 
-    CCurveCalibration();
+    explicit CCurveCalibration(IConsole& console);
 
     static constexpr const char* kNothingToSaveText = "没有已完成的曲线校准结果，未保存";
     // Asked, behind "文件 <path> 已存在。", when the chosen file exists.
@@ -64,6 +64,6 @@ private:
     std::optional<CCurveRecord> m_lastRun;
     // The chart's value range as the run in progress found it.
     std::pair<double, double> m_rangeBeforeRun;
-    IConsole* m_pConsole = nullptr;
+    IConsole& m_console;
     toolkit::RememberedValues m_remembered{*this, "curve_calibration"};
 };

@@ -7,7 +7,6 @@
 #include "jobs/FieldCheck.h"
 #include "jobs/OffsetWord.h"
 #include "pages/ActionOutcome.h"
-#include "pages/ConsoleOf.h"
 #include "pages/LineLoss.h"
 #include "pages/curves/CurvePlot.h"
 #include "platform/Prompt.h"
@@ -19,7 +18,7 @@
 
 using namespace resources::curve_offset;
 
-CCurveOffset::CCurveOffset() : Dialog(resources::kCurveOffsetDialog)
+CCurveOffset::CCurveOffset(IConsole& console) : Dialog(resources::kCurveOffsetDialog), m_console(console)
 {
     BindControl(kChart, &m_chart);
     OnClicked(kCalibrateButton, CameraAction([this] { OnCalibrateOffset(); }));
@@ -53,8 +52,7 @@ void CCurveOffset::OnInitDialog()
     // Below the run's own button, where the template leaves room.
     AddControl({kStopButton, resources::ControlKind::PushButton, "停止", 300, 200, 62, 14, resources::kDisabled});
 
-    m_pConsole = &ConsoleOf(*this);
-    m_pMsgHandle->Attach(m_pConsole, &m_pConsole->SharedPort());
+    m_pMsgHandle->Attach(&m_console, &m_console.SharedPort());
 
     ProgressSetRange(kProgressBar, 0, 100);
     ProgressSetStep(kProgressBar, CCurveOffsetJob::kProgressPerMeasure);
@@ -89,7 +87,7 @@ void CCurveOffset::OnCalibrateOffset()
 {
     ResetChart();
     ProgressSetPos(kProgressBar, 0);
-    if (!m_pConsole->EnsurePortOpen())
+    if (!m_console.EnsurePortOpen())
         return;
 
     CCurveOffsetJob::Hooks hooks;
@@ -122,7 +120,7 @@ void CCurveOffset::OnCalibrateOffset()
     };
     hooks.onWord = [this](uint16_t word) { ShowOffsets(kNearOffsetEdit, kFarOffsetEdit, word); };
     CCurveOffsetJob::Result result;
-    if (!RunWatchingTheLine(*m_pConsole, kRunName,
+    if (!RunWatchingTheLine(m_console, kRunName,
                             [&] { result = m_job.Run(Text(kWindowMinEdit), Text(kWindowMaxEdit), hooks); }))
         return;
     ReportRun(result);
@@ -134,15 +132,15 @@ void CCurveOffset::ReportRun(const CCurveOffsetJob::Result& result)
     switch (result.outcome) {
     case Outcome::Refused: return;
     case Outcome::Done:
-        m_pConsole->ReportAction(kRunName, result.writeTried && !result.written ? "完成，写入失败" : outcome::kDone);
+        m_console.ReportAction(kRunName, result.writeTried && !result.written ? "完成，写入失败" : outcome::kDone);
         return;
-    case Outcome::Stopped: m_pConsole->ReportAction(kRunName, outcome::kStopped); return;
-    case Outcome::OutsideLimits: m_pConsole->ReportAction(kRunName, outcome::kFailed); return;
+    case Outcome::Stopped: m_console.ReportAction(kRunName, outcome::kStopped); return;
+    case Outcome::OutsideLimits: m_console.ReportAction(kRunName, outcome::kFailed); return;
     case Outcome::LimitsFailed:
     case Outcome::CurveReadFailed:
     case Outcome::OffsetReadFailed:
     case Outcome::MeasureFailed:
-        m_pConsole->ReportAction(kRunName, LineLost(*m_pConsole) ? outcome::kLineLost : outcome::kFailed);
+        m_console.ReportAction(kRunName, LineLost(m_console) ? outcome::kLineLost : outcome::kFailed);
         return;
     }
 }
@@ -159,25 +157,25 @@ bool CCurveOffset::RefusedOffset(int editId)
 
 void CCurveOffset::OnReadOffset()
 {
-    if (!m_pConsole->EnsurePortOpen())
+    if (!m_console.EnsurePortOpen())
         return;
     // After a failed read the edits show the word read before.
     const auto word = m_job.ReadOffset();
     if (word)
         m_readBack = *word;
-    m_pConsole->ReportAction("读取偏移量", outcome::Of(word.has_value()));
+    m_console.ReportAction("读取偏移量", outcome::Of(word.has_value()));
     ShowOffsets(kNearReadBackEdit, kFarReadBackEdit, m_readBack);
 }
 
 void CCurveOffset::OnWriteOffset()
 {
-    if (!m_pConsole->EnsurePortOpen())
+    if (!m_console.EnsurePortOpen())
         return;
     if (RefusedOffset(kNearOffsetEdit) || (m_farMode && RefusedOffset(kFarOffsetEdit)))
         return;
     const bool written = m_job.WriteTypedOffset(ParseProfileNumber(Text(kNearOffsetEdit)),
                                                 ParseProfileNumber(Text(kFarOffsetEdit)), m_farMode);
-    m_pConsole->ReportAction("写入偏移量", outcome::Of(written));
+    m_console.ReportAction("写入偏移量", outcome::Of(written));
 }
 
 void CCurveOffset::OnNearMode()

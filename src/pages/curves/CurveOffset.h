@@ -17,7 +17,7 @@ public:
     static constexpr double kInitialMinValue = 5000.0;
     static constexpr double kInitialMaxValue = 6000.0;
 
-    CCurveOffset();
+    explicit CCurveOffset(IConsole& console);
 
     CLineChartCtrl& Chart() { return m_chart; }
 
@@ -47,5 +47,5 @@ private:
     bool m_writeFlash = true;
     bool m_nearMode = true;
     bool m_farMode = true;
-    IConsole* m_pConsole = nullptr;
+    IConsole& m_console;
 };

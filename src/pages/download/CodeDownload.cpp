@@ -11,7 +11,6 @@
 #include "camera/Console.h"
 #include "jobs/TerminalSend.h"
 #include "pages/ActionOutcome.h"
-#include "pages/ConsoleOf.h"
 #include "pages/LineLoss.h"
 #include "resources/Dialog135CodeDownloadIds.h"
 #include "resources/ResourceIds.h"
@@ -32,7 +31,7 @@ QString FromUtf8(const std::string& text)
 
 }  // namespace
 
-CCodeDownload::CCodeDownload() : Dialog(resources::kCodeDownloadDialog)
+CCodeDownload::CCodeDownload(IConsole& console) : Dialog(resources::kCodeDownloadDialog), m_console(console)
 {
     OnClicked(kDownloadToMemoryButton, CameraAction([this] { OnDownloadToMemory(); }));
     OnClicked(kSendButton, CameraAction([this] { OnSendText(); }));
@@ -76,12 +75,11 @@ void CCodeDownload::OnInitDialog()
     // Below the download's own button, where the template leaves room.
     AddControl({kStopButton, resources::ControlKind::PushButton, "停止", 25, 172, 50, 14, resources::kDisabled});
 
-    m_pConsole = &ConsoleOf(*this);
-    m_pConsole->SharedPort().AddObserver(this);
+    m_console.SharedPort().AddObserver(this);
     ShowAllReceived();
-    m_pMsgHandle->Attach(m_pConsole, &m_pConsole->SharedPort());
+    m_pMsgHandle->Attach(&m_console, &m_console.SharedPort());
 
-    m_pDownload = std::make_unique<CDownloadJob>(*m_pConsole, *m_pMsgHandle);
+    m_pDownload = std::make_unique<CDownloadJob>(m_console, *m_pMsgHandle);
     m_pDownload->SetCallbacks({
         [this](bool busy) {
             Enable(kDownloadToMemoryButton, !busy);
@@ -96,18 +94,18 @@ void CCodeDownload::OnInitDialog()
 void CCodeDownload::OnDownloadToMemory()
 {
     CDownloadJob::Result result;
-    if (!RunWatchingTheLine(*m_pConsole, kRunName,
+    if (!RunWatchingTheLine(m_console, kRunName,
                             [&] { result = m_pDownload->DownloadToMemory(&CDownloadJob::ChooseLoaderFile); }))
         return;
     switch (result.outcome) {
     case CDownloadJob::Outcome::PortClosed: return;
-    case CDownloadJob::Outcome::NoAnswer: m_pConsole->ReportAction(kRunName, "DSP 无响应"); return;
-    case CDownloadJob::Outcome::Cancelled: m_pConsole->ReportAction(kRunName, "已取消"); return;
+    case CDownloadJob::Outcome::NoAnswer: m_console.ReportAction(kRunName, "DSP 无响应"); return;
+    case CDownloadJob::Outcome::Cancelled: m_console.ReportAction(kRunName, "已取消"); return;
     case CDownloadJob::Outcome::Stopped:
-        m_pConsole->ReportAction(kRunName, outcome::StoppedAt(result.writes, static_cast<long>(result.bytes / CDownloadJob::kBlockSize + 1)));
+        m_console.ReportAction(kRunName, outcome::StoppedAt(result.writes, static_cast<long>(result.bytes / CDownloadJob::kBlockSize + 1)));
         return;
     case CDownloadJob::Outcome::Sent:
-        m_pConsole->ReportAction(kRunName, std::to_string(result.bytes) + " 字节，" + std::to_string(result.writes) +
+        m_console.ReportAction(kRunName, std::to_string(result.bytes) + " 字节，" + std::to_string(result.writes) +
                                                " 块，" + outcome::kDone);
         return;
     }
@@ -115,8 +113,8 @@ void CCodeDownload::OnDownloadToMemory()
 
 void CCodeDownload::OnSendText()
 {
-    if (const auto written = SendTerminalText(*m_pConsole, Text(kSendBox), IsChecked(kSendHexCheck), m_encoder))
-        m_pConsole->ReportAction("串口发送", std::to_string(*written) + " 字节");
+    if (const auto written = SendTerminalText(m_console, Text(kSendBox), IsChecked(kSendHexCheck), m_encoder))
+        m_console.ReportAction("串口发送", std::to_string(*written) + " 字节");
 }
 
 void CCodeDownload::OnSendHexToggled()

@@ -26,14 +26,10 @@ public:
     // view spends its time on the updates rather than on the text.
     static constexpr int kShowIntervalMs = 40;
 
-    CCodeDownload();
+    explicit CCodeDownload(IConsole& console);
 
     // --- observer: OnReceive runs on the port's worker thread -----------------------------
-    void OnOpen(CAsyncSerialPort*) override {}
-    void OnClose(CAsyncSerialPort*) override {}
-    void OnSend(CAsyncSerialPort*, const uint8_t*, size_t) override {}
     void OnReceive(CAsyncSerialPort* port, const uint8_t* data, size_t length) override;
-    void OnError(CAsyncSerialPort*, const std::string&) override {}
 
 protected:
     void OnInitDialog() override;
@@ -61,7 +57,7 @@ private:
 
     std::unique_ptr<CMorvenMsgHandle> m_pMsgHandle = std::make_unique<CMorvenMsgHandle>();
     std::unique_ptr<CDownloadJob> m_pDownload;
-    IConsole* m_pConsole = nullptr;
+    IConsole& m_console;
     // The send box's upper-case style, kept while HEX is off so it can be put back.
     QValidator* m_pUpperCase = nullptr;
     // "发送"'s conversion to the locale's charset, open for the page's life.

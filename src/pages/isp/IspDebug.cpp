@@ -10,7 +10,6 @@
 #include "camera/Console.h"
 #include "jobs/HexText.h"
 #include "pages/ActionOutcome.h"
-#include "pages/ConsoleOf.h"
 #include "platform/MessagePump.h"
 #include "platform/Prompt.h"
 #include "resources/Dialog137SensorRegistersIds.h"
@@ -35,7 +34,7 @@ std::string_view Trimmed(std::string_view text)
 
 }  // namespace
 
-CIspDebug::CIspDebug() : Dialog(resources::kSensorRegistersDialog)
+CIspDebug::CIspDebug(IConsole& console) : Dialog(resources::kSensorRegistersDialog), m_console(console)
 {
     OnClicked(kWriteButton, CameraAction([this] { OnWriteRegister(); }));
     OnClicked(kReadButton, CameraAction([this] { OnReadRegisters(); }));
@@ -47,9 +46,7 @@ CIspDebug::CIspDebug() : Dialog(resources::kSensorRegistersDialog)
 void CIspDebug::OnInitDialog()
 {
     CheckRadio(kRadioOv10633);
-    IConsole& console = ConsoleOf(*this);
-    m_pConsole = &console;
-    m_pMsgHandle->Attach(&console, &console.SharedPort());
+    m_pMsgHandle->Attach(&m_console, &m_console.SharedPort());
 
     // The sensor last chosen, with the form it left (OV5642 keeps the one before it).
     const std::optional<int> radio = m_remembered.Int("sensor");
@@ -116,7 +113,7 @@ void CIspDebug::OnWriteRegister()
         m_pMsgHandle->IspWrite16(*address, *value);
     else if (m_sensorType == kSensorPo3100k)
         m_pMsgHandle->IspWrite8(*address, *value);
-    m_pConsole->ReportAction("写寄存器", outcome::kSent);
+    m_console.ReportAction("写寄存器", outcome::kSent);
 }
 
 void CIspDebug::OnReadRegisters()
@@ -154,5 +151,5 @@ void CIspDebug::OnReadRegisters()
     // "失败（2/8）": how many registers came of how many were asked for.
     const std::string failed =
         std::string(outcome::kFailed) + "（" + std::to_string(read) + "/" + std::to_string(registers) + "）";
-    m_pConsole->ReportAction("读寄存器", read == registers ? std::to_string(registers) + " 个" + outcome::kDone : failed);
+    m_console.ReportAction("读寄存器", read == registers ? std::to_string(registers) + " 个" + outcome::kDone : failed);
 }

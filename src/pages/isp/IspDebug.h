@@ -18,7 +18,7 @@ public:
     static constexpr int kSensorPo3100k = 2;  // 8-bit register addresses
     static constexpr int kMaxReadCount = 8;
 
-    CIspDebug();
+    explicit CIspDebug(IConsole& console);
 
 protected:
     void OnInitDialog() override;
@@ -36,7 +36,7 @@ private:
     void OnReadRegisters();
 
     std::unique_ptr<CMorvenMsgHandle> m_pMsgHandle = std::make_unique<CMorvenMsgHandle>();
-    IConsole* m_pConsole = nullptr;
+    IConsole& m_console;
     int m_sensorType = kSensorOv10633;
     toolkit::RememberedValues m_remembered{*this, "sensor_registers"};
 };

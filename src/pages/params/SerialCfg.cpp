@@ -7,7 +7,6 @@
 #include "camera/CameraConversation.h"
 #include "camera/Console.h"
 #include "pages/ActionOutcome.h"
-#include "pages/ConsoleOf.h"
 #include "resources/Dialog129CameraParamsIds.h"
 #include "resources/ResourceIds.h"
 
@@ -38,7 +37,7 @@ constexpr int kLargeOffset = 10;
 
 }  // namespace
 
-CSerialCfg::CSerialCfg() : Dialog(resources::kCameraParamsDialog)
+CSerialCfg::CSerialCfg(IConsole& console) : Dialog(resources::kCameraParamsDialog), m_console(console)
 {
     OnClicked(kReadButton, CameraAction([this] { OnReadConfig(); }));
 }
@@ -51,18 +50,16 @@ void CSerialCfg::OnInitDialog()
             ComboAdd(list.id, entry);
         ComboSelect(list.id, list.initial);
     }
-    IConsole& console = ConsoleOf(*this);
-    m_pConsole = &console;
-    m_pMsgHandle->Attach(&console, &console.SharedPort());
+    m_pMsgHandle->Attach(&m_console, &m_console.SharedPort());
 }
 
 void CSerialCfg::OnReadConfig()
 {
-    if (!m_pConsole->EnsurePortOpen())
+    if (!m_console.EnsurePortOpen())
         return;
     DeviceConfigRecord record;
     const bool read = m_pMsgHandle->ReadDeviceConfig(record) != 0;
-    m_pConsole->ReportAction("读取配置参数", outcome::Of(read));
+    m_console.ReportAction("读取配置参数", outcome::Of(read));
     if (!read)
         return;
     m_config = record;

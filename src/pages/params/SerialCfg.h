@@ -12,7 +12,7 @@ class IConsole;
 
 class CSerialCfg : public toolkit::Dialog {
 public:
-    CSerialCfg();
+    explicit CSerialCfg(IConsole& console);
 
 protected:
     void OnInitDialog() override;
@@ -22,7 +22,7 @@ private:
     void ShowConfig();
 
     std::unique_ptr<CMorvenMsgHandle> m_pMsgHandle = std::make_unique<CMorvenMsgHandle>();
-    IConsole* m_pConsole = nullptr;
+    IConsole& m_console;
     // The fields of the last successful read.
     DeviceConfigRecord m_config;
 };

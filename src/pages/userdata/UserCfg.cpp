@@ -6,7 +6,6 @@
 #include "camera/Console.h"
 #include "jobs/UserDataFields.h"
 #include "pages/ActionOutcome.h"
-#include "pages/ConsoleOf.h"
 #include "platform/Prompt.h"
 #include "resources/Dialog144UserDataIds.h"
 #include "resources/ResourceIds.h"
@@ -51,7 +50,7 @@ constexpr char kNothingToWrite[] = "尚无用户数据：请先点击“读取�
 
 }  // namespace
 
-CUserCfg::CUserCfg() : Dialog(resources::kUserDataDialog)
+CUserCfg::CUserCfg(IConsole& console) : Dialog(resources::kUserDataDialog), m_console(console)
 {
     OnClicked(kReadButton, CameraAction([this] { OnRead(); }));
     OnClicked(kDefaultsButton, [this] { OnDefaults(); });
@@ -60,18 +59,16 @@ CUserCfg::CUserCfg() : Dialog(resources::kUserDataDialog)
 
 void CUserCfg::OnInitDialog()
 {
-    IConsole& console = ConsoleOf(*this);
-    m_pConsole = &console;
-    m_pMsgHandle->Attach(&console, &console.SharedPort());
+    m_pMsgHandle->Attach(&m_console, &m_console.SharedPort());
 }
 
 void CUserCfg::OnRead()
 {
-    if (!m_pConsole->EnsurePortOpen())
+    if (!m_console.EnsurePortOpen())
         return;
     UserConfigBlock block;
     const bool read = m_pMsgHandle->ReadUserConfig(block) != 0;
-    m_pConsole->ReportAction("读取用户数据", outcome::Of(read));
+    m_console.ReportAction("读取用户数据", outcome::Of(read));
     if (!read)
         return;
     m_fields = block;
@@ -88,7 +85,7 @@ void CUserCfg::OnDefaults()
 
 void CUserCfg::OnUpdate()
 {
-    if (!m_pConsole->EnsurePortOpen())
+    if (!m_console.EnsurePortOpen())
         return;
     // A value its byte cannot hold is refused before anything is stored or sent.
     for (const Box& box : kBoxes) {
@@ -118,7 +115,7 @@ void CUserCfg::OnUpdate()
     StoreUserUpdate(m_fields);
     // The camera's answer is not examined: the block went out, whether it was taken is unknown.
     m_pMsgHandle->WriteUserConfig(m_fields);
-    m_pConsole->ReportAction("用户数据", outcome::kSent);
+    m_console.ReportAction("用户数据", outcome::kSent);
 }
 
 void CUserCfg::ShowFields()

@@ -12,7 +12,7 @@ class IConsole;
 
 class CUserCfg : public toolkit::Dialog {
 public:
-    CUserCfg();
+    explicit CUserCfg(IConsole& console);
 
 protected:
     void OnInitDialog() override;
@@ -27,7 +27,7 @@ private:
     void ShowFieldTexts();
 
     std::unique_ptr<CMorvenMsgHandle> m_pMsgHandle = std::make_unique<CMorvenMsgHandle>();
-    IConsole* m_pConsole = nullptr;
+    IConsole& m_console;
     UserConfigBlock m_fields;
     // Until a read, the defaults or a complete entry has set them, the fields hold nothing the
     // camera should be sent.

@@ -43,9 +43,11 @@ TEST_F(StatusLineTest, SitsBelowTheTemplateWhichKeepsItsPlaces)
     EXPECT_EQ(Console().height(), client.height() + Console().DialogToPixels(0, 0, 0, 12).height());
     EXPECT_EQ(Status().geometry().top(), client.height());
     EXPECT_EQ(Status().geometry().bottom(), Console().height() - 1);
-    for (const resources::ControlTemplate& control : console->controls)
-        if (QWidget* w = Console().Control(control.id))
+    for (const resources::ControlTemplate& control : console->controls) {
+        if (QWidget* w = Console().Control(control.id)) {
             EXPECT_LE(w->geometry().bottom(), client.bottom()) << control.id;
+        }
+    }
     EXPECT_EQ(Status().Port().toStdString(), CStatusLine::kClosedText);
     EXPECT_EQ(Status().Traffic().toStdString(), "发送 0 字节  接收 0 字节");
     // Our windows open from it.

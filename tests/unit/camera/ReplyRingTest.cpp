@@ -5,7 +5,6 @@
 
 #include "camera/MorvenMsgHandle.h"
 #include "camera/ReplyRing.h"
-#include "platform/MessagePump.h"
 #include "support/CaseName.h"
 
 namespace {
@@ -130,58 +129,4 @@ TEST(HandleRing, NamedOperationsWorkOnTheHandlesRing)
     handle.AppendReceived(received.data(), received.size());
     handle.ResetRing();
     EXPECT_TRUE(handle.RingEmpty());
-}
-
-// The wait itself, driven by a pump that stands in for the worker thread.
-class WaitForReplyTest : public testing::Test {
-protected:
-    void SetUp() override
-    {
-        platform::InstallMessagePump([this](unsigned ms) {
-            const size_t call = m_calls.size();
-            m_calls.push_back(ms);
-            for (const auto& [at, bytes] : m_arrivals)
-                if (at == call)
-                    m_handle.AppendReceived(bytes.data(), bytes.size());
-        });
-    }
-    void TearDown() override { platform::InstallMessagePump({}); }
-
-    static std::vector<unsigned> Calls(int polls)
-    {
-        std::vector<unsigned> calls{50};
-        calls.insert(calls.end(), static_cast<size_t>(polls), 10);
-        return calls;
-    }
-
-    CMorvenMsgHandle m_handle;
-    // Blocks the "worker" hands over during the given pump call (0 is the first wait).
-    std::vector<std::pair<size_t, Bytes>> m_arrivals;
-    std::vector<unsigned> m_calls;
-    uint8_t m_reply[CMorvenMsgHandle::kReplySize] = {};
-};
-
-TEST_F(WaitForReplyTest, SilentLineRunsEveryPollAndLeavesNoStaleReply)
-{
-    std::copy(kMotorReply.begin(), kMotorReply.end(), m_reply);
-    m_handle.WaitForReply(0x5A, 0xA5, 7, 9, m_reply);
-    EXPECT_EQ(m_calls, Calls(9));
-    EXPECT_EQ(Bytes(m_reply, m_reply + sizeof m_reply), Filled(sizeof m_reply, 0x00));
-}
-
-TEST_F(WaitForReplyTest, StopsPollingOnceTheLengthIsStored)
-{
-    m_arrivals = {{1, First(kMotorReply, 4)}, {3, Bytes(kMotorReply.begin() + 4, kMotorReply.end())}};
-    m_handle.WaitForReply(0x5A, 0xA5, 7, 500, m_reply);
-    EXPECT_EQ(m_calls, Calls(3));
-    EXPECT_EQ(First(Bytes(m_reply, m_reply + sizeof m_reply), 7), kMotorReply);
-}
-
-TEST_F(WaitForReplyTest, ShortReplyStillCopiedWhenPollsRunOut)
-{
-    m_arrivals = {{0, Join({0x11}, First(kMotorReply, 4))}};
-    m_handle.WaitForReply(0x5A, 0xA5, 7, 5, m_reply);
-    EXPECT_EQ(m_calls, Calls(5));
-    EXPECT_EQ(Bytes(m_reply, m_reply + 6), Join(First(kMotorReply, 4), {0x00, 0x00}));
-    EXPECT_TRUE(m_handle.RingEmpty());
 }

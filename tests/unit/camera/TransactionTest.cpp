@@ -319,6 +319,26 @@ TEST(TransactionLine, CalibrationAllowsFiveThousandPolls)
     EXPECT_EQ(line.m_pumpCalls.size(), 1u + 5000u);
 }
 
+// A reply that arrives in parts ends the wait at the poll that completes it.
+TEST(TransactionLine, StopsPollingOnceTheReplyIsWhole)
+{
+    CameraLine line;
+    line.Script({At(11, {Slice(kMotorAck, 0, 4), Slice(kMotorAck, 4, 7)}, /*gapPumps=*/2)});
+    EXPECT_EQ(line.m_handle.SetMotorPosition(1, 2), 1);
+    EXPECT_EQ(line.m_pumpCalls, (std::vector<unsigned>{50, 10, 10}));
+}
+
+// A reply cut short fails once the polls run out, and leaves nothing behind for the next.
+TEST(TransactionLine, ShortReplyFailsAndLeavesTheRingEmpty)
+{
+    CameraLine line;
+    line.Script({At(11, {Concat({{0x11}, Slice(kMotorAck, 0, 4)})})});
+    EXPECT_EQ(line.m_handle.SetMotorPosition(1, 2), 0);
+    EXPECT_EQ(line.m_pumpCalls.size(), 1u + 500u);
+    EXPECT_EQ(line.m_prompter.m_messages, std::vector<std::string>{"设置马达失败! zoom = 1. focus = 2"});
+    EXPECT_TRUE(line.m_handle.RingEmpty());
+}
+
 // A far end one request late: the first point's answer comes after its wait ended, while the
 // next point waits; it is passed over, and the next point gets its own.
 TEST(TransactionLine, LateAnswerIsNeverTheNextPointsAnswer)

@@ -17,15 +17,11 @@ using Bytes = std::vector<uint8_t>;
 // Notes when the observers got the reply, to compare with the tap's stamp.
 class DeliveryClock : public ISerialPortObserver {
 public:
-    void OnOpen(CAsyncSerialPort*) override {}
-    void OnClose(CAsyncSerialPort*) override {}
-    void OnSend(CAsyncSerialPort*, const uint8_t*, size_t) override {}
     void OnReceive(CAsyncSerialPort*, const uint8_t*, size_t) override
     {
         if (m_firstUs == 0)
             m_firstUs = LineStamp::Now().monotonicUs;
     }
-    void OnError(CAsyncSerialPort*, const std::string&) override {}
 
     std::atomic<int64_t> m_firstUs{0};
 };
