@@ -115,7 +115,19 @@ struct CloseCase {
     std::function<void(CMorvenConsoleDlg&)> close;
 };
 
-class CloseDuringRun : public RunControl, public testing::WithParamInterface<CloseCase> {};
+class CloseDuringRun : public RunControl, public testing::WithParamInterface<CloseCase> {
+protected:
+    // Another opener can lock the camera's device once the console is gone.
+    void ExpectPortFreeOnceDestroyed()
+    {
+        const std::string device = Sim().DevicePath();
+        DestroyConsole();
+        const int fd = ::open(device.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
+        ASSERT_GE(fd, 0);
+        EXPECT_EQ(::flock(fd, LOCK_EX | LOCK_NB), 0) << "the port is still held";
+        ::close(fd);
+    }
+};
 
 TEST_P(CloseDuringRun, EndsTheRunAtItsNextPointThenTheConsoleAndFreesThePort)
 {
@@ -137,12 +149,7 @@ TEST_P(CloseDuringRun, EndsTheRunAtItsNextPointThenTheConsoleAndFreesThePort)
     EXPECT_EQ(Count(LogSince(closeMark), kCalibrateRequest), 0u) << LogSince(closeMark);
     EXPECT_EQ(Messages(), "");
 
-    const std::string device = Sim().DevicePath();
-    DestroyConsole();
-    const int fd = ::open(device.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
-    ASSERT_GE(fd, 0);
-    EXPECT_EQ(::flock(fd, LOCK_EX | LOCK_NB), 0) << "the port is still held";
-    ::close(fd);
+    ExpectPortFreeOnceDestroyed();
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -171,12 +178,7 @@ TEST_P(CloseDuringRun, InsideALongWaitFreesThePortAtOnce)
     EXPECT_LT(ended - closedAt, 20000u);
     EXPECT_TRUE(Console().HasEnded());
     EXPECT_EQ(Messages(), "");
-    const std::string device = Sim().DevicePath();
-    DestroyConsole();
-    const int fd = ::open(device.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
-    ASSERT_GE(fd, 0);
-    EXPECT_EQ(::flock(fd, LOCK_EX | LOCK_NB), 0) << "the port is still held";
-    ::close(fd);
+    ExpectPortFreeOnceDestroyed();
 }
 
 TEST_F(RunControl, StopInsideALongWaitEndsTheRunAtOnce)
