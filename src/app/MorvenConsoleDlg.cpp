@@ -454,7 +454,10 @@ void CMorvenConsoleDlg::ShowDevicePath()
     const platform::PortEntry none;
     const platform::PortEntry& entry =
         index >= 0 && index < static_cast<int>(m_listedPorts.size()) ? m_listedPorts[index] : none;
-    QString shown = QString::fromStdString(entry.device);
+    // A port that is gone has no device; the list is too narrow for its mark, so the label
+    // beneath says it whole.
+    const bool gone = entry.number > 0 && entry.device.empty();
+    QString shown = QString::fromStdString(gone ? Text(kPortList) : entry.device);
     QString tip = shown;
     // With several adapters plugged in, the descriptor tells which one this is.
     if (!entry.usbProduct.empty() || !entry.usbSerial.empty()) {

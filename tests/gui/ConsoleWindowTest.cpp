@@ -305,7 +305,7 @@ TEST_F(ConsoleWindowTest, StoredPortMissingStaysChosenAndIsNotOpened)
 
     EXPECT_EQ(console.ComboCount(kPortList), 3);
     EXPECT_EQ(console.Text(kPortList), "COM7（未找到）");
-    EXPECT_EQ(console.Text(kDevicePathLabel), "");
+    EXPECT_EQ(console.Text(kDevicePathLabel), "COM7（未找到）");
     EXPECT_EQ(console.Text(kBaudList), "115200");
     EXPECT_EQ(console.Text(kDataBitsList), "7");
     EXPECT_EQ(console.Text(kParityList), "偶校验");
@@ -334,6 +334,7 @@ TEST_F(ConsoleWindowTest, ChosenPortGoneAtRefreshIsKeptAndComesBackWhenPluggedAg
 
     ASSERT_EQ(console.ComboCount(kPortList), 2);
     EXPECT_EQ(console.Text(kPortList), "COM5（未找到）");
+    EXPECT_EQ(console.Text(kDevicePathLabel), "COM5（未找到）");
     Click(console, kOpenButton);
     EXPECT_EQ(m_prompter.messages, std::vector<std::string>{"串口 COM5 不存在"});
     EXPECT_FALSE(console.SharedPort().IsOpen());
