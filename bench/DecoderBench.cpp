@@ -1,12 +1,14 @@
 // The traffic decoder's throughput in bytes per second, fed in the 4096-byte pieces a
 // worker reads: a mixed stream of every protocol's frames with stray bytes between them,
-// a terminal flood of random bytes, and a boot stream download.
+// a terminal flood of random bytes (as frames, and packed as the console keeps them), and
+// a boot stream download.
 #include <benchmark/benchmark.h>
 
 #include <random>
 #include <vector>
 
 #include "decode/TrafficDecoder.h"
+#include "decode/TrafficRows.h"
 
 namespace {
 
@@ -93,6 +95,22 @@ void BM_RandomBytes(benchmark::State& state)
     state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(stream.size()));
 }
 BENCHMARK(BM_RandomBytes)->Unit(benchmark::kMillisecond);
+
+void BM_RandomBytesPacked(benchmark::State& state)
+{
+    const Bytes stream = RandomStream();
+    int64_t us = 0;
+    for (auto _ : state) {
+        CTrafficRows rows;
+        CTrafficDecoder decoder;
+        decoder.SetOutput(&rows);
+        Feed(decoder, LineDirection::Received, stream, us, false);
+        decoder.FlushAll();
+        benchmark::DoNotOptimize(rows.Size());
+    }
+    state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(stream.size()));
+}
+BENCHMARK(BM_RandomBytesPacked)->Unit(benchmark::kMillisecond);
 
 void BM_Download(benchmark::State& state)
 {

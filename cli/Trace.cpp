@@ -38,16 +38,16 @@ std::string CTrace::Finish()
 void CTrace::WriteReady()
 {
     std::lock_guard lock(m_writing);
-    const std::vector<TrafficFrame> frames = m_recorder.Take();
-    if (frames.empty() || !m_failure.empty())
+    const CTrafficRows rows = m_recorder.Take();
+    if (rows.Size() == 0 || !m_failure.empty())
         return;
     if (!m_file && !(m_file = std::fopen(m_path.c_str(), "w"))) {
         m_failure = "--trace: cannot create " + m_path + ": " + std::strerror(errno);
         return;
     }
     bool written = true;
-    for (const TrafficFrame& frame : frames)
-        written = platform::WriteText(m_file, TrafficLine(frame) + "\n") && written;
+    for (size_t i = 0; i < rows.Size(); ++i)
+        written = platform::WriteText(m_file, TrafficLine(rows.At(i)) + "\n") && written;
     if (!written || std::fflush(m_file) != 0 || std::ferror(m_file))
         m_failure = "--trace: cannot write " + m_path + ": " + std::strerror(errno);
 }

@@ -49,26 +49,37 @@ void CTrafficModel::TakeReady()
     if (!m_recorder)
         return;
     size_t dropped = 0;
-    Keep(m_recorder->Take(kRowsPerTurn, &dropped), dropped);
+    Keep(m_recorder->Take(&dropped), dropped);
     // The first rows after a quiet spell show at once, a flood's at the timer's pace.
-    if (!m_showTimer.isActive()) {
+    if (!m_viewed) {
+        Show();
+    } else if (!m_showTimer.isActive()) {
         Show();
         m_showTimer.start();
     }
 }
 
-void CTrafficModel::Keep(const std::vector<TrafficFrame>& rows, size_t dropped)
+void CTrafficModel::Keep(CTrafficRows&& rows, size_t dropped)
 {
     m_dropped += dropped;
     m_countsChanged = m_countsChanged || dropped > 0;
-    for (const TrafficFrame& f : rows)
-        m_rows.Push(f);
+    m_rows.Splice(std::move(rows));
 }
 
 void CTrafficModel::Append(const std::vector<TrafficFrame>& rows, size_t dropped)
 {
-    Keep(rows, dropped);
+    CTrafficRows packed;
+    for (const TrafficFrame& f : rows)
+        packed.Push(f);
+    Keep(std::move(packed), dropped);
     Show();
+}
+
+void CTrafficModel::SetViewed(bool viewed)
+{
+    m_viewed = viewed;
+    if (!viewed)
+        Show();
 }
 
 void CTrafficModel::Show()

@@ -1,6 +1,7 @@
 // The traffic monitor's rows: what the recorder cuts, kept packed a batch per event-loop turn
-// and shown to the views at a bounded rate (appended, never a reset per row), bounded by a
-// row cap with the oldest rows dropped and counted.
+// and shown to the views (appended, never a reset per row) at a bounded rate while the
+// monitor is on screen, at once while it is not; bounded by a row cap with the oldest rows
+// dropped and counted.
 #pragma once
 
 #include <QAbstractTableModel>
@@ -23,8 +24,6 @@ public:
     static constexpr int kShowIntervalMs = 80;
     // How often frames that stopped short are ended: the line's quiet time.
     static constexpr int kQuietFlushMs = 100;
-    // Rows taken in one event-loop turn, so that a flood never holds the window up for long.
-    static constexpr size_t kRowsPerTurn = 2000;
 
     explicit CTrafficModel(size_t rowCap = kDefaultRowCap, QObject* parent = nullptr);
 
@@ -34,6 +33,9 @@ public:
     // ones the cap drops.
     void Append(const std::vector<TrafficFrame>& rows, size_t dropped = 0);
     void Clear();
+    // Whether a view is on screen: only then are rows held back for the pace of its updates
+    // (and the cap applied late), otherwise they are shown as they come.
+    void SetViewed(bool viewed);
 
     // The row decoded, as the recorder cut it.
     TrafficFrame Frame(int row) const;
@@ -54,7 +56,7 @@ signals:
 
 private:
     void TakeReady();
-    void Keep(const std::vector<TrafficFrame>& rows, size_t dropped);
+    void Keep(CTrafficRows&& rows, size_t dropped);
     // Tells the views of the rows kept since the last time, the cap applied.
     void Show();
     // A view asks for a row's columns one after another: the row is decoded once for them.
@@ -66,6 +68,7 @@ private:
     CTrafficRows m_rows;  // the shown rows, then those the views have not heard of yet
     int m_shown = 0;
     bool m_countsChanged = false;
+    bool m_viewed = false;
     size_t m_rowCap;
     size_t m_dropped = 0;
     mutable int m_decodedRow = -1;

@@ -154,6 +154,20 @@ CTrafficMonitorDlg::CTrafficMonitorDlg(CTrafficModel& model, QWidget* parent)
     m_table->scrollToBottom();
 }
 
+CTrafficMonitorDlg::~CTrafficMonitorDlg() { m_model.SetViewed(false); }
+
+void CTrafficMonitorDlg::showEvent(QShowEvent* event)
+{
+    m_model.SetViewed(true);
+    QWidget::showEvent(event);
+}
+
+void CTrafficMonitorDlg::hideEvent(QHideEvent* event)
+{
+    m_model.SetViewed(false);
+    QWidget::hideEvent(event);
+}
+
 int CTrafficMonitorDlg::SourceRow(int shownRow) const { return m_filter.mapToSource(m_filter.index(shownRow, 0)).row(); }
 
 void CTrafficMonitorDlg::ShowCounts()

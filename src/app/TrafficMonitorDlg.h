@@ -22,6 +22,7 @@ public:
     static constexpr const char* kCsvFilter = "CSV 文件 (*.csv)|*.csv|All Files (*.*)|*.*||";
 
     CTrafficMonitorDlg(CTrafficModel& model, QWidget* parent);
+    ~CTrafficMonitorDlg() override;
 
     // The controls, one name each for the console and its tests.
     QComboBox& DirectionList() const { return *m_direction; }
@@ -39,6 +40,10 @@ public:
     std::string ShownText() const;
     // Writes the rows the view shows, whole or not at all; shows a message when it cannot.
     bool SaveShown(const std::string& path, bool csv);
+
+protected:
+    void showEvent(QShowEvent* event) override;
+    void hideEvent(QHideEvent* event) override;
 
 private:
     void Save(bool csv);

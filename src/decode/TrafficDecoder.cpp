@@ -2,8 +2,10 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 
 #include "decode/FieldText.h"
+#include "decode/TrafficRows.h"
 
 using decode::Match;
 using decode::MatchKind;
@@ -11,6 +13,82 @@ using decode::MatchKind;
 namespace {
 
 constexpr uint8_t kAutoBaudByte = 0x40;
+
+// The first bytes of the recognisers' frames, looked up: this runs for every byte. Some
+// begin nothing unless the byte after them is of a kind: those say which.
+enum Head : uint8_t {
+    kNoHead,
+    kHead,
+    kViscaHead,    // a header: the next byte has the top bit clear
+    kFramedHead,   // 5A: A5 follows
+    kHitachiHead,  // ':': 'W' or 'R' follows
+    kHeadKinds
+};
+
+constexpr std::array<uint8_t, 256> HeadsOf(bool sent, bool autoBaudAnswer)
+{
+    std::array<uint8_t, 256> heads{};
+    for (int c = 0; c < 256; ++c) {
+        if (sent ? c >= 0x81 && c <= 0x88 : c >= 0x90 && (c & 0x0F) == 0)
+            heads[c] = kViscaHead;
+        else if (c == 0x5A)
+            heads[c] = kFramedHead;
+        else if (c == ':')
+            heads[c] = kHitachiHead;
+        else if (c == 0xFF || (sent ? c == kAutoBaudByte : autoBaudAnswer && c == 0xBF))
+            heads[c] = kHead;
+    }
+    return heads;
+}
+
+constexpr std::array<uint8_t, 256> kSentHeads = HeadsOf(true, false);
+constexpr std::array<uint8_t, 256> kReceivedHeads = HeadsOf(false, false);
+// While the boot loader's answer to the baud detection byte is awaited.
+constexpr std::array<uint8_t, 256> kAnswerHeads = HeadsOf(false, true);
+
+// kBegins[head][next]: whether a byte of that head kind, with `next` after it, may begin a frame.
+constexpr auto kBegins = [] {
+    std::array<std::array<uint8_t, 256>, kHeadKinds> begins{};
+    for (int next = 0; next < 256; ++next) {
+        begins[kHead][next] = 1;
+        begins[kViscaHead][next] = next < 0x80;
+        begins[kFramedHead][next] = next == 0xA5;
+        begins[kHitachiHead][next] = next == 'W' || next == 'R';
+    }
+    return begins;
+}();
+
+// Which bytes a recogniser may take as a frame's first in the decoder's state (MatchAt finds
+// nothing at the others); null when any byte may be.
+const uint8_t* HeadsFor(LineDirection direction, bool awaitIspValue, bool awaitAutoBaud)
+{
+    if (direction == LineDirection::Sent)
+        return kSentHeads.data();
+    if (awaitIspValue)
+        return nullptr;
+    return awaitAutoBaud ? kAnswerHeads.data() : kReceivedHeads.data();
+}
+
+// The first byte from `from` on, before `limit`, that may begin a frame by `heads` and the
+// byte after it; `limit` if none.
+size_t NextHead(const uint8_t* heads, const uint8_t* bytes, size_t from, size_t limit)
+{
+    const auto begins = [&](size_t i) { return static_cast<unsigned>(kBegins[heads[bytes[i]]][bytes[i + 1]]); };
+    size_t i = from;
+    // Eight at a time, without a branch for each: in a flood most bytes begin nothing.
+    for (; i + 8 < limit; i += 8) {
+        const unsigned found = begins(i) | begins(i + 1) << 1 | begins(i + 2) << 2 | begins(i + 3) << 3 |
+                               begins(i + 4) << 4 | begins(i + 5) << 5 | begins(i + 6) << 6 | begins(i + 7) << 7;
+        if (found != 0)
+            return i + static_cast<size_t>(std::countr_zero(found));
+    }
+    for (; i < limit; ++i) {
+        // The last byte has no byte after it here: it may begin one.
+        if (heads[bytes[i]] != kNoHead && (i + 1 == limit || begins(i)))
+            return i;
+    }
+    return limit;
+}
 
 std::string SettingsText(const std::string& device, const platform::LineSettings& s)
 {
@@ -89,16 +167,15 @@ void CTrafficDecoder::Cut(Stream& s, bool final, bool endRaw)
             EmitRaw(s, rawFrom, i);  // a write is a unit of its own
             rawFrom = i;
         }
-        if (!MayBegin(s.direction, s.bytes[i])) {
+        const uint8_t* heads = HeadsFor(s.direction, m_awaitIspValue, m_awaitAutoBaud);
+        if (heads && heads[s.bytes[i]] == kNoHead) {
             // Raw bytes run on without a word to the recognisers, up to the next byte that may
             // begin a frame, the next piece's start or the end of a raw row.
             size_t limit = std::min(n, rawFrom + kRawRowBytes);
             const size_t next = mark < s.marks.size() && s.marks[mark].offset == i ? mark + 1 : mark;
             if (next < s.marks.size())
                 limit = std::min(limit, s.marks[next].offset);
-            ++i;
-            while (i < limit && !MayBegin(s.direction, s.bytes[i]))
-                ++i;
+            i = NextHead(heads, s.bytes.data(), i + 1, limit);
             if (i - rawFrom == kRawRowBytes) {
                 EmitRaw(s, rawFrom, i);
                 rawFrom = i;
@@ -153,23 +230,6 @@ void CTrafficDecoder::Cut(Stream& s, bool final, bool endRaw)
     s.bytes.erase(s.bytes.begin(), s.bytes.begin() + static_cast<std::ptrdiff_t>(keep));
     if (s.bytes.empty())
         s.marks.clear();
-}
-
-bool CTrafficDecoder::MayBegin(LineDirection direction, uint8_t b) const
-{
-    // The first bytes of the recognisers' frames, looked up: this runs for every byte.
-    static constexpr auto kHeads = [](bool sent) {
-        std::array<bool, 256> heads{};
-        for (int c = 0; c < 256; ++c)
-            heads[c] = c == 0x5A || c == 0xFF || c == ':' ||
-                       (sent ? (c >= 0x81 && c <= 0x88) || c == kAutoBaudByte : c >= 0x90 && (c & 0x0F) == 0);
-        return heads;
-    };
-    static constexpr std::array<bool, 256> kSentHeads = kHeads(true);
-    static constexpr std::array<bool, 256> kReceivedHeads = kHeads(false);
-    if (direction == LineDirection::Sent)
-        return kSentHeads[b];
-    return kReceivedHeads[b] || (b == 0xBF && m_awaitAutoBaud) || m_awaitIspValue;
 }
 
 Match CTrafficDecoder::MatchAt(Stream& s, size_t at, const Mark* writeStart, bool final, TrafficFrame& out)
@@ -241,13 +301,27 @@ void CTrafficDecoder::Emit(Stream& s, size_t at, size_t length, TrafficFrame&& f
             }
         }
     }
-    m_out.push_back(std::move(frame));
+    Put(std::move(frame));
+}
+
+void CTrafficDecoder::Put(TrafficFrame&& frame)
+{
+    if (m_rows)
+        m_rows->Push(frame);
+    else
+        m_out.push_back(std::move(frame));
 }
 
 void CTrafficDecoder::EmitRaw(Stream& s, size_t from, size_t to)
 {
     if (s.direction == LineDirection::Received)
         m_awaitIspValue = false;
+    if (m_rows) {
+        const LineStamp stamp = StampAt(s, from);
+        m_rows->PushRaw(s.direction, stamp.monotonicUs - m_openUs, stamp.wallUs,
+                        std::span(s.bytes).subspan(from, to - from));
+        return;
+    }
     TrafficFrame frame;
     frame.direction = s.direction;
     frame.protocol = TrafficProtocol::Raw;
@@ -266,7 +340,7 @@ void CTrafficDecoder::EmitEvent(const char* name, std::string fields, LineStamp 
     frame.name = name;
     frame.fields = std::move(fields);
     Place(frame, stamp);
-    m_out.push_back(std::move(frame));
+    Put(std::move(frame));
 }
 
 void CTrafficDecoder::FeedDownload(const LineChunk& chunk)
@@ -296,7 +370,7 @@ void CTrafficDecoder::EndBlock()
         frame.problem = decode::Format("只发出 %zu 字节", m_block.sent);
     frame.byteCount = m_block.sent;
     Place(frame, m_block.stamp);
-    m_out.push_back(std::move(frame));
+    Put(std::move(frame));
     m_block = {};
 }
 

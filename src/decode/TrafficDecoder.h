@@ -12,6 +12,8 @@
 #include "platform/SerialDevice.h"
 #include "serial/LineTap.h"
 
+class CTrafficRows;
+
 class CTrafficDecoder {
 public:
     // Raw bytes are shown in rows of at most this many.
@@ -34,6 +36,9 @@ public:
 
     // The rows cut so far, oldest first; the caller empties it.
     std::vector<TrafficFrame>& Output() { return m_out; }
+    // From now on the rows go packed into `rows` (which must outlive the calls) instead of
+    // Output(), raw runs without a frame made for each.
+    void SetOutput(CTrafficRows* rows) { m_rows = rows; }
 
 private:
     struct Mark {
@@ -60,12 +65,11 @@ private:
     // `final`: no more bytes will come. `endRaw`: the raw bytes at the end are a row now
     // (the other direction spoke), a frame still waiting for bytes keeps waiting.
     void Cut(Stream& s, bool final, bool endRaw = false);
-    // False for a byte no recogniser takes as a frame's first: MatchAt would find nothing.
-    bool MayBegin(LineDirection direction, uint8_t b) const;
     decode::Match MatchAt(Stream& s, size_t at, const Mark* writeStart, bool final, TrafficFrame& out);
     void Emit(Stream& s, size_t at, size_t length, TrafficFrame&& frame);
     void EmitRaw(Stream& s, size_t from, size_t to);
     void EmitEvent(const char* name, std::string fields, LineStamp stamp);
+    void Put(TrafficFrame&& frame);
     void FeedDownload(const LineChunk& chunk);
     void EndBlock();
     void Place(TrafficFrame& frame, LineStamp stamp) const;
@@ -82,4 +86,5 @@ private:
     size_t m_blocks = 0;
     Block m_block;
     std::vector<TrafficFrame> m_out;
+    CTrafficRows* m_rows = nullptr;
 };

@@ -1,6 +1,5 @@
 #include "decode/TrafficRecorder.h"
 
-#include <algorithm>
 #include <utility>
 
 void CTrafficRecorder::SetReadyCallback(std::function<void()> ready)
@@ -17,15 +16,14 @@ void CTrafficRecorder::Run(Step step)
         std::lock_guard lock(m_mutex);
         try {
             step();
-            for (TrafficFrame& f : m_decoder.Output())
-                m_ready.push_back(std::move(f));
-            for (; m_ready.size() > m_backlogCap; ++m_dropped)
-                m_ready.pop_front();
         } catch (...) {
             // Out of memory while decoding: the rows already cut stay, the port goes on.
         }
-        m_decoder.Output().clear();
-        if (!m_notified && !m_ready.empty() && m_onReady) {
+        if (m_ready.Size() > m_backlogCap) {
+            m_dropped += m_ready.Size() - m_backlogCap;
+            m_ready.DropFront(m_ready.Size() - m_backlogCap);
+        }
+        if (!m_notified && m_ready.Size() > 0 && m_onReady) {
             m_notified = true;
             notify = m_onReady;
         }
@@ -54,24 +52,13 @@ void CTrafficRecorder::FlushQuiet(LineStamp now)
     Run([&] { m_decoder.FlushQuiet(now); });
 }
 
-std::vector<TrafficFrame> CTrafficRecorder::Take(size_t most, size_t* dropped)
+CTrafficRows CTrafficRecorder::Take(size_t* dropped)
 {
-    std::function<void()> notify;
-    std::vector<TrafficFrame> rows;
-    {
-        std::lock_guard lock(m_mutex);
-        const size_t n = std::min(most, m_ready.size());
-        rows.reserve(n);
-        for (size_t i = 0; i < n; ++i)
-            rows.push_back(std::move(m_ready[i]));
-        m_ready.erase(m_ready.begin(), m_ready.begin() + static_cast<std::ptrdiff_t>(n));
-        if (dropped)
-            *dropped = std::exchange(m_dropped, 0);
-        m_notified = !m_ready.empty() && m_onReady;
-        if (m_notified)
-            notify = m_onReady;
-    }
-    if (notify)
-        notify();
+    CTrafficRows rows;
+    std::lock_guard lock(m_mutex);
+    std::swap(rows, m_ready);
+    if (dropped)
+        *dropped = std::exchange(m_dropped, 0);
+    m_notified = false;
     return rows;
 }

@@ -33,16 +33,21 @@ bool RebuildsTexts(const TrafficFrame& frame)
     return CTrafficDecoder::Describe(rebuilt) && SameTexts(rebuilt, frame);
 }
 
+uint8_t KindOf(TrafficProtocol protocol, LineDirection direction)
+{
+    return static_cast<uint8_t>(static_cast<uint8_t>(protocol) | (direction == LineDirection::Received ? kReceivedBit : 0));
+}
+
 }  // namespace
 
-bool CTrafficRows::Fits(const Page& page, const TrafficFrame& frame)
+bool CTrafficRows::Fits(const Page& page, const Row& row)
 {
-    if (page.Rows() >= kPageRows || page.bytes.size() + frame.bytes.size() > kPageBytes)
+    if (page.Rows() >= kPageRows || page.bytes.size() + row.bytes.size() > kPageBytes)
         return false;
-    const int64_t us = frame.sinceOpenUs - page.firstUs;
+    const int64_t us = row.sinceOpenUs - page.firstUs;
     if (us < 0 || us > std::numeric_limits<uint32_t>::max())
         return false;
-    const int64_t skew = frame.wallUs - page.firstWallUs - us;
+    const int64_t skew = row.wallUs - page.firstWallUs - us;
     return skew >= std::numeric_limits<int16_t>::min() && skew <= std::numeric_limits<int16_t>::max();
 }
 
@@ -58,35 +63,72 @@ void CTrafficRows::Seal(Page& page)
 
 void CTrafficRows::Push(const TrafficFrame& frame)
 {
-    if (frame.bytes.size() > kPageBytes)
+    Row row{frame.sinceOpenUs, frame.wallUs, KindOf(frame.protocol, frame.direction), frame.bytes};
+    if (RebuildsTexts(frame)) {
+        Add(row);
+        return;
+    }
+    const Texts texts{frame.name, frame.fields, frame.problem, frame.byteCount};
+    row.texts = &texts;
+    Add(row);
+}
+
+void CTrafficRows::PushRaw(LineDirection direction, int64_t sinceOpenUs, int64_t wallUs, std::span<const uint8_t> bytes)
+{
+    Add({sinceOpenUs, wallUs, KindOf(TrafficProtocol::Raw, direction), bytes, nullptr});
+}
+
+void CTrafficRows::Add(const Row& row)
+{
+    if (row.bytes.size() > kPageBytes)
         return;  // the decoder cuts no row near this long
-    if (m_pages.empty() || !Fits(m_pages.back(), frame)) {
+    if (m_pages.empty() || !Fits(m_pages.back(), row)) {
         if (!m_pages.empty())
             Seal(m_pages.back());
         Page& page = m_pages.emplace_back();
         page.first = m_firstRow + m_size;
-        page.firstUs = frame.sinceOpenUs;
-        page.firstWallUs = frame.wallUs;
-        page.us.reserve(kPageRows);
-        page.wallSkew.reserve(kPageRows);
-        page.end.reserve(kPageRows);
-        page.kind.reserve(kPageRows);
-        page.bytes.reserve(kPageBytes);
+        page.firstUs = row.sinceOpenUs;
+        page.firstWallUs = row.wallUs;
     }
     Page& page = m_pages.back();
-    const bool keepTexts = !RebuildsTexts(frame);
-    const int64_t us = frame.sinceOpenUs - page.firstUs;
+    // Room first (a page spliced in may have been sealed), so that nothing below allocates
+    // and the columns never part on a failure.
+    page.us.reserve(kPageRows);
+    page.wallSkew.reserve(kPageRows);
+    page.end.reserve(kPageRows);
+    page.kind.reserve(kPageRows);
+    page.bytes.reserve(kPageBytes);
+    if (row.texts)
+        page.texts.emplace_back(static_cast<uint16_t>(page.Rows()), *row.texts);
+    const int64_t us = row.sinceOpenUs - page.firstUs;
     page.us.push_back(static_cast<uint32_t>(us));
-    page.wallSkew.push_back(static_cast<int16_t>(frame.wallUs - page.firstWallUs - us));
-    page.bytes.insert(page.bytes.end(), frame.bytes.begin(), frame.bytes.end());
+    page.wallSkew.push_back(static_cast<int16_t>(row.wallUs - page.firstWallUs - us));
+    page.bytes.insert(page.bytes.end(), row.bytes.begin(), row.bytes.end());
     page.end.push_back(static_cast<uint16_t>(page.bytes.size()));
-    page.kind.push_back(static_cast<uint8_t>(static_cast<uint8_t>(frame.protocol) |
-                                             (frame.direction == LineDirection::Received ? kReceivedBit : 0) |
-                                             (keepTexts ? kTextsBit : 0)));
-    if (keepTexts)
-        page.texts.emplace_back(static_cast<uint16_t>(page.Rows() - 1),
-                                Texts{frame.name, frame.fields, frame.problem, frame.byteCount});
+    page.kind.push_back(static_cast<uint8_t>(row.kind | (row.texts ? kTextsBit : 0)));
     ++m_size;
+}
+
+void CTrafficRows::Splice(CTrafficRows&& later)
+{
+    for (Page& page : later.m_pages) {
+        const size_t from = later.m_firstRow > page.first ? later.m_firstRow - page.first : 0;
+        const bool merges = !m_pages.empty() && m_pages.back().Rows() + page.Rows() <= kPageRows &&
+                            m_pages.back().bytes.size() + page.bytes.size() <= kPageBytes;
+        if (from == 0 && !merges) {
+            if (!m_pages.empty())
+                Seal(m_pages.back());
+            page.first = m_firstRow + m_size;
+            m_size += page.Rows();
+            m_pages.push_back(std::move(page));
+            continue;
+        }
+        // A part page, as a take between two reads leaves it: its rows go onto the last page.
+        for (size_t i = from; i < page.Rows(); ++i)
+            Add(RowOf(page, i));
+    }
+    later.m_pages.clear();
+    later.m_firstRow = later.m_size = 0;
 }
 
 void CTrafficRows::DropFront(size_t count)
@@ -121,25 +163,37 @@ LineDirection CTrafficRows::Direction(size_t row) const
     return page->kind[i] & kReceivedBit ? LineDirection::Received : LineDirection::Sent;
 }
 
+const CTrafficRows::Texts& CTrafficRows::TextsOf(const Page& page, size_t i)
+{
+    return std::lower_bound(page.texts.begin(), page.texts.end(), i,
+                            [](const auto& entry, size_t n) { return entry.first < n; })
+        ->second;
+}
+
+CTrafficRows::Row CTrafficRows::RowOf(const Page& page, size_t i)
+{
+    const size_t begin = i == 0 ? 0 : page.end[i - 1];
+    const uint8_t kind = page.kind[i];
+    return {page.firstUs + page.us[i], page.firstWallUs + page.us[i] + page.wallSkew[i],
+            static_cast<uint8_t>(kind & ~kTextsBit), std::span(page.bytes).subspan(begin, page.end[i] - begin),
+            kind & kTextsBit ? &TextsOf(page, i) : nullptr};
+}
+
 TrafficFrame CTrafficRows::At(size_t row) const
 {
     const auto [page, i] = Find(row);
-    const uint8_t kind = page->kind[i];
+    const Row r = RowOf(*page, i);
     TrafficFrame frame;
-    frame.protocol = static_cast<TrafficProtocol>(kind & kProtocolMask);
-    frame.direction = kind & kReceivedBit ? LineDirection::Received : LineDirection::Sent;
-    frame.sinceOpenUs = page->firstUs + page->us[i];
-    frame.wallUs = page->firstWallUs + page->us[i] + page->wallSkew[i];
-    const size_t begin = i == 0 ? 0 : page->end[i - 1];
-    frame.bytes.assign(page->bytes.begin() + static_cast<std::ptrdiff_t>(begin), page->bytes.begin() + page->end[i]);
-    frame.byteCount = frame.bytes.size();
-    if (kind & kTextsBit) {
-        const auto it = std::lower_bound(page->texts.begin(), page->texts.end(), i,
-                                         [](const auto& entry, size_t n) { return entry.first < n; });
-        frame.name = it->second.name;
-        frame.fields = it->second.fields;
-        frame.problem = it->second.problem;
-        frame.byteCount = it->second.byteCount;
+    frame.protocol = static_cast<TrafficProtocol>(r.kind & kProtocolMask);
+    frame.direction = r.kind & kReceivedBit ? LineDirection::Received : LineDirection::Sent;
+    frame.sinceOpenUs = r.sinceOpenUs;
+    frame.wallUs = r.wallUs;
+    frame.bytes.assign(r.bytes.begin(), r.bytes.end());
+    if (r.texts) {
+        frame.name = r.texts->name;
+        frame.fields = r.texts->fields;
+        frame.problem = r.texts->problem;
+        frame.byteCount = r.texts->byteCount;
     } else {
         CTrafficDecoder::Describe(frame);
     }

@@ -7,6 +7,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <deque>
+#include <span>
 #include <string>
 #include <utility>
 #include <vector>
@@ -16,6 +17,11 @@
 class CTrafficRows {
 public:
     void Push(const TrafficFrame& frame);
+    // A run of bytes no protocol claims, named as the decoder names it, with no frame made
+    // for it: the bulk of a flood.
+    void PushRaw(LineDirection direction, int64_t sinceOpenUs, int64_t wallUs, std::span<const uint8_t> bytes);
+    // Moves the rows of `later` in after these, whole pages as they are; `later` is left empty.
+    void Splice(CTrafficRows&& later);
     // Drops the oldest `count` rows (all of them when there are fewer).
     void DropFront(size_t count);
     void Clear();
@@ -47,7 +53,18 @@ private:
         size_t Rows() const { return kind.size(); }
     };
 
-    static bool Fits(const Page& page, const TrafficFrame& frame);
+    struct Row {
+        int64_t sinceOpenUs = 0;
+        int64_t wallUs = 0;
+        uint8_t kind = 0;  // protocol and direction
+        std::span<const uint8_t> bytes;
+        const Texts* texts = nullptr;  // only for the rows whose bytes do not give them
+    };
+
+    void Add(const Row& row);
+    static Row RowOf(const Page& page, size_t i);
+    static const Texts& TextsOf(const Page& page, size_t i);
+    static bool Fits(const Page& page, const Row& row);
     static void Seal(Page& page);
     std::pair<const Page*, size_t> Find(size_t row) const;
 

@@ -17,6 +17,7 @@
 
 #include "app/TrafficMonitorDlg.h"
 #include "decode/TrafficFormat.h"
+#include "decode/TrafficRecorder.h"
 #include "gui/ConsoleOnCamsim.h"
 #include "resources/Dialog129CameraParamsIds.h"
 #include "resources/Dialog130CameraControlIds.h"
@@ -223,6 +224,28 @@ TEST(TrafficModel, DropsTheOldestRowsPastTheCapAndCountsThem)
     EXPECT_EQ(model.Dropped(), 14u);
     EXPECT_EQ(model.Frame(0).name, "14");
     EXPECT_EQ(model.Frame(4).name, "18");
+}
+
+// With the monitor off screen nothing waits for a view's pace: each take is shown and capped
+// at once, so rows past the cap are never held.
+TEST(TrafficModel, RowsTakenWhileNoViewIsOnScreenShowAtOnce)
+{
+    CTrafficModel model(5);
+    QAbstractItemModelTester tester(&model, QAbstractItemModelTester::FailureReportingMode::Fatal);
+    CTrafficRecorder recorder;
+    model.Attach(recorder);
+    const auto send = [&](int frames) {
+        std::vector<uint8_t> bytes;
+        for (int i = 0; i < frames; ++i)
+            bytes.insert(bytes.end(), {0xFF, 0x01, 0x00, 0x00, 0x00, 0x00, 0x01});
+        recorder.OnLineBytes({LineDirection::Sent, bytes.data(), bytes.size(), LineStamp::Now(), true, bytes.size()});
+    };
+    send(3);
+    ASSERT_TRUE(WaitUntil([&] { return model.rowCount() == 3; }));
+    send(4);
+    QCoreApplication::processEvents();  // the take, and nothing after it
+    EXPECT_EQ(model.rowCount(), 5);
+    EXPECT_EQ(model.Dropped(), 2u);
 }
 
 }  // namespace

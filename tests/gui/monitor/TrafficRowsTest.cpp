@@ -13,6 +13,9 @@
 #include "app/TrafficModel.h"
 #include "app/TrafficMonitorDlg.h"
 #include "decode/TrafficDecoder.h"
+#include "decode/TrafficRecorder.h"
+#include "gui/GuiSupport.h"
+#include "support/CaseName.h"
 #include "support/Hex.h"
 #include "support/TempFolder.h"
 
@@ -22,23 +25,35 @@ using Bytes = std::vector<uint8_t>;
 constexpr auto kSent = LineDirection::Sent;
 constexpr auto kReceived = LineDirection::Received;
 
-// A session as the decoder cuts it, with stamps chosen here: every protocol, replies that
-// depend on the request before them, short and faulty frames, raw bytes, a boot download,
-// and a second opening whose times start again from zero.
-std::vector<TrafficFrame> RecordedStream()
+// The decoder alone, whose rows come out as frames.
+class DecoderTap final : public ILineTap {
+public:
+    void OnLineOpened(const std::string& device, const platform::LineSettings& settings, LineStamp stamp) override
+    {
+        m_decoder.Opened(device, settings, stamp);
+    }
+    void OnLineBytes(const LineChunk& chunk) override { m_decoder.Feed(chunk); }
+    void OnLineClosed(LineStamp stamp) override { m_decoder.Closed(stamp); }
+
+    CTrafficDecoder m_decoder;
+};
+
+// A session on `line`, with stamps chosen here: every protocol, replies that depend on the
+// request before them, short and faulty frames, raw bytes, a boot download, and a second
+// opening whose times start again from zero. Returns the stamp of its end.
+LineStamp RecordSession(ILineTap& line)
 {
-    CTrafficDecoder decoder;
     int64_t us = 0;
     const auto stamp = [&us] { return LineStamp{5'000'000 + us, 1'700'000'000'000'000 + us}; };
     const auto write = [&](const Bytes& b) {
         us += 1'500;
-        decoder.Feed({kSent, b.data(), b.size(), stamp(), true, b.size()});
+        line.OnLineBytes({kSent, b.data(), b.size(), stamp(), true, b.size()});
     };
     const auto receive = [&](const Bytes& b) {
         us += 2'250;
-        decoder.Feed({kReceived, b.data(), b.size(), stamp(), false, 0});
+        line.OnLineBytes({kReceived, b.data(), b.size(), stamp(), false, 0});
     };
-    decoder.Opened("/dev/pts/9", {}, stamp());
+    line.OnLineOpened("/dev/pts/9", {}, stamp());
     write(Hex("5A A5 00 02 08 0C FF"));
     receive(Hex("5A A5 00 0F 08 0C 25 80 01 02 01 00 FE 02 01 00 10 00 00 FF"));
     write(Hex("5A A5 00 04 08 00 03 E8 FF"));
@@ -70,15 +85,34 @@ std::vector<TrafficFrame> RecordedStream()
     receive(Hex("BF 6C 00 00"));
     write(Bytes(512, 0x11));
     const Bytes half(100, 0x22);
-    decoder.Feed({kSent, half.data(), half.size(), stamp(), true, 200});
+    line.OnLineBytes({kSent, half.data(), half.size(), stamp(), true, 200});
     us += 120'000;
-    decoder.Closed(stamp());
-    decoder.Opened("/dev/pts/9", {115200, ParityEven}, stamp());
+    line.OnLineClosed(stamp());
+    line.OnLineOpened("/dev/pts/9", {115200, ParityEven}, stamp());
     write(Hex("5A A5 00 02 08 0E FF"));
     receive(Hex("5A A5 00 12 08 0E 25 80 00 01 00 01 0E 01 00 00 00 00 00 03 00 05 FF"));
     write(Hex("5A A5 00 02 08 0C 00"));
-    decoder.FlushAll();
-    return std::move(decoder.Output());
+    return stamp();
+}
+
+// The rows of the session as frames, shown at once.
+void AppendFrames(CTrafficModel& model, CTrafficRecorder&)
+{
+    DecoderTap line;
+    RecordSession(line);
+    line.m_decoder.FlushAll();
+    model.Append(line.m_decoder.Output());
+}
+
+// As the console keeps them: packed by the recorder, taken by the model.
+void TakeFromRecorder(CTrafficModel& model, CTrafficRecorder& recorder)
+{
+    model.Attach(recorder);
+    LineStamp end = RecordSession(recorder);
+    end.monotonicUs += CTrafficDecoder::kQuietUs;
+    recorder.FlushQuiet(end);
+    // The model takes all the recorder holds at once.
+    ASSERT_TRUE(gui_test::WaitUntil([&] { return model.rowCount() > 0; }));
 }
 
 struct ShownCase {
@@ -102,12 +136,20 @@ const ShownCase kShown[] = {
     {2, static_cast<int>(TrafficProtocol::Visca) + 1, "ff"},
 };
 
-TEST(TrafficMonitorRows, FiltersSearchLogAndCsvGiveTheRecordedTexts)
+struct Path {
+    const char* name;
+    void (*fill)(CTrafficModel&, CTrafficRecorder&);
+};
+
+class TrafficMonitorRows : public testing::TestWithParam<Path> {};
+
+TEST_P(TrafficMonitorRows, FiltersSearchLogAndCsvGiveTheRecordedTexts)
 {
     setenv("TZ", "UTC", 1);
     tzset();
     CTrafficModel model;
-    model.Append(RecordedStream());
+    CTrafficRecorder recorder;
+    GetParam().fill(model, recorder);
     CTrafficMonitorDlg monitor(model, nullptr);
     const TempFolder folder("morven-traffic-rows");
     std::string shown;
@@ -124,5 +166,10 @@ TEST(TrafficMonitorRows, FiltersSearchLogAndCsvGiveTheRecordedTexts)
     }
     EXPECT_EQ(shown, ReadBytes(RECORDED_ROWS_PATH));
 }
+
+INSTANTIATE_TEST_SUITE_P(Paths, TrafficMonitorRows,
+                         testing::Values(Path{"AppendedFrames", AppendFrames},
+                                         Path{"TakenFromTheRecorder", TakeFromRecorder}),
+                         CaseName());
 
 }  // namespace

@@ -30,8 +30,9 @@ std::vector<TrafficFrame> TakeUntil(CTrafficRecorder& recorder, size_t count)
 {
     std::vector<TrafficFrame> rows;
     for (int i = 0; i < 300 && rows.size() < count; ++i) {
-        for (auto& f : recorder.Take())
-            rows.push_back(std::move(f));
+        const CTrafficRows taken = recorder.Take();
+        for (size_t r = 0; r < taken.Size(); ++r)
+            rows.push_back(taken.At(r));
         if (rows.size() < count)
             std::this_thread::sleep_for(std::chrono::milliseconds(10));
     }
@@ -127,9 +128,9 @@ TEST(TrafficRecorder, AnAnswerReadAtOnceNeverOvertakesItsRequest)
     }
 }
 
-// A consumer that takes its rows in bites is called again while rows remain; a backlog
-// past its cap drops the oldest rows and says how many.
-TEST(TrafficRecorder, BoundedBacklogAndBites)
+// One call until the rows are taken; a backlog past its cap drops the oldest rows and says
+// how many.
+TEST(TrafficRecorder, BoundedBacklogAndOneCallATake)
 {
     CTrafficRecorder recorder(3);
     int readyCalls = 0;
@@ -137,18 +138,18 @@ TEST(TrafficRecorder, BoundedBacklogAndBites)
     recorder.OnLineOpened("/dev/pts/9", {}, LineStamp::Now());
     Bytes frames;
     for (int i = 0; i < 5; ++i)
-        frames.insert(frames.end(), {0xFF, 0x01, 0x00, 0x00, 0x00, 0x00, 0x01});
+        frames.insert(frames.end(), {0xFF, 0x01, 0x00, 0x00, 0x00, static_cast<uint8_t>(i), static_cast<uint8_t>(1 + i)});
     recorder.OnLineBytes({LineDirection::Sent, frames.data(), frames.size(), LineStamp::Now(), true, frames.size()});
     EXPECT_EQ(readyCalls, 1);
     size_t dropped = 0;
-    const auto first = recorder.Take(2, &dropped);
-    EXPECT_EQ(first.size(), 2u);
+    const CTrafficRows first = recorder.Take(&dropped);
+    ASSERT_EQ(first.Size(), 3u);
     EXPECT_EQ(dropped, 3u) << "the opening row and two frames went";
-    EXPECT_EQ(readyCalls, 2) << "called again for the row left";
-    const auto rest = recorder.Take(2, &dropped);
-    EXPECT_EQ(rest.size(), 1u);
+    EXPECT_EQ(first.At(0).bytes, Bytes(frames.begin() + 14, frames.begin() + 21)) << "the newest stay";
+    EXPECT_EQ(recorder.Take(&dropped).Size(), 0u);
     EXPECT_EQ(dropped, 0u);
-    EXPECT_EQ(readyCalls, 2);
+    recorder.OnLineClosed(LineStamp::Now());
+    EXPECT_EQ(readyCalls, 2) << "called again for rows after a take";
 }
 
 }  // namespace

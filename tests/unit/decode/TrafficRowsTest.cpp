@@ -1,0 +1,125 @@
+// The packed rows: rows spliced in from batches, as the monitor takes them from the recorder,
+// read back as they were pushed, across pages, dropped fronts and the values that start a
+// new page.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "decode/TrafficFormat.h"
+#include "decode/TrafficRows.h"
+
+namespace {
+
+using Bytes = std::vector<uint8_t>;
+
+TrafficFrame Raw(LineDirection direction, int64_t us, int64_t wallUs, size_t length, uint8_t fill)
+{
+    TrafficFrame f;
+    f.direction = direction;
+    f.protocol = TrafficProtocol::Raw;
+    f.name = "原始数据";
+    f.sinceOpenUs = us;
+    f.wallUs = wallUs;
+    f.bytes = Bytes(length, fill);
+    f.byteCount = length;
+    return f;
+}
+
+// Rows of every length a raw row has, among them rows that keep their texts (a port event,
+// a reply named by its request) and times that need a new page (a reopened port, a wall
+// clock stepped, a long quiet).
+std::vector<TrafficFrame> Stream()
+{
+    std::vector<TrafficFrame> rows;
+    int64_t us = 0;
+    int64_t wall = 1'700'000'000'000'000;
+    for (int i = 0; i < 5000; ++i) {
+        us += i % 7 == 0 ? 0 : 40;  // rows of one read share its stamp
+        if (i == 1200)
+            us = 5;  // reopened: the times start again
+        if (i == 2500)
+            wall += 3'600'000'000;  // the wall clock set forward
+        if (i == 3700)
+            us += 80LL * 60 * 1'000'000;  // longer than a page's times span
+        const auto direction = i % 3 == 0 ? LineDirection::Sent : LineDirection::Received;
+        if (i % 997 == 0) {
+            TrafficFrame event;
+            event.protocol = TrafficProtocol::Port;
+            event.name = "端口打开";
+            event.fields = "设备=/dev/pts/9";
+            event.sinceOpenUs = us;
+            event.wallUs = wall + us;
+            rows.push_back(event);
+        } else if (i % 501 == 0) {
+            TrafficFrame reply;
+            reply.direction = LineDirection::Received;
+            reply.protocol = TrafficProtocol::Framed;
+            reply.name = "聚焦值应答";
+            reply.fields = "值=1";
+            reply.bytes = {0x5A, 0xA5, 0x00, 0x04, 0x08, 0x00, 0x00, 0x01, 0xFF};
+            reply.byteCount = reply.bytes.size();
+            reply.sinceOpenUs = us;
+            reply.wallUs = wall + us;
+            rows.push_back(reply);
+        } else {
+            rows.push_back(Raw(direction, us, wall + us + i % 3, 1 + i % 64, static_cast<uint8_t>(i)));
+        }
+    }
+    return rows;
+}
+
+std::string Text(const TrafficFrame& f)
+{
+    return TrafficLine(f) + " | " + std::to_string(f.sinceOpenUs) + " " + std::to_string(f.wallUs) + " " +
+           std::to_string(f.byteCount) + " " + f.problem;
+}
+
+TEST(TrafficRows, SplicedBatchesReadAsTheRowsPushed)
+{
+    const std::vector<TrafficFrame> stream = Stream();
+    std::vector<TrafficFrame> expected;
+    CTrafficRows spliced;
+    // Batches of one row, of a few, of more than a page; one whose oldest rows went, as a
+    // recorder's capped backlog loses them.
+    const size_t kBatches[] = {1, 3, 700, 1, 1500, 40, 2, 1024, 900, 1, 200};
+    size_t at = 0;
+    for (size_t b = 0; at < stream.size(); ++b) {
+        const size_t count = std::min(kBatches[b % std::size(kBatches)], stream.size() - at);
+        const size_t lost = b == 4 ? 30 : 0;
+        CTrafficRows batch;
+        for (size_t i = at; i < at + count; ++i) {
+            const TrafficFrame& f = stream[i];
+            if (f.protocol == TrafficProtocol::Raw)
+                batch.PushRaw(f.direction, f.sinceOpenUs, f.wallUs, f.bytes);
+            else
+                batch.Push(f);
+            if (i >= at + lost)
+                expected.push_back(f);
+        }
+        batch.DropFront(lost);
+        spliced.Splice(std::move(batch));
+        EXPECT_EQ(batch.Size(), 0u);
+        at += count;
+        if (b == 5) {
+            // The cap takes the oldest, part of a page among them.
+            spliced.DropFront(1700);
+            expected.erase(expected.begin(), expected.begin() + 1700);
+        }
+    }
+    ASSERT_EQ(spliced.Size(), expected.size());
+    for (size_t row = 0; row < spliced.Size(); ++row) {
+        ASSERT_EQ(Text(spliced.At(row)), Text(expected[row])) << "row " << row;
+        ASSERT_EQ(spliced.Protocol(row), expected[row].protocol) << "row " << row;
+        ASSERT_EQ(spliced.Direction(row), expected[row].direction) << "row " << row;
+    }
+    // Rows after a clear come in from the first again.
+    spliced.Clear();
+    CTrafficRows last;
+    last.Push(stream[1]);
+    spliced.Splice(std::move(last));
+    ASSERT_EQ(spliced.Size(), 1u);
+    EXPECT_EQ(Text(spliced.At(0)), Text(stream[1]));
+}
+
+}  // namespace
