@@ -61,6 +61,15 @@ void CTrafficRows::Seal(Page& page)
     page.texts.shrink_to_fit();
 }
 
+void CTrafficRows::Reserve(Page& page)
+{
+    page.us.reserve(kPageRows);
+    page.wallSkew.reserve(kPageRows);
+    page.end.reserve(kPageRows);
+    page.kind.reserve(kPageRows);
+    page.bytes.reserve(kPageBytes);
+}
+
 void CTrafficRows::Push(const TrafficFrame& frame)
 {
     Row row{frame.sinceOpenUs, frame.wallUs, KindOf(frame.protocol, frame.direction), frame.bytes};
@@ -93,11 +102,7 @@ void CTrafficRows::Add(const Row& row)
     Page& page = m_pages.back();
     // Room first (a page spliced in may have been sealed), so that nothing below allocates
     // and the columns never part on a failure.
-    page.us.reserve(kPageRows);
-    page.wallSkew.reserve(kPageRows);
-    page.end.reserve(kPageRows);
-    page.kind.reserve(kPageRows);
-    page.bytes.reserve(kPageBytes);
+    Reserve(page);
     if (row.texts)
         page.texts.emplace_back(static_cast<uint16_t>(page.Rows()), *row.texts);
     const int64_t us = row.sinceOpenUs - page.firstUs;
@@ -113,9 +118,12 @@ void CTrafficRows::Splice(CTrafficRows&& later)
 {
     for (Page& page : later.m_pages) {
         const size_t from = later.m_firstRow > page.first ? later.m_firstRow - page.first : 0;
-        const bool merges = !m_pages.empty() && m_pages.back().Rows() + page.Rows() <= kPageRows &&
-                            m_pages.back().bytes.size() + page.bytes.size() <= kPageBytes;
-        if (from == 0 && !merges) {
+        // A part page, as a take between two reads leaves one, goes onto the last page.
+        if (!m_pages.empty() && Merge(m_pages.back(), page, from)) {
+            m_size += page.Rows() - from;
+            continue;
+        }
+        if (from == 0) {
             if (!m_pages.empty())
                 Seal(m_pages.back());
             page.first = m_firstRow + m_size;
@@ -123,12 +131,44 @@ void CTrafficRows::Splice(CTrafficRows&& later)
             m_pages.push_back(std::move(page));
             continue;
         }
-        // A part page, as a take between two reads leaves it: its rows go onto the last page.
         for (size_t i = from; i < page.Rows(); ++i)
             Add(RowOf(page, i));
     }
     later.m_pages.clear();
     later.m_firstRow = later.m_size = 0;
+}
+
+bool CTrafficRows::Merge(Page& last, Page& page, size_t from)
+{
+    const size_t begin = from == 0 ? 0 : page.end[from - 1];
+    if (last.Rows() + page.Rows() - from > kPageRows || last.bytes.size() + page.bytes.size() - begin > kPageBytes)
+        return false;
+    // The rows' times against the last page's first: each must fit its column.
+    const int64_t usShift = page.firstUs - last.firstUs;
+    const int64_t skewShift = page.firstWallUs - last.firstWallUs - usShift;
+    for (size_t i = from; i < page.Rows(); ++i) {
+        const int64_t us = page.us[i] + usShift;
+        const int64_t skew = page.wallSkew[i] + skewShift;
+        if (us < 0 || us > std::numeric_limits<uint32_t>::max() || skew < std::numeric_limits<int16_t>::min() ||
+            skew > std::numeric_limits<int16_t>::max())
+            return false;
+    }
+    // Room first, so that nothing below allocates and the columns never part on a failure.
+    Reserve(last);
+    last.texts.reserve(last.texts.size() + page.texts.size());
+    const size_t firstRow = last.Rows();
+    for (auto& [i, texts] : page.texts)
+        if (i >= from)
+            last.texts.emplace_back(static_cast<uint16_t>(firstRow + i - from), std::move(texts));
+    const size_t byteBase = last.bytes.size();
+    for (size_t i = from; i < page.Rows(); ++i) {
+        last.us.push_back(static_cast<uint32_t>(page.us[i] + usShift));
+        last.wallSkew.push_back(static_cast<int16_t>(page.wallSkew[i] + skewShift));
+        last.end.push_back(static_cast<uint16_t>(byteBase + page.end[i] - begin));
+    }
+    last.kind.insert(last.kind.end(), page.kind.begin() + static_cast<std::ptrdiff_t>(from), page.kind.end());
+    last.bytes.insert(last.bytes.end(), page.bytes.begin() + static_cast<std::ptrdiff_t>(begin), page.bytes.end());
+    return true;
 }
 
 void CTrafficRows::DropFront(size_t count)

@@ -62,10 +62,14 @@ private:
     };
 
     void Add(const Row& row);
+    // Appends the rows of `page` from `from` on to `last` when they all fit it (taking their
+    // texts); false, with nothing changed, when they do not.
+    static bool Merge(Page& last, Page& page, size_t from);
     static Row RowOf(const Page& page, size_t i);
     static const Texts& TextsOf(const Page& page, size_t i);
     static bool Fits(const Page& page, const Row& row);
     static void Seal(Page& page);
+    static void Reserve(Page& page);
     std::pair<const Page*, size_t> Find(size_t row) const;
 
     std::deque<Page> m_pages;

@@ -43,7 +43,7 @@ std::vector<TrafficFrame> Stream()
         if (i == 3700)
             us += 80LL * 60 * 1'000'000;  // longer than a page's times span
         const auto direction = i % 3 == 0 ? LineDirection::Sent : LineDirection::Received;
-        if (i % 997 == 0) {
+        if (i % 97 == 0) {
             TrafficFrame event;
             event.protocol = TrafficProtocol::Port;
             event.name = "端口打开";
