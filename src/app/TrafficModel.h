@@ -1,7 +1,7 @@
 // The traffic monitor's rows: what the recorder cuts, kept packed a batch per event-loop turn
-// and shown to the views (appended, never a reset per row) at a bounded rate while the
-// monitor is on screen, at once while it is not; bounded by a row cap with the oldest rows
-// dropped and counted.
+// and shown to the views (appended, never a reset per row) at a bounded rate once the
+// monitor's window has been made, at once until then; bounded by a row cap with the oldest
+// rows dropped and counted.
 #pragma once
 
 #include <QAbstractTableModel>
@@ -33,8 +33,9 @@ public:
     // ones the cap drops.
     void Append(const std::vector<TrafficFrame>& rows, size_t dropped = 0);
     void Clear();
-    // Whether a view is on screen: only then are rows held back for the pace of its updates
-    // (and the cap applied late), otherwise they are shown as they come.
+    // Whether a view takes the rows (the monitor's window, shown or hidden): only then are
+    // rows held back for the pace of its updates (and the cap applied late); otherwise they
+    // are shown, and capped, as they come.
     void SetViewed(bool viewed);
 
     // The row decoded, as the recorder cut it.

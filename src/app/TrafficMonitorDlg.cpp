@@ -71,6 +71,7 @@ CTrafficMonitorDlg::CTrafficMonitorDlg(CTrafficModel& model, QWidget* parent)
     setWindowTitle(Utf8(kTitle));
     setFont(toolkit::DialogFont(9));
     m_filter.setSourceModel(&model);
+    m_model.SetViewed(true);
 
     m_direction = new QComboBox(this);
     m_direction->addItems({Utf8("全部方向"), Utf8("发送"), Utf8("接收")});
@@ -155,18 +156,6 @@ CTrafficMonitorDlg::CTrafficMonitorDlg(CTrafficModel& model, QWidget* parent)
 }
 
 CTrafficMonitorDlg::~CTrafficMonitorDlg() { m_model.SetViewed(false); }
-
-void CTrafficMonitorDlg::showEvent(QShowEvent* event)
-{
-    m_model.SetViewed(true);
-    QWidget::showEvent(event);
-}
-
-void CTrafficMonitorDlg::hideEvent(QHideEvent* event)
-{
-    m_model.SetViewed(false);
-    QWidget::hideEvent(event);
-}
 
 int CTrafficMonitorDlg::SourceRow(int shownRow) const { return m_filter.mapToSource(m_filter.index(shownRow, 0)).row(); }
 

@@ -41,10 +41,6 @@ public:
     // Writes the rows the view shows, whole or not at all; shows a message when it cannot.
     bool SaveShown(const std::string& path, bool csv);
 
-protected:
-    void showEvent(QShowEvent* event) override;
-    void hideEvent(QHideEvent* event) override;
-
 private:
     void Save(bool csv);
     void CopySelection();

@@ -226,9 +226,9 @@ TEST(TrafficModel, DropsTheOldestRowsPastTheCapAndCountsThem)
     EXPECT_EQ(model.Frame(4).name, "18");
 }
 
-// With the monitor off screen nothing waits for a view's pace: each take is shown and capped
-// at once, so rows past the cap are never held.
-TEST(TrafficModel, RowsTakenWhileNoViewIsOnScreenShowAtOnce)
+// Before the monitor's window is made nothing waits for a view's pace: each take is shown
+// and capped at once, so rows past the cap are never held.
+TEST(TrafficModel, RowsTakenWithNoViewShowAtOnce)
 {
     CTrafficModel model(5);
     QAbstractItemModelTester tester(&model, QAbstractItemModelTester::FailureReportingMode::Fatal);
