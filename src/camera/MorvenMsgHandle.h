@@ -7,7 +7,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <functional>
-#include <initializer_list>
+#include <span>
 #include <string>
 
 #include "camera/ConfigBlocks.h"
@@ -16,6 +16,9 @@
 #include "serial/SerialPortObserver.h"
 
 class IConsole;
+namespace framed {
+struct Command;
+}
 
 enum ControlProtocol { Hitachi = 0, PelcoD = 1, Visca = 2, Custom = 3 };
 
@@ -110,13 +113,13 @@ private:
         std::array<uint8_t, kReplySize> bytes{};
         int length = 0;
 
-        bool Begins(std::initializer_list<uint8_t> prefix, int needed) const;
+        bool Begins(std::span<const uint8_t> prefix, int needed) const;
         int16_t Int16At(int offset) const;
     };
     // Length the wait needs, given the bytes stored from the header on.
     using RequiredLength = std::function<int(int stored)>;
     // The bytes the awaited reply begins with (the header included); empty takes any.
-    using Prefix = std::initializer_list<uint8_t>;
+    using Prefix = std::span<const uint8_t>;
 
     int AwaitReply(uint8_t byte0, uint8_t byte1, int maxPolls, uint8_t* reply, const RequiredLength& required,
                    Prefix prefix = {});
@@ -140,7 +143,8 @@ private:
     void SendLens(LensMotion motion, int protocol);
     void SendPanTilt(PanTiltMotion motion);
 
-    Reply Transact(const uint8_t* request, size_t size, Prefix prefix, int waitLength, int maxPolls);
+    // Sends the request and waits for `command`'s reply, found by `prefix`.
+    Reply Transact(const framed::Command& command, std::span<const uint8_t> request, Prefix prefix, int maxPolls);
     int IspRead(const uint8_t* frame, size_t size, int& value);
 
     IConsole* m_pConsole = nullptr;
