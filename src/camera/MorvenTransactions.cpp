@@ -68,35 +68,31 @@ CMorvenMsgHandle::Reply CMorvenMsgHandle::Transact(const Command& command, std::
     return reply;
 }
 
-int CMorvenMsgHandle::ReadDeviceConfig(DeviceConfigRecord& record)
+TransactionResult CMorvenMsgHandle::ReadDeviceConfig(DeviceConfigRecord& record)
 {
     const Command& c = kReadDeviceConfig;
     const uint8_t request[] = {kSync0, kSync1, 0x00, c.requestLen, kCommandSet, c.code, kEnd};
     const auto head = ReplyHead(c);
     const Reply reply = Transact(c, request, head, kPolls);
-    if (!reply.Begins(head, c.ReplyBytes())) {
-        ShowFailure(c.failure);
-        return 0;
-    }
+    if (!reply.Begins(head, c.ReplyBytes()))
+        return Failure(c.failure);
     record = DeviceConfigRecord::FromBytes(reply.bytes.data() + 6);
-    return 1;
+    return TransactionResult::Done();
 }
 
-int CMorvenMsgHandle::ReadUserConfig(UserConfigBlock& block)
+TransactionResult CMorvenMsgHandle::ReadUserConfig(UserConfigBlock& block)
 {
     const Command& c = kReadUserConfig;
     const uint8_t request[] = {kSync0, kSync1, 0x00, c.requestLen, kCommandSet, c.code, kEnd};
     const auto head = ReplyHead(c);
     const Reply reply = Transact(c, request, head, kPolls);
-    if (!reply.Begins(head, c.ReplyBytes())) {
-        ShowFailure(c.failure);
-        return 0;
-    }
+    if (!reply.Begins(head, c.ReplyBytes()))
+        return Failure(c.failure);
     block = UserConfigBlock::FromBytes(reply.bytes.data() + 6);
-    return 1;
+    return TransactionResult::Done();
 }
 
-int CMorvenMsgHandle::WriteUserConfig(const UserConfigBlock& block)
+void CMorvenMsgHandle::WriteUserConfig(const UserConfigBlock& block)
 {
     const Command& c = kWriteUserConfig;
     uint8_t request[6 + UserConfigBlock::kSize + 1] = {kSync0, kSync1, 0x00, c.requestLen, kCommandSet, c.code};
@@ -105,42 +101,37 @@ int CMorvenMsgHandle::WriteUserConfig(const UserConfigBlock& block)
     request[sizeof request - 1] = kEnd;
     // The acknowledgement is awaited only to let the camera finish; it is not examined.
     Transact(c, request, {}, kPolls);
-    return 0;
 }
 
-int CMorvenMsgHandle::ReadMotorLimits()
+TransactionResult CMorvenMsgHandle::ReadMotorLimits()
 {
     const Command& c = kReadMotorLimits;
     const uint8_t request[] = {kSync0, kSync1, 0x00, c.requestLen, kCommandSet, c.code, kEnd};
     const auto head = ReplyHead(c);
     const Reply reply = Transact(c, request, head, kPolls);
-    if (!reply.Begins(head, c.ReplyBytes())) {
-        ShowFailure(c.failure);
-        return 0;
-    }
+    if (!reply.Begins(head, c.ReplyBytes()))
+        return Failure(c.failure);
     m_zoomMax = reply.Int16At(6);
     m_zoomMin = reply.Int16At(8);
     m_focusMax = reply.Int16At(10);
     m_focusMin = reply.Int16At(12);
     m_limitsValid = 1;
-    return 1;
+    return TransactionResult::Done();
 }
 
-int CMorvenMsgHandle::SetMotorPosition(int zoom, int focus)
+TransactionResult CMorvenMsgHandle::SetMotorPosition(int zoom, int focus)
 {
     const Command& c = kSetMotorPosition;
     const uint8_t request[] = {kSync0,     kSync1,    0x00,        c.requestLen, kCommandSet, c.code,
                                High(zoom), Low(zoom), High(focus), Low(focus),   kEnd};
     const auto head = ReplyHead(c);
     const Reply reply = Transact(c, request, head, kPolls);
-    if (!reply.Begins(head, c.ReplyBytes())) {
-        ShowFailure(Format(c.failure, zoom, focus));
-        return 0;
-    }
-    return 1;
+    if (!reply.Begins(head, c.ReplyBytes()))
+        return Failure(Format(c.failure, zoom, focus));
+    return TransactionResult::Done();
 }
 
-int CMorvenMsgHandle::ReadFocusCurve(int zoom, int16_t* values, int& count)
+TransactionResult CMorvenMsgHandle::ReadFocusCurve(int zoom, int16_t* values, int& count)
 {
     const Command& c = kReadFocusCurve;
     const uint8_t request[] = {kSync0, kSync1, 0x00, c.requestLen, kCommandSet, c.code, High(zoom), Low(zoom), kEnd};
@@ -158,60 +149,54 @@ int CMorvenMsgHandle::ReadFocusCurve(int zoom, int16_t* values, int& count)
         },
         head);
     const int announced = (reply.bytes[6] << 8) | reply.bytes[7];
-    if (!reply.Begins(head, FocusCurveLength(announced))) {
-        ShowFailure(c.failure);
-        return 0;
-    }
+    if (!reply.Begins(head, FocusCurveLength(announced)))
+        return Failure(c.failure);
     count = std::min(announced, kFocusCurveMaxValues);
     for (int i = 0; i < count; ++i)
         values[i] = reply.Int16At(8 + 2 * i);
-    return 1;
+    return TransactionResult::Done();
 }
 
-int CMorvenMsgHandle::ReadFocusValue(int zoom, int focus, int32_t& value)
+TransactionResult CMorvenMsgHandle::ReadFocusValue(int zoom, int focus, int32_t& value)
 {
-    // The move's own failure message is enough; the measure is asked for regardless.
-    SetMotorPosition(zoom, focus);
+    // The move's own failure text is enough; the measure is asked for regardless.
+    TransactionResult result = SetMotorPosition(zoom, focus);
     const Command& c = kReadFocusValue;
     const uint8_t request[] = {kSync0, kSync1, 0x00, c.requestLen, kCommandSet, c.code, kEnd};
     const auto head = ReplyHead(c);
     const Reply reply = Transact(c, request, head, kPolls);
-    if (!reply.Begins(head, c.ReplyBytes()))
-        return 0;
-    value = static_cast<int32_t>((uint32_t{reply.bytes[10]} << 24) | (uint32_t{reply.bytes[11]} << 16) |
-                                 (uint32_t{reply.bytes[12]} << 8) | uint32_t{reply.bytes[13]});
-    return 1;
+    result.ok = reply.Begins(head, c.ReplyBytes());
+    if (result.ok)
+        value = static_cast<int32_t>((uint32_t{reply.bytes[10]} << 24) | (uint32_t{reply.bytes[11]} << 16) |
+                                     (uint32_t{reply.bytes[12]} << 8) | uint32_t{reply.bytes[13]});
+    return result;
 }
 
-int CMorvenMsgHandle::WriteCurveOffset(int offset)
+TransactionResult CMorvenMsgHandle::WriteCurveOffset(int offset)
 {
     const Command& c = kWriteCurveOffset;
     const uint8_t request[] = {kSync0, kSync1, 0x00, c.requestLen, kCommandSet, c.code, High(offset), Low(offset), kEnd};
     // The status byte is the camera's verdict, not a sign of another reply: not part of the search.
     const auto head = ReplyHead(c);
     const Reply reply = Transact(c, request, head, kPolls);
-    if (!reply.Begins(head, c.ReplyBytes()) || reply.bytes[6] != 0x00) {
-        ShowFailure(c.failure);
-        return 0;
-    }
-    return 1;
+    if (!reply.Begins(head, c.ReplyBytes()) || reply.bytes[6] != 0x00)
+        return Failure(c.failure);
+    return TransactionResult::Done();
 }
 
-int CMorvenMsgHandle::ReadCurveOffset(int16_t& offset)
+TransactionResult CMorvenMsgHandle::ReadCurveOffset(int16_t& offset)
 {
     const Command& c = kReadCurveOffset;
     const uint8_t request[] = {kSync0, kSync1, 0x00, c.requestLen, kCommandSet, c.code, kEnd};
     const auto head = ReplyHead(c);
     const Reply reply = Transact(c, request, head, kPolls);
-    if (!reply.Begins(head, c.ReplyBytes())) {
-        ShowFailure(c.failure);
-        return 0;
-    }
+    if (!reply.Begins(head, c.ReplyBytes()))
+        return Failure(c.failure);
     offset = reply.Int16At(6);
-    return 1;
+    return TransactionResult::Done();
 }
 
-int CMorvenMsgHandle::CalibrateCurvePoint(int zoom, int16_t& focus)
+TransactionResult CMorvenMsgHandle::CalibrateCurvePoint(int zoom, int16_t& focus)
 {
     const Command& c = kCalibrateCurvePoint;
     const uint8_t request[] = {kSync0, kSync1, 0x00, c.requestLen, kCommandSet, c.code, High(zoom), Low(zoom), kEnd};
@@ -222,10 +207,8 @@ int CMorvenMsgHandle::CalibrateCurvePoint(int zoom, int16_t& focus)
     if (!reply.Begins(head, c.ReplyBytes())) {
         // A point whose wait the lost line cut did not fail: the run it belongs to ends there
         // and says so in the words of a lost line.
-        if (m_lineLoss.empty())
-            ShowFailure(Format(c.failure, zoom));
-        return 0;
+        return Failure(m_lineLoss.empty() ? Format(c.failure, zoom) : std::string());
     }
     focus = reply.Int16At(8);
-    return 1;
+    return TransactionResult::Done();
 }
