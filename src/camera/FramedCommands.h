@@ -1,5 +1,6 @@
 // The camera's own framed command set, 5A A5 00 LEN 08 code ... FF: one row a command, read
-// by the transactions, the traffic decoder and morvenctl. camsim keeps a table of its own.
+// by the transactions (and through them by morvenctl) and by the traffic decoder. camsim
+// keeps a table of its own, so that one fault cannot hide in both.
 #pragma once
 
 #include <array>
