@@ -4,6 +4,8 @@
 
 #include <cstdint>
 
+#include "camera/ControlFrames.h"
+
 class CMorvenMsgHandle;
 
 // Presets the camera takes as functions rather than as stored positions.
@@ -27,7 +29,7 @@ uint8_t CameraSerialPreset(int baudIndex, int parityIndex);
 
 // Switches automatic day/night off and, once the camera has switched, reads its state:
 // 1 day, 0 night, kDayNightUnknown when the protocol or the camera cannot tell.
-int SwitchAutoDayNightOff(CMorvenMsgHandle& handle, int protocol);
+int SwitchAutoDayNightOff(CMorvenMsgHandle& handle, ControlProtocol protocol);
 
 // The custom protocol's "变倍": a position outside the zoom limits gets the range message and
 // nothing is sent; one inside is driven to through CalibrateCurvePoint.
