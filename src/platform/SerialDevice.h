@@ -82,7 +82,7 @@ struct DeviceWait {
     bool readable = false;
     bool writable = false;
     bool woken = false;
-    bool hangup = false;  // the device has gone (POLLHUP/POLLERR, a failed read on Windows)
+    bool hangup = false;  // the device has gone (hung up, or its pending read failed)
     int error = 0;        // the wait itself failed
 };
 
