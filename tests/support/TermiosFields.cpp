@@ -12,12 +12,5 @@ TermiosFields ReadTermiosFields(const CSerialPort& port)
     termios2 k{};
     if (::ioctl(static_cast<int>(port.NativeHandle()), TCGETS2, &k) != 0)
         throw std::runtime_error("TCGETS2 failed");
-    return {.iflag = k.c_iflag,
-            .oflag = k.c_oflag,
-            .cflag = k.c_cflag,
-            .lflag = k.c_lflag,
-            .vstart = k.c_cc[VSTART],
-            .vstop = k.c_cc[VSTOP],
-            .ispeed = k.c_ispeed,
-            .ospeed = k.c_ospeed};
+    return {.cflag = k.c_cflag, .lflag = k.c_lflag, .ispeed = k.c_ispeed, .ospeed = k.c_ospeed};
 }

@@ -6,13 +6,10 @@
 
 class CSerialPort;
 
+// The fields the tests look at.
 struct TermiosFields {
-    uint32_t iflag = 0;
-    uint32_t oflag = 0;
     uint32_t cflag = 0;
     uint32_t lflag = 0;
-    uint8_t vstart = 0;
-    uint8_t vstop = 0;
     uint32_t ispeed = 0;
     uint32_t ospeed = 0;
 };
