@@ -20,7 +20,8 @@ public:
     // A run of bytes no protocol claims, named as the decoder names it, with no frame made
     // for it: the bulk of a flood.
     void PushRaw(LineDirection direction, int64_t sinceOpenUs, int64_t wallUs, std::span<const uint8_t> bytes);
-    // Moves the rows of `later` in after these, whole pages as they are; `later` is left empty.
+    // Moves the rows of `later` in after these: its pages as they are, a part page onto the
+    // last one here. `later` is left empty.
     void Splice(CTrafficRows&& later);
     // Drops the oldest `count` rows (all of them when there are fewer).
     void DropFront(size_t count);
