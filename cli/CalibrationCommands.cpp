@@ -69,6 +69,7 @@ int RunCalibrateCurve(CommandContext& ctx)
     CCurveCalibrationJob::Hooks hooks;
     hooks.onRange = [&](int count) { progress.SetRange(count); };
     hooks.onPoint = [&](int index, int, int16_t, bool) { progress.SetPosition(index + 1); };
+    hooks.onFailure = ctx.Failures();
     const CInterruptCatcher catcher;
     hooks.stopRequested = &CInterruptCatcher::Interrupted;
     const CCurveCalibrationJob::Result result = job.Run(zoomMin, zoomMax, step, hooks);
@@ -143,6 +144,7 @@ int RunCalibrateOffset(CommandContext& ctx)
     hooks.typedNearOffset = [&] { return typedNearOffset; };
     hooks.onRange = [&](int maximum) { progress.SetRange(maximum); };
     hooks.onMeasure = [&] { progress.Step(CCurveOffsetJob::kProgressPerMeasure); };
+    hooks.onFailure = ctx.Failures();
     const CInterruptCatcher catcher;
     hooks.stopRequested = &CInterruptCatcher::Interrupted;
     const CCurveOffsetJob::Result result = job.Run(window.loText, window.hiText, hooks);
@@ -164,7 +166,8 @@ int RunCalibrateOffset(CommandContext& ctx)
     r.Add("near_measures", ArrayOf(result.nearMeasures));
     r.Add("far_measures", ArrayOf(result.farMeasures));
     ctx.out.Print(r);
-    return kExitDone;
+    // A move or the write that failed on the way was reported: the run is no clean one.
+    return ctx.failureReported ? kExitCamera : kExitDone;
 }
 
 }  // namespace cli

@@ -44,6 +44,19 @@ constexpr CommandEntry kCommands[] = {
 
 }  // namespace
 
+void CommandContext::ReportFailure(const std::string& text)
+{
+    WriteMessage(text);
+    failureReported = true;
+}
+
+FailureHook CommandContext::Failures()
+{
+    return [this](const std::string& text) { ReportFailure(text); };
+}
+
+bool CommandContext::Succeeded(const TransactionResult& result) { return Reported(Failures(), result); }
+
 CommandHandler FindCommand(std::string_view name)
 {
     for (const CommandEntry& entry : kCommands) {
@@ -85,10 +98,8 @@ int RunCommand(const std::vector<std::string>& argv, CStderrPrompter& prompter, 
         const COutput out(globals.json);
         CommandContext ctx{globals, args, out, prompter, {}};
         int code = handler(ctx);
-        // A message the console would have shown means the camera did not answer as expected.
-        if (code == kExitDone && prompter.MessageShown())
-            code = kExitCamera;
-        // Unless the device went away meanwhile: then no answer could come.
+        // A camera that did not answer as expected, unless the device went away meanwhile:
+        // then no answer could come.
         if (code == kExitCamera && !ctx.lineLoss.empty()) {
             platform::WriteText(stderr, ctx.lineLoss + '\n');
             code = kExitPort;

@@ -5,6 +5,7 @@
 #include "Options.h"
 #include "Output.h"
 #include "StderrPrompter.h"
+#include "jobs/FailureHook.h"
 
 namespace cli {
 
@@ -16,6 +17,16 @@ struct CommandContext {
     // The port's text when it lost its line during the command: a command that failed then
     // exits 3, a lost device, not a camera that answered wrongly.
     std::string lineLoss;
+    // A camera action reported a failure text (on stderr): a command that goes on after one,
+    // as a calibration run after a failed move does, still exits 1.
+    bool failureReported = false;
+
+    // Writes the text to stderr, as the console shows it in a message box.
+    void ReportFailure(const std::string& text);
+    // The hook a command gives its job: ReportFailure.
+    FailureHook Failures();
+    // Reports the result's text, when it has one; true when the transaction succeeded.
+    bool Succeeded(const TransactionResult& result);
 };
 
 using CommandHandler = int (*)(CommandContext&);

@@ -104,12 +104,12 @@ int ParseCameraSerial(CArgs& args)
 // The custom protocol's "变倍": the limits first, then the page's range test.
 int ZoomTo(CommandContext& ctx, CMorvenMsgHandle& handle, int target, CReport& report)
 {
-    if (!handle.ReadMotorLimits())
+    if (!ctx.Succeeded(handle.ReadMotorLimits()))
         return kExitCamera;
     report.Add("zoom", target);
     report.Add("zoom_min", handle.m_zoomMin);
     report.Add("zoom_max", handle.m_zoomMax);
-    if (ZoomToPosition(handle, target, handle.m_zoomMin, handle.m_zoomMax) != ZoomToResult::Done)
+    if (!ctx.Succeeded(ZoomToPosition(handle, target, handle.m_zoomMin, handle.m_zoomMax)))
         return kExitCamera;
     ctx.out.Print(report);
     return kExitDone;

@@ -101,7 +101,7 @@ int RunUserRead(CommandContext& ctx)
     ctx.args.ExpectEnd();
     CCameraLink link(ctx);
     UserConfigBlock block;
-    if (!link.handle.ReadUserConfig(block))
+    if (!ctx.Succeeded(link.handle.ReadUserConfig(block)))
         return kExitCamera;
     ctx.out.Print(UserBlockReport(block));
     return kExitDone;
@@ -151,7 +151,7 @@ int RunUserWrite(CommandContext& ctx)
         assignments.push_back(ParseUserAssignment(*word));
     CCameraLink link(ctx);
     UserConfigBlock block;
-    if (!link.handle.ReadUserConfig(block))
+    if (!ctx.Succeeded(link.handle.ReadUserConfig(block)))
         return kExitCamera;
     for (const UserAssignment& a : assignments) {
         if (a.key->field)
@@ -165,7 +165,7 @@ int RunUserWrite(CommandContext& ctx)
         return kExitDone;
     // The camera's acknowledgement says nothing: only the block read back shows it took the write.
     UserConfigBlock readBack;
-    if (!link.handle.ReadUserConfig(readBack))
+    if (!ctx.Succeeded(link.handle.ReadUserConfig(readBack)))
         return kExitCamera;
     if (readBack != block) {
         std::fprintf(stderr, "morvenctl: the camera did not take the user data: %s differ\n",
@@ -191,7 +191,7 @@ int RunParams(CommandContext& ctx)
     ctx.args.ExpectEnd();
     CCameraLink link(ctx);
     DeviceConfigRecord record;
-    if (!link.handle.ReadDeviceConfig(record))
+    if (!ctx.Succeeded(link.handle.ReadDeviceConfig(record)))
         return kExitCamera;
     CReport r;
     r.Add("baud", record.baudRate);
@@ -222,7 +222,7 @@ int RunLimits(CommandContext& ctx)
 {
     ctx.args.ExpectEnd();
     CCameraLink link(ctx);
-    if (!link.handle.ReadMotorLimits())
+    if (!ctx.Succeeded(link.handle.ReadMotorLimits()))
         return kExitCamera;
     CReport r;
     r.Add("zoom_max", link.handle.m_zoomMax);
@@ -239,7 +239,7 @@ int RunMotor(CommandContext& ctx)
     const int16_t focus = ParsePosition(ctx.args.Next("FOCUS"), "FOCUS");
     ctx.args.ExpectEnd();
     CCameraLink link(ctx);
-    if (!link.handle.SetMotorPosition(zoom, focus))
+    if (!ctx.Succeeded(link.handle.SetMotorPosition(zoom, focus)))
         return kExitCamera;
     CReport r;
     r.Add("zoom", zoom);
@@ -255,7 +255,7 @@ int RunCurve(CommandContext& ctx)
     CCameraLink link(ctx);
     int16_t values[16] = {};
     int count = 0;
-    if (!link.handle.ReadFocusCurve(zoom, values, count))
+    if (!ctx.Succeeded(link.handle.ReadFocusCurve(zoom, values, count)))
         return kExitCamera;
     CReport r;
     r.Add("zoom", zoom);
@@ -271,8 +271,8 @@ int RunFocusValue(CommandContext& ctx)
     ctx.args.ExpectEnd();
     CCameraLink link(ctx);
     int32_t value = 0;
-    // The transaction itself fails silently, as the offset page relies on.
-    if (!link.handle.ReadFocusValue(zoom, focus, value)) {
+    // The measure itself fails silently, as the offset page relies on.
+    if (!ctx.Succeeded(link.handle.ReadFocusValue(zoom, focus, value))) {
         std::fprintf(stderr, "morvenctl: no focus value came for zoom %d, focus %d\n", zoom, focus);
         return kExitCamera;
     }
@@ -281,7 +281,8 @@ int RunFocusValue(CommandContext& ctx)
     r.Add("focus", focus);
     r.Add("value", value);
     ctx.out.Print(r);
-    return kExitDone;
+    // A move that failed leaves the value measured wherever the lens stood.
+    return ctx.failureReported ? kExitCamera : kExitDone;
 }
 
 int RunOffset(CommandContext& ctx)
@@ -290,10 +291,10 @@ int RunOffset(CommandContext& ctx)
     if (action == "read") {
         ctx.args.ExpectEnd();
         CCameraLink link(ctx);
-        const std::optional<uint16_t> word = CCurveOffsetJob(link.handle).ReadOffset();
-        if (!word)
+        uint16_t word = 0;
+        if (!ctx.Succeeded(CCurveOffsetJob(link.handle).ReadOffset(word)))
             return kExitCamera;
-        ctx.out.Print(OffsetReport(*word));
+        ctx.out.Print(OffsetReport(word));
         return kExitDone;
     }
     if (action != "write")
@@ -307,7 +308,7 @@ int RunOffset(CommandContext& ctx)
     const int farEnd = farText ? static_cast<int>(ParseDecimal(*farText, "FAR", kInt8Min, kInt8Max)) : 0;
     ctx.args.ExpectEnd();
     CCameraLink link(ctx);
-    if (!CCurveOffsetJob(link.handle).WriteTypedOffset(nearEnd, farEnd, farText.has_value()))
+    if (!CCurveOffsetJob(link.handle).WriteTypedOffset(nearEnd, farEnd, farText.has_value(), ctx.Failures()))
         return kExitCamera;
     ctx.out.Print(OffsetReport(TypedOffsetWord(nearEnd, farEnd, farText.has_value())));
     return kExitDone;

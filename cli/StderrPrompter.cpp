@@ -7,14 +7,15 @@
 
 namespace cli {
 
-void CStderrPrompter::ShowMessage(const std::string& text, const std::string&)
+void WriteMessage(const std::string& text)
 {
-    // The caption is the window's title: the text alone is the message.
     BreakProgressLine();
     platform::WriteText(stderr, text + '\n');
     std::fflush(stderr);
-    m_messageShown = true;
 }
+
+// The caption is the window's title: the text alone is the message.
+void CStderrPrompter::ShowMessage(const std::string& text, const std::string&) { WriteMessage(text); }
 
 std::string CStderrPrompter::ChooseFile(const std::string&) { return m_fileAnswer; }
 

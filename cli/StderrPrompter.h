@@ -1,5 +1,5 @@
 // morvenctl's prompter: every message the console would show in a box goes to stderr as it
-// stands, and is remembered so the exit code can say the camera did not answer as expected.
+// stands.
 #pragma once
 
 #include <string>
@@ -8,6 +8,9 @@
 
 namespace cli {
 
+// One message box's text on stderr, on a line of its own beside a progress line.
+void WriteMessage(const std::string& text);
+
 class CStderrPrompter final : public platform::IPrompter {
 public:
     void ShowMessage(const std::string& text, const std::string& caption) override;
@@ -15,10 +18,8 @@ public:
     std::string ChooseFile(const std::string& filter) override;
 
     void SetFileAnswer(std::string path) { m_fileAnswer = std::move(path); }
-    bool MessageShown() const { return m_messageShown; }
 
 private:
-    bool m_messageShown = false;
     std::string m_fileAnswer;
 };
 

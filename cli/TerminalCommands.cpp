@@ -119,7 +119,8 @@ int RunDownload(CommandContext& ctx)
     CProgress progress("download");
     const CInterruptCatcher catcher;
     job.SetCallbacks({nullptr, [&](int maximum) { progress.SetRange(maximum); },
-                      [&](int position) { progress.SetPosition(position); }, &CInterruptCatcher::Interrupted});
+                      [&](int position) { progress.SetPosition(position); }, &CInterruptCatcher::Interrupted,
+                      ctx.Failures()});
     ctx.prompter.SetFileAnswer(path);
     const CDownloadJob::Result result = job.DownloadToMemory(&CDownloadJob::ChooseLoaderFile);
     if (result.outcome == CDownloadJob::Outcome::Stopped)
@@ -147,7 +148,7 @@ int RunSend(CommandContext& ctx)
 
     CCliConsole console(ctx);
     console.Open();
-    const std::optional<size_t> written = SendTerminalText(console, text, hex, encoder);
+    const std::optional<size_t> written = SendTerminalText(console, text, hex, encoder, ctx.Failures());
     if (!written)
         return kExitPort;
     // "bytes" means bytes on the line, not bytes in a queue the close could still lose.

@@ -44,6 +44,14 @@ private:
     std::string m_path;
 };
 
+// The job's failure texts on stderr, as the prompter shows the rest.
+CDownloadJob::Callbacks Reporting()
+{
+    CDownloadJob::Callbacks callbacks;
+    callbacks.onFailure = [](const std::string& text) { std::fprintf(stderr, "%s\n", text.c_str()); };
+    return callbacks;
+}
+
 // The panel's port is the pty, opened by path.
 class PtyConsole : public IConsole {
 public:
@@ -92,6 +100,7 @@ Run Download(size_t rate, unsigned periodMs, const Bytes& image, const std::stri
     try {
         CDownloadJob job(console, handle);
         job.SetDevicePath(pty.SlavePath());
+        job.SetCallbacks(Reporting());
         run.succeeded = job.DownloadToMemory(&CDownloadJob::ChooseLoaderFile).outcome == CDownloadJob::Outcome::Sent;
     } catch (const CRuntimeException& e) {
         std::fprintf(stderr, "download failed: %s\n", ExceptionText(e).c_str());
@@ -152,6 +161,7 @@ double CamsimDownload(int baud, const Bytes& image, const std::string& file)
     try {
         CDownloadJob job(console, handle);
         job.SetDevicePath(sim.DevicePath());
+        job.SetCallbacks(Reporting());
         sent = job.DownloadToMemory(&CDownloadJob::ChooseLoaderFile).outcome == CDownloadJob::Outcome::Sent;
     } catch (const CRuntimeException& e) {
         std::fprintf(stderr, "download failed: %s\n", ExceptionText(e).c_str());

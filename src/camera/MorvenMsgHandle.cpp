@@ -4,7 +4,6 @@
 #include <cstring>
 
 #include "platform/MessagePump.h"
-#include "platform/Prompt.h"
 #include "platform/Tick.h"
 #include "serial/AsyncSerialPort.h"
 #include "serial/RuntimeException.h"
@@ -110,10 +109,9 @@ bool CMorvenMsgHandle::WaitCut()
     return !m_lineLoss.empty();
 }
 
-void CMorvenMsgHandle::ShowFailure(const std::string& text) const
+TransactionResult CMorvenMsgHandle::Failure(std::string text) const
 {
-    if (!m_waitStopped)
-        platform::ShowMessage(text);
+    return TransactionResult::Failed(m_waitStopped ? std::string() : std::move(text));
 }
 
 void CMorvenMsgHandle::Send(const uint8_t* data, size_t length)

@@ -7,15 +7,19 @@
 #include <cstddef>
 #include <cstdint>
 #include <functional>
-#include <initializer_list>
+#include <span>
 #include <string>
 
 #include "camera/ConfigBlocks.h"
 #include "camera/ControlFrames.h"
 #include "camera/ReplyRing.h"
+#include "camera/TransactionResult.h"
 #include "serial/SerialPortObserver.h"
 
 class IConsole;
+namespace framed {
+struct Command;
+}
 
 enum ControlProtocol { Hitachi = 0, PelcoD = 1, Visca = 2, Custom = 3 };
 
@@ -45,23 +49,25 @@ public:
     const std::string& LineLoss() const { return m_lineLoss; }
     static constexpr const char* kPortClosedText = "串口已关闭";
     // The last reply wait was ended by a stop request (platform::RequestStop), as a lost line
-    // ends one: at once, and without the transaction's failure message.
+    // ends one: at once, and without the transaction's failure text.
     bool WaitStopped() const { return m_waitStopped; }
 
-    // --- framed transactions: 1 success, 0 failure (its message already shown) ---------
-    int ReadDeviceConfig(DeviceConfigRecord& record);
-    int ReadUserConfig(UserConfigBlock& block);
-    // The camera's answer is not examined: always 0.
-    int WriteUserConfig(const UserConfigBlock& block);
-    int ReadMotorLimits();
-    int SetMotorPosition(int zoom, int focus);
+    // --- framed transactions (FramedCommands.h) ------------------------------------------
+    TransactionResult ReadDeviceConfig(DeviceConfigRecord& record);
+    TransactionResult ReadUserConfig(UserConfigBlock& block);
+    // The camera's answer is awaited but not examined.
+    void WriteUserConfig(const UserConfigBlock& block);
+    TransactionResult ReadMotorLimits();
+    TransactionResult SetMotorPosition(int zoom, int focus);
     // Writes up to 16 values; `count` receives how many (the camera may announce none).
-    int ReadFocusCurve(int zoom, int16_t* values, int& count);
-    static constexpr const char* kFocusCurveFailedText = "读取Focus曲线失败!";
-    int ReadFocusValue(int zoom, int focus, int32_t& value);
-    int WriteCurveOffset(int offset);
-    int ReadCurveOffset(int16_t& offset);
-    int CalibrateCurvePoint(int zoom, int16_t& focus);
+    TransactionResult ReadFocusCurve(int zoom, int16_t* values, int& count);
+    // Moves the lens first: ok when the measure came, failing with no text of its own when
+    // none did; the move's failure text comes either way.
+    TransactionResult ReadFocusValue(int zoom, int focus, int32_t& value);
+    TransactionResult WriteCurveOffset(int offset);
+    TransactionResult ReadCurveOffset(int16_t& offset);
+    // No text when the lost line cut the wait: the run the point belongs to says so.
+    TransactionResult CalibrateCurvePoint(int zoom, int16_t& focus);
 
     // --- control protocols: fire and forget ----------------------------------------------
     void ZoomTele(int protocol);
@@ -110,13 +116,13 @@ private:
         std::array<uint8_t, kReplySize> bytes{};
         int length = 0;
 
-        bool Begins(std::initializer_list<uint8_t> prefix, int needed) const;
+        bool Begins(std::span<const uint8_t> prefix, int needed) const;
         int16_t Int16At(int offset) const;
     };
     // Length the wait needs, given the bytes stored from the header on.
     using RequiredLength = std::function<int(int stored)>;
     // The bytes the awaited reply begins with (the header included); empty takes any.
-    using Prefix = std::initializer_list<uint8_t>;
+    using Prefix = std::span<const uint8_t>;
 
     int AwaitReply(uint8_t byte0, uint8_t byte1, int maxPolls, uint8_t* reply, const RequiredLength& required,
                    Prefix prefix = {});
@@ -130,8 +136,8 @@ private:
     // Notes in m_lineLoss why no reply can come any more, or in m_waitStopped that none is
     // wanted any more; false while the wait goes on.
     bool WaitCut();
-    // A transaction's failure message, unless a stop ended its wait: nothing failed then.
-    void ShowFailure(const std::string& text) const;
+    // A transaction's failure, with its text unless a stop ended its wait: nothing failed then.
+    TransactionResult Failure(std::string text) const;
 
     void Send(const uint8_t* data, size_t length);
     bool PortReady();
@@ -140,7 +146,8 @@ private:
     void SendLens(LensMotion motion, int protocol);
     void SendPanTilt(PanTiltMotion motion);
 
-    Reply Transact(const uint8_t* request, size_t size, Prefix prefix, int waitLength, int maxPolls);
+    // Sends the request and waits for `command`'s reply, found by `prefix`.
+    Reply Transact(const framed::Command& command, std::span<const uint8_t> request, Prefix prefix, int maxPolls);
     int IspRead(const uint8_t* frame, size_t size, int& value);
 
     IConsole* m_pConsole = nullptr;

@@ -6,30 +6,26 @@
 #include <array>
 #include <optional>
 
+#include "camera/FramedCommands.h"
 #include "decode/FieldText.h"
 #include "decode/ProtocolMatchers.h"
 
 namespace decode {
 namespace {
 
-constexpr uint8_t kSync0 = 0x5A;
-constexpr uint8_t kSync1 = 0xA5;
-constexpr uint8_t kEnd = 0xFF;
-constexpr uint8_t kCommandSet = 0x08;
+using framed::kCommandSet;
+using framed::kEnd;
+using framed::kSync0;
+using framed::kSync1;
 constexpr uint8_t kSensorSet = 0x00;
-// Values past what the focus curve reply's LEN holds: the console reads at most 16.
-constexpr size_t kCurveValuesInLen = 10;
+// Values the focus curve reply's LEN holds, and the most the decoder shows (the console
+// reads at most 16).
+constexpr size_t kCurveValuesInLen = (framed::kReadFocusCurve.replyLen - 4) / 2;
 constexpr size_t kMaxCurveValues = 120;
+// A 0x00 reply after a request that expects none: the code answers two commands.
+constexpr const char* kLensStatusReplyName = "镜头状态应答";
 
 using Decoder = void (*)(std::span<const uint8_t> f, FieldList& fields);
-
-struct FramedCommand {
-    uint8_t code;
-    uint8_t len;
-    const char* name;
-    Decoder decode;  // called only when the frame holds `len` body bytes
-    const char* problem = nullptr;
-};
 
 const char* FrameRate(unsigned code)
 {
@@ -129,36 +125,73 @@ void FocusCurve(std::span<const uint8_t> f, FieldList& fields)
 
 void Nothing(std::span<const uint8_t>, FieldList&) {}
 
-constexpr FramedCommand kRequests[] = {
-    {0x00, 0x04, "曲线校准", ZoomArgument},
-    {0x01, 0x06, "设置马达位置", MotorPosition},
-    {0x02, 0x02, "读取聚焦值", Nothing},
-    {0x03, 0x02, "读取曲线偏移量", Nothing},
-    {0x04, 0x04, "写曲线偏移量", OffsetWord},
-    {0x07, 0x02, "读取马达极限值", Nothing},
-    {0x09, 0x04, "读取Focus曲线", ZoomArgument},
-    {0x0C, 0x02, "读取机芯参数", Nothing},
-    {0x0D, 0x12, "写用户配置", UserBlock},
-    {0x0E, 0x02, "读取用户配置", Nothing},
+// The fields of each command's request and reply; every command of the table has a row.
+struct CommandFields {
+    const framed::Command* command;
+    Decoder request;
+    Decoder reply;
 };
 
-constexpr FramedCommand kReplies[] = {
-    {0x00, 0x16, "镜头状态应答", LensStatus},
-    {0x01, 0x03, "设置马达应答", Status},
-    {0x02, 0x16, "聚焦值应答", LensStatus, "应答代码应为 0x00"},
-    {0x03, 0x03, "曲线偏移量应答", OffsetWord},
-    {0x04, 0x03, "写曲线偏移量应答", Status},
-    {0x07, 0x0A, "马达极限值应答", Limits},
-    {0x09, 0x18, "Focus曲线应答", FocusCurve},
-    {0x0C, 0x0F, "机芯参数应答", DeviceConfig},
-    {0x0D, 0x03, "写用户配置应答", Status},
-    {0x0E, 0x12, "用户配置应答", UserBlock},
+constexpr CommandFields kFields[] = {
+    {&framed::kCalibrateCurvePoint, ZoomArgument, LensStatus},
+    {&framed::kSetMotorPosition, MotorPosition, Status},
+    {&framed::kReadFocusValue, Nothing, LensStatus},
+    {&framed::kReadCurveOffset, Nothing, OffsetWord},
+    {&framed::kWriteCurveOffset, OffsetWord, Status},
+    {&framed::kReadMotorLimits, Nothing, Limits},
+    {&framed::kReadFocusCurve, ZoomArgument, FocusCurve},
+    {&framed::kReadDeviceConfig, Nothing, DeviceConfig},
+    {&framed::kWriteUserConfig, UserBlock, Status},
+    {&framed::kReadUserConfig, Nothing, UserBlock},
+};
+static_assert(std::size(kFields) == framed::kCommands.size());
+
+// How the decoder reads one frame of the command set.
+struct FrameKind {
+    const char* name;
+    uint8_t len;
+    Decoder decode;  // called only when the frame holds `len` body bytes
+    std::string problem;
 };
 
-const FramedCommand* FindCommand(std::span<const FramedCommand> table, uint8_t code)
+const CommandFields& FieldsOf(const framed::Command& command)
 {
-    const auto it = std::find_if(table.begin(), table.end(), [code](const FramedCommand& s) { return s.code == code; });
-    return it == table.end() ? nullptr : &*it;
+    return *std::find_if(std::begin(kFields), std::end(kFields),
+                         [&command](const CommandFields& f) { return f.command == &command; });
+}
+
+std::optional<FrameKind> RequestKind(uint8_t code)
+{
+    const framed::Command* command = framed::FindCommand(code);
+    if (!command)
+        return std::nullopt;
+    return FrameKind{command->name, command->requestLen, FieldsOf(*command).request, {}};
+}
+
+// A reply is named for the command that answers with its code; 0x00 answers two, told apart
+// by the request before it. A reply carrying its request's code where the camera answers
+// with another is named for that request, and the code is a problem.
+std::optional<FrameKind> ReplyKind(uint8_t code, int lastRequest)
+{
+    const framed::Command* answered = nullptr;
+    int answering = 0;
+    for (const framed::Command* c : framed::kCommands) {
+        if (c->replyCode != code)
+            continue;
+        ++answering;
+        if (!answered || c->code == lastRequest)
+            answered = c;
+    }
+    if (answered) {
+        const bool named = answering == 1 || answered->code == lastRequest;
+        return FrameKind{named ? answered->replyName : kLensStatusReplyName, answered->replyLen,
+                         FieldsOf(*answered).reply, {}};
+    }
+    const framed::Command* command = framed::FindCommand(code);
+    if (!command)
+        return std::nullopt;
+    return FrameKind{command->replyName, command->replyLen, FieldsOf(*command).reply,
+                     Format("应答代码应为 0x%02X", command->replyCode)};
 }
 
 // Bytes a reply carries between what LEN covers and its end byte; nullopt until the
@@ -167,9 +200,9 @@ std::optional<size_t> ExtraBytes(std::span<const uint8_t> b, LineDirection direc
 {
     if (direction != LineDirection::Received)
         return 0;
-    if (code == 0x03)
-        return 1;  // the offset's low byte follows the one LEN counts
-    if (code == 0x09) {
+    if (code == framed::kReadCurveOffset.replyCode)
+        return framed::kReadCurveOffset.replyExtra;
+    if (code == framed::kReadFocusCurve.replyCode) {
         if (b.size() < 8)
             return std::nullopt;
         const size_t count = std::min<size_t>(U16(b, 6), kMaxCurveValues);
@@ -238,12 +271,12 @@ Match MatchFramed(std::span<const uint8_t> b, LineDirection direction, bool fina
     // Which body lengths may end the frame: LEN, and what the command requires when LEN
     // differs from it; tried shortest first, each by its end byte.
     std::array<size_t, 2> candidates{len, len};
-    const FramedCommand* command = nullptr;
+    std::optional<FrameKind> command;
     std::optional<size_t> extra = 0;
     size_t expectedLen = len;
     if (b.size() >= 6) {
         if (b[4] == kCommandSet) {
-            command = FindCommand(direction == LineDirection::Sent ? std::span(kRequests) : std::span(kReplies), b[5]);
+            command = direction == LineDirection::Sent ? RequestKind(b[5]) : ReplyKind(b[5], lastRequest);
             if (command)
                 expectedLen = command->len;
             extra = ExtraBytes(b, direction, b[5]);
@@ -285,15 +318,13 @@ Match MatchFramed(std::span<const uint8_t> b, LineDirection direction, bool fina
         out.protocol = TrafficProtocol::Framed;
         if (f.size() < 6)
             out.name = "机芯命令";
-        else if (command && direction == LineDirection::Received && command->code == 0x00)
-            out.name = lastRequest == 0x00 ? "曲线校准应答" : lastRequest == 0x02 ? "聚焦值应答" : command->name;
         else if (command)
             out.name = command->name;
         else
             out.name = Format(direction == LineDirection::Sent ? "未知命令 0x%02X" : "未知应答 0x%02X", f[5]);
         if (command && f.size() >= 4 + size_t(command->len) + more)
             command->decode(f, fields);
-        if (command && command->problem)
+        if (command)
             problem = command->problem;
     }
     const auto note = [&problem](const std::string& what) {

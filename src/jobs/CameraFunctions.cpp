@@ -4,7 +4,6 @@
 
 #include "camera/MorvenMsgHandle.h"
 #include "platform/MessagePump.h"
-#include "platform/Prompt.h"
 
 namespace {
 
@@ -37,14 +36,13 @@ int SwitchAutoDayNightOff(CMorvenMsgHandle& handle, int protocol)
     return state;
 }
 
-ZoomToResult ZoomToPosition(CMorvenMsgHandle& handle, int position, int zoomMin, int zoomMax)
+TransactionResult ZoomToPosition(CMorvenMsgHandle& handle, int position, int zoomMin, int zoomMax)
 {
     if (position < zoomMin || position > zoomMax) {
         char text[96];
         std::snprintf(text, sizeof text, "输入值超出范围，有效范围为 [%d  %d]", zoomMin, zoomMax);
-        platform::ShowMessage(text);
-        return ZoomToResult::OutOfRange;
+        return TransactionResult::Failed(text);
     }
     int16_t focus = 0;
-    return handle.CalibrateCurvePoint(position, focus) ? ZoomToResult::Done : ZoomToResult::Failed;
+    return handle.CalibrateCurvePoint(position, focus);
 }

@@ -4,6 +4,8 @@
 
 #include <cstdint>
 
+#include "camera/TransactionResult.h"
+
 class CMorvenMsgHandle;
 
 // Presets the camera takes as functions rather than as stored positions.
@@ -29,7 +31,6 @@ uint8_t CameraSerialPreset(int baudIndex, int parityIndex);
 // 1 day, 0 night, kDayNightUnknown when the protocol or the camera cannot tell.
 int SwitchAutoDayNightOff(CMorvenMsgHandle& handle, int protocol);
 
-// The custom protocol's "变倍": a position outside the zoom limits gets the range message and
-// nothing is sent; one inside is driven to through CalibrateCurvePoint.
-enum class ZoomToResult { OutOfRange, Failed, Done };
-ZoomToResult ZoomToPosition(CMorvenMsgHandle& handle, int position, int zoomMin, int zoomMax);
+// The custom protocol's "变倍": a position outside the zoom limits fails with the range text
+// and nothing is sent; one inside is driven to through CalibrateCurvePoint.
+TransactionResult ZoomToPosition(CMorvenMsgHandle& handle, int position, int zoomMin, int zoomMax);

@@ -2,7 +2,6 @@
 
 #include "camera/MorvenMsgHandle.h"
 #include "platform/MessagePump.h"
-#include "platform/Prompt.h"
 
 int CCurveCalibrationJob::PointCount(int zoomMin, int zoomMax, int step)
 {
@@ -31,11 +30,11 @@ CCurveCalibrationJob::Result CCurveCalibrationJob::Run(int16_t zoomMin, int16_t 
 {
     Result result;
     if (const auto refusal = Refusal(zoomMin, zoomMax, step)) {
-        platform::ShowMessage(*refusal);
+        Report(hooks.onFailure, *refusal);
         return result;
     }
 
-    if (!ReadCurveHolding(m_handle, zoomMax, kStartCurveIndex, m_refCurve)) {
+    if (!Reported(hooks.onFailure, ReadCurveHolding(m_handle, zoomMax, kStartCurveIndex, m_refCurve))) {
         result.outcome = m_handle.WaitStopped() ? Outcome::Stopped : Outcome::CurveReadFailed;
         return result;
     }
@@ -43,7 +42,7 @@ CCurveCalibrationJob::Result CCurveCalibrationJob::Run(int16_t zoomMin, int16_t 
         result.outcome = Outcome::Stopped;
         return result;
     }
-    if (!m_handle.SetMotorPosition(zoomMax, m_refCurve[kStartCurveIndex])) {
+    if (!Reported(hooks.onFailure, m_handle.SetMotorPosition(zoomMax, m_refCurve[kStartCurveIndex]))) {
         result.outcome = m_handle.WaitStopped() ? Outcome::Stopped : Outcome::MotorFailed;
         return result;
     }
@@ -64,7 +63,7 @@ CCurveCalibrationJob::Result CCurveCalibrationJob::Run(int16_t zoomMin, int16_t 
         }
         const int zoom = record.ZoomAt(k);
         int16_t focus = 0;
-        if (!m_handle.CalibrateCurvePoint(zoom, focus)) {
+        if (!Reported(hooks.onFailure, m_handle.CalibrateCurvePoint(zoom, focus))) {
             if (m_handle.WaitStopped()) {
                 result.outcome = Outcome::Stopped;
                 return result;

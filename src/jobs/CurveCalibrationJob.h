@@ -9,6 +9,7 @@
 #include <string>
 
 #include "jobs/CurveRecord.h"
+#include "jobs/FailureHook.h"
 #include "jobs/FocusCurve.h"
 
 class CMorvenMsgHandle;
@@ -24,7 +25,7 @@ public:
     static constexpr const char* kNegativeCountText = "ZOOM最大值小于ZOOM最小值, 校准点数为负!";
     static constexpr const char* kTooManyPointsText = "校准点数超过1536个, 请加大步径或缩小ZOOM范围!";
 
-    // PointFailed: the camera gave no value for a point (the transaction has said so); a run
+    // PointFailed: the camera gave no value for a point (its text reported); a run
     // with a hole is no curve, so the points after it are not tried. LineLost: a point's wait
     // ended because the shared port lost its line or was closed (the handle's LineLoss() says
     // which).
@@ -38,6 +39,8 @@ public:
         std::function<void(int index, int zoom, int16_t focus, bool ok)> onPoint;
         // Asked before every step: true ends the run there (Outcome::Stopped).
         std::function<bool()> stopRequested;
+        // A refusal's or a failed transaction's text, before the run goes on or ends.
+        FailureHook onFailure;
     };
 
     struct Result {
@@ -55,7 +58,7 @@ public:
     // The text that refuses these run parameters, or nullopt when they make a run.
     static std::optional<std::string> Refusal(int zoomMin, int zoomMax, int step);
 
-    // "曲线校准": refuses bad parameters with a message and no camera traffic; reads the
+    // "曲线校准": refuses bad parameters with their text and no camera traffic; reads the
     // focus curve at the zoom maximum, moves the lens to its fifth value, waits, then
     // calibrates every point. A refusal or a failure before the first point changes nothing;
     // a stop ends the run before its next transaction or point, a failed point at that point.

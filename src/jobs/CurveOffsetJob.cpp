@@ -7,7 +7,6 @@
 #include "camera/MorvenMsgHandle.h"
 #include "jobs/OffsetWord.h"
 #include "platform/MessagePump.h"
-#include "platform/Prompt.h"
 #include "settings/CurveOffsetSettings.h"
 #include "settings/SettingsRules.h"
 
@@ -95,27 +94,28 @@ std::optional<int> CCurveOffsetJob::NearOffsetWithoutSweep(const Hooks& hooks)
         if (const auto typed = hooks.typedNearOffset())
             return typed;
     // An empty or unusable box must not become an offset nobody chose: keep the camera's own.
-    const auto word = ReadOffset();
-    if (!word)
+    uint16_t word = 0;
+    if (!Reported(hooks.onFailure, ReadOffset(word)))
         return std::nullopt;
-    return NearOffsetOf(*word);
+    return NearOffsetOf(word);
 }
 
 std::optional<int> CCurveOffsetJob::SearchOffset(int zoom, int base, int lo, int hi, std::vector<int32_t>& measures,
                                                  const std::function<void()>& onMeasure,
-                                                 const std::function<bool()>& stopRequested)
+                                                 const std::function<bool()>& stopRequested,
+                                                 const FailureHook& onFailure)
 {
     measures.assign(static_cast<size_t>(hi - lo + 1), 0);
-    m_handle.SetMotorPosition(zoom, base);
+    Report(onFailure, m_handle.SetMotorPosition(zoom, base).failure);
     PumpMessagesUnlessStopped(kSettleMs);
     for (int k = lo; k <= hi; ++k) {
         if (Ask(stopRequested)) {
             measures.resize(static_cast<size_t>(k - lo));
             return std::nullopt;
         }
-        m_handle.SetMotorPosition(zoom, base + k);
+        Report(onFailure, m_handle.SetMotorPosition(zoom, base + k).failure);
         int32_t measure = 0;
-        if (!m_handle.ReadFocusValue(zoom, base + k, measure)) {
+        if (!Reported(onFailure, m_handle.ReadFocusValue(zoom, base + k, measure))) {
             measures.resize(static_cast<size_t>(k - lo));
             return std::nullopt;
         }
@@ -133,21 +133,21 @@ CCurveOffsetJob::Result CCurveOffsetJob::Run(std::string_view loText, std::strin
     if (hooks.onWindow)
         hooks.onWindow(window);
     if (const auto refusal = Refusal(window)) {
-        platform::ShowMessage(*refusal);
+        Report(hooks.onFailure, *refusal);
         return result;
     }
     if (hooks.onRange)
         hooks.onRange(ProgressRange(window, Ask(hooks.nearMode), Ask(hooks.farMode)));
     StoreFocusRange(window.loText, window.hiText);
 
-    const auto limits = ReadLimits(m_handle);
-    if (!limits) {
+    CMotorLimits limits;
+    if (!Reported(hooks.onFailure, ReadLimits(m_handle, limits))) {
         result.outcome = Outcome::LimitsFailed;
         return result;
     }
-    result.limits = *limits;
-    const int nearZoom = limits->zoomMax - kNearZoomBelowMax;
-    if (!ReadCurveHolding(m_handle, nearZoom, kNearCurveIndex, m_refCurve)) {
+    result.limits = limits;
+    const int nearZoom = limits.zoomMax - kNearZoomBelowMax;
+    if (!Reported(hooks.onFailure, ReadCurveHolding(m_handle, nearZoom, kNearCurveIndex, m_refCurve))) {
         result.outcome = Outcome::CurveReadFailed;
         return result;
     }
@@ -155,7 +155,7 @@ CCurveOffsetJob::Result CCurveOffsetJob::Run(std::string_view loText, std::strin
     const auto refused = [&](const std::optional<std::string>& refusal) {
         if (!refusal)
             return false;
-        platform::ShowMessage(*refusal);
+        Report(hooks.onFailure, *refusal);
         result.outcome = Outcome::OutsideLimits;
         return true;
     };
@@ -170,10 +170,10 @@ CCurveOffsetJob::Result CCurveOffsetJob::Run(std::string_view loText, std::strin
     if (stopped())
         return result;
     if (Ask(hooks.nearMode)) {
-        if (refused(LimitsRefusal(End::Near, *limits, nearZoom, nearBase, window.lo, window.hi)))
+        if (refused(LimitsRefusal(End::Near, limits, nearZoom, nearBase, window.lo, window.hi)))
             return result;
         const auto offset = SearchOffset(nearZoom, nearBase, window.lo, window.hi, result.nearMeasures, hooks.onMeasure,
-                                         hooks.stopRequested);
+                                         hooks.stopRequested, hooks.onFailure);
         if (!offset) {
             if (!stopped())
                 result.outcome = Outcome::MeasureFailed;
@@ -195,16 +195,16 @@ CCurveOffsetJob::Result CCurveOffsetJob::Run(std::string_view loText, std::strin
     if (stopped())
         return result;
     if (Ask(hooks.farMode)) {
-        const int farZoom = limits->zoomMin + kFarZoomAboveMin;
-        if (!ReadCurveHolding(m_handle, farZoom, kFarCurveIndex, m_refCurve)) {
+        const int farZoom = limits.zoomMin + kFarZoomAboveMin;
+        if (!Reported(hooks.onFailure, ReadCurveHolding(m_handle, farZoom, kFarCurveIndex, m_refCurve))) {
             result.outcome = Outcome::CurveReadFailed;
             return result;
         }
         const int farBase = m_refCurve[kFarCurveIndex];
-        if (refused(LimitsRefusal(End::Far, *limits, farZoom, farBase, window.lo, window.hi)) || stopped())
+        if (refused(LimitsRefusal(End::Far, limits, farZoom, farBase, window.lo, window.hi)) || stopped())
             return result;
         const auto offset = SearchOffset(farZoom, farBase, window.lo, window.hi, result.farMeasures, hooks.onMeasure,
-                                         hooks.stopRequested);
+                                         hooks.stopRequested, hooks.onFailure);
         if (!offset) {
             if (!stopped())
                 result.outcome = Outcome::MeasureFailed;
@@ -224,28 +224,29 @@ CCurveOffsetJob::Result CCurveOffsetJob::Run(std::string_view loText, std::strin
     if (hooks.onWord)
         hooks.onWord(result.word);
     // An offset that was not swept may lie past the focus limits: the lens then stays put.
-    if (!LimitsRefusal(End::Near, *limits, nearZoom, nearBase, result.nearOffset, result.nearOffset))
-        m_handle.SetMotorPosition(nearZoom, nearBase + result.nearOffset);
+    if (!LimitsRefusal(End::Near, limits, nearZoom, nearBase, result.nearOffset, result.nearOffset))
+        Report(hooks.onFailure, m_handle.SetMotorPosition(nearZoom, nearBase + result.nearOffset).failure);
     if (Ask(hooks.writeFlash)) {
         result.writeTried = true;
-        result.written = m_handle.WriteCurveOffset(result.word) != 0;
+        result.written = Reported(hooks.onFailure, m_handle.WriteCurveOffset(result.word));
     }
     result.outcome = Outcome::Done;
     return result;
 }
 
-std::optional<uint16_t> CCurveOffsetJob::ReadOffset()
+TransactionResult CCurveOffsetJob::ReadOffset(uint16_t& word)
 {
-    int16_t word = 0;
-    if (!m_handle.ReadCurveOffset(word))
-        return std::nullopt;
-    return static_cast<uint16_t>(word);
+    int16_t offset = 0;
+    TransactionResult result = m_handle.ReadCurveOffset(offset);
+    if (result)
+        word = static_cast<uint16_t>(offset);
+    return result;
 }
 
-bool CCurveOffsetJob::WriteTypedOffset(int nearOffset, int farOffset, bool farMode)
+bool CCurveOffsetJob::WriteTypedOffset(int nearOffset, int farOffset, bool farMode, const FailureHook& onFailure)
 {
-    if (m_handle.WriteCurveOffset(TypedOffsetWord(nearOffset, farOffset, farMode)))
+    if (Reported(onFailure, m_handle.WriteCurveOffset(TypedOffsetWord(nearOffset, farOffset, farMode))))
         return true;
-    platform::ShowMessage(kWriteFailedText);
+    Report(onFailure, kWriteFailedText);
     return false;
 }

@@ -11,6 +11,7 @@
 #include <string_view>
 #include <vector>
 
+#include "jobs/FailureHook.h"
 #include "jobs/FocusCurve.h"
 #include "jobs/MotorLimits.h"
 
@@ -27,8 +28,8 @@ public:
     static constexpr const char* kWriteFailedText = "写入曲线偏移量失败!";
 
     enum class End { Near, Far };
-    // OutsideLimits: a sweep would take a motor past the limits the camera reported (said in a
-    // message, nothing moved for it). OffsetReadFailed: the near end was off, no usable near
+    // OutsideLimits: a sweep would take a motor past the limits the camera reported (its text
+    // reported, nothing moved for it). OffsetReadFailed: the near end was off, no usable near
     // offset was typed, and the camera's stored one could not be read.
     enum class Outcome {
         Refused,
@@ -81,6 +82,9 @@ public:
         // Asked before every step: true ends the run there (Outcome::Stopped), before any
         // word is shown, the lens moved to it or anything written to the camera.
         std::function<bool()> stopRequested;
+        // A refusal's or a failed transaction's text, as it happens: a failed move does not
+        // end the run.
+        FailureHook onFailure;
     };
 
     struct Result {
@@ -126,13 +130,14 @@ public:
     // ends there and `measures` keeps what it got).
     std::optional<int> SearchOffset(int zoom, int base, int lo, int hi, std::vector<int32_t>& measures,
                                     const std::function<void()>& onMeasure = {},
-                                    const std::function<bool()>& stopRequested = {});
+                                    const std::function<bool()>& stopRequested = {},
+                                    const FailureHook& onFailure = {});
 
-    // "读取偏移量": the camera's word (the transaction has shown its message otherwise).
-    std::optional<uint16_t> ReadOffset();
-    // "写入偏移量": TypedOffsetWord of the two typed offsets; a failure adds kWriteFailedText
-    // to the transaction's own message.
-    bool WriteTypedOffset(int nearOffset, int farOffset, bool farMode);
+    // "读取偏移量": `word` set to the camera's when it succeeded.
+    TransactionResult ReadOffset(uint16_t& word);
+    // "写入偏移量": TypedOffsetWord of the two typed offsets; a failure reports kWriteFailedText
+    // after the transaction's own text.
+    bool WriteTypedOffset(int nearOffset, int farOffset, bool farMode, const FailureHook& onFailure);
 
     // The values of the last successful ReadFocusCurve (16, zero where none came).
     const FocusCurveValues& RefCurve() const { return m_refCurve; }

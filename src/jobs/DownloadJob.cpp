@@ -30,7 +30,7 @@ int CImageProgress::PositionAfter(size_t writesDone) const
 CDownloadJob::Result CDownloadJob::DownloadToMemory(const std::function<std::string()>& chooseFile)
 {
     if (!m_console.PortOpen()) {
-        platform::ShowMessage(kPortClosedText);
+        Report(m_callbacks.onFailure, kPortClosedText);
         return {};
     }
     if (m_callbacks.onBusy)
@@ -105,7 +105,7 @@ bool CDownloadJob::AutoBaudHandshake()
     // Counted, so that a short answer never passes on the zeros of an unwritten buffer.
     if (stored >= kAnswerLength && answer[0] == kAnswerSyncByte && answer[3] == 0x00)
         return true;
-    platform::ShowMessage(kNoAnswerText);
+    Report(m_callbacks.onFailure, kNoAnswerText);
     return false;
 }
 

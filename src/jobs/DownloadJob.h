@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "jobs/FailureHook.h"
 #include "serial/SerialPort.h"
 
 class CMorvenMsgHandle;
@@ -60,6 +61,8 @@ public:
         // Asked before the file is chosen and before every block: true ends the download
         // there (Outcome::Stopped), the port restored as after a finished one.
         std::function<bool()> stopRequested;
+        // kPortClosedText or kNoAnswerText, as the attempt meets it: the port is restored after.
+        FailureHook onFailure;
     };
 
     CDownloadJob(IConsole& console, CMorvenMsgHandle& handle) : m_console(console), m_handle(handle) {}
@@ -76,7 +79,7 @@ public:
     Result DownloadToMemory(const std::function<std::string()>& chooseFile);
 
     // Reopens the shared port at the download settings, sends 0x40 and expects the four
-    // bytes BF xx xx 00 within 50 polls; otherwise shows kNoAnswerText. The port stays open.
+    // bytes BF xx xx 00 within 50 polls; otherwise reports kNoAnswerText. The port stays open.
     bool AutoBaudHandshake();
     // Writes the image in 4096-byte blocks and a final write of the rest (also when empty),
     // waits until the driver has sent the last byte, then closes the port. A line that stops

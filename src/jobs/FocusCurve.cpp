@@ -1,19 +1,18 @@
 #include "jobs/FocusCurve.h"
 
+#include "camera/FramedCommands.h"
 #include "camera/MorvenMsgHandle.h"
-#include "platform/Prompt.h"
 
-bool ReadCurveHolding(CMorvenMsgHandle& handle, int zoom, int index, FocusCurveValues& curve)
+TransactionResult ReadCurveHolding(CMorvenMsgHandle& handle, int zoom, int index, FocusCurveValues& curve)
 {
     FocusCurveValues values{};
     int count = 0;
-    if (!handle.ReadFocusCurve(zoom, values.data(), count))
-        return false;
+    TransactionResult result = handle.ReadFocusCurve(zoom, values.data(), count);
+    if (!result)
+        return result;
     curve = values;
     // Moving to a value the camera did not send would calibrate against focus 0.
-    if (count <= index) {
-        platform::ShowMessage(CMorvenMsgHandle::kFocusCurveFailedText);
-        return false;
-    }
-    return true;
+    if (count <= index)
+        return TransactionResult::Failed(framed::kReadFocusCurve.failure);
+    return result;
 }

@@ -5,10 +5,12 @@
 #include <array>
 #include <cstdint>
 
+#include "camera/TransactionResult.h"
+
 class CMorvenMsgHandle;
 
 using FocusCurveValues = std::array<int16_t, 16>;
 
-// ReadFocusCurve at `zoom` into `curve` (zero where no value came); false after a failed read
-// (its message shown) and after a reply without value `index`, which gets the same message.
-bool ReadCurveHolding(CMorvenMsgHandle& handle, int zoom, int index, FocusCurveValues& curve);
+// ReadFocusCurve at `zoom` into `curve` (zero where no value came); a failure after a failed
+// read and after a reply without value `index`, which gets the same text.
+TransactionResult ReadCurveHolding(CMorvenMsgHandle& handle, int zoom, int index, FocusCurveValues& curve);

@@ -2,9 +2,10 @@
 
 #include "camera/MorvenMsgHandle.h"
 
-std::optional<CMotorLimits> ReadLimits(CMorvenMsgHandle& handle)
+TransactionResult ReadLimits(CMorvenMsgHandle& handle, CMotorLimits& limits)
 {
-    if (!handle.ReadMotorLimits())
-        return std::nullopt;
-    return CMotorLimits{handle.m_zoomMax, handle.m_zoomMin, handle.m_focusMax, handle.m_focusMin};
+    TransactionResult result = handle.ReadMotorLimits();
+    if (result)
+        limits = {handle.m_zoomMax, handle.m_zoomMin, handle.m_focusMax, handle.m_focusMin};
+    return result;
 }

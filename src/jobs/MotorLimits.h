@@ -3,7 +3,8 @@
 #pragma once
 
 #include <cstdint>
-#include <optional>
+
+#include "camera/TransactionResult.h"
 
 class CMorvenMsgHandle;
 
@@ -14,5 +15,5 @@ struct CMotorLimits {
     int16_t focusMin = 0;
 };
 
-// ReadMotorLimits through the handle; nullopt after a failure (its message has been shown).
-std::optional<CMotorLimits> ReadLimits(CMorvenMsgHandle& handle);
+// ReadMotorLimits through the handle: `limits` set when it succeeded, left as it was otherwise.
+TransactionResult ReadLimits(CMorvenMsgHandle& handle, CMotorLimits& limits);

@@ -2,7 +2,6 @@
 
 #include "camera/Console.h"
 #include "jobs/HexText.h"
-#include "platform/Prompt.h"
 #include "serial/AsyncSerialPort.h"
 
 namespace {
@@ -79,11 +78,11 @@ std::vector<uint8_t> TerminalSendBytes(std::string_view utf8, bool hexMode, plat
 }
 
 std::optional<size_t> SendTerminalText(IConsole& console, std::string_view utf8, bool hexMode,
-                                       platform::LocaleTextConverter& encoder)
+                                       platform::LocaleTextConverter& encoder, const FailureHook& onFailure)
 {
     if (hexMode) {
         if (const auto refusal = HexTokenRefusal(Encoded(utf8, encoder))) {
-            platform::ShowMessage(*refusal);
+            Report(onFailure, *refusal);
             return std::nullopt;
         }
     }

@@ -9,6 +9,7 @@
 #include <string_view>
 #include <vector>
 
+#include "jobs/FailureHook.h"
 #include "platform/LocaleTextConverter.h"
 
 class IConsole;
@@ -29,11 +30,11 @@ std::optional<std::string> HexTokenRefusal(std::string_view text);
 // in the locale's charset, as it is written in text mode.
 std::vector<uint8_t> TerminalSendBytes(std::string_view utf8, bool hexMode, platform::LocaleTextConverter& encoder);
 
-// "发送" on the console's port: nullopt when a HEX token or EnsurePortOpen refused (the
-// message shown), else the number of bytes written. A text above the port's block size is refused by the
-// port's own failure before anything is written.
+// "发送" on the console's port: nullopt when a HEX token (its refusal reported) or
+// EnsurePortOpen (the console's message shown) refused, else the number of bytes written. A
+// text above the port's block size is refused by the port's own failure before anything is written.
 std::optional<size_t> SendTerminalText(IConsole& console, std::string_view utf8, bool hexMode,
-                                       platform::LocaleTextConverter& encoder);
+                                       platform::LocaleTextConverter& encoder, const FailureHook& onFailure);
 
 // "%02X " per byte, appended to `out`: the hex form the terminal shows and morvenctl prints.
 void AppendHexText(std::string& out, const uint8_t* data, size_t length);

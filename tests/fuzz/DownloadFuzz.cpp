@@ -34,6 +34,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     line.Deliver(data + 2, answerSize, 1 + data[0] % 16, 1);
     CDownloadJob job(line, line.Handle());
     job.SetDevicePath(line.DevicePath());
+    CDownloadJob::Callbacks callbacks;
+    callbacks.onFailure = [&line](const std::string& text) { line.ShowMessage(text, {}); };
+    job.SetCallbacks(callbacks);
     const CDownloadJob::Result result = job.DownloadToMemory([] { return imagePath; });
     line.Deliver(nullptr, 0, 1);
 

@@ -17,22 +17,22 @@ void Run(CMorvenMsgHandle& handle, uint8_t operation)
     switch (operation % 12) {
     case 0: {
         DeviceConfigRecord record;
-        handle.ReadDeviceConfig(record);
+        (void)handle.ReadDeviceConfig(record);
         break;
     }
     case 1: {
         UserConfigBlock block;
-        handle.ReadUserConfig(block);
+        (void)handle.ReadUserConfig(block);
         break;
     }
     case 2:
         handle.WriteUserConfig(UserConfigBlock{});
         break;
     case 3:
-        handle.ReadMotorLimits();
+        (void)handle.ReadMotorLimits();
         break;
     case 4:
-        handle.SetMotorPosition(900, -20);
+        (void)handle.SetMotorPosition(900, -20);
         break;
     case 5: {
         std::array<int16_t, 16> values{};
@@ -43,20 +43,20 @@ void Run(CMorvenMsgHandle& handle, uint8_t operation)
     }
     case 6: {
         int32_t value = 0;
-        handle.ReadFocusValue(900, 3, value);
+        (void)handle.ReadFocusValue(900, 3, value);
         break;
     }
     case 7:
-        handle.WriteCurveOffset(0xFE03);
+        (void)handle.WriteCurveOffset(0xFE03);
         break;
     case 8: {
         int16_t offset = 0;
-        handle.ReadCurveOffset(offset);
+        (void)handle.ReadCurveOffset(offset);
         break;
     }
     case 9: {
         int16_t focus = 0;
-        handle.CalibrateCurvePoint(500, focus);
+        (void)handle.CalibrateCurvePoint(500, focus);
         break;
     }
     case 10: {

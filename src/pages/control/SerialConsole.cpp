@@ -17,6 +17,7 @@
 #include "jobs/CameraAddress.h"
 #include "jobs/CameraFunctions.h"
 #include "jobs/FieldCheck.h"
+#include "pages/FailureBox.h"
 #include "platform/Prompt.h"
 #include "resources/Dialog130CameraControlIds.h"
 #include "resources/ResourceIds.h"
@@ -648,7 +649,7 @@ void CSerialConsole::MoveZoomToSetValue()
     // Limits the camera never gave admit nothing; the failed read has shown its message.
     if (!m_limitsKnown)
         return;
-    ZoomToPosition(*m_pMsgHandle, value, m_zoomMin, m_zoomMax);
+    Report(FailureBox(), ZoomToPosition(*m_pMsgHandle, value, m_zoomMin, m_zoomMax).failure);
 }
 
 void CSerialConsole::OnReadZoomLimits()
@@ -660,7 +661,7 @@ void CSerialConsole::OnReadZoomLimits()
 
 void CSerialConsole::ReadZoomLimits()
 {
-    if (m_pMsgHandle->ReadMotorLimits()) {
+    if (Reported(FailureBox(), m_pMsgHandle->ReadMotorLimits())) {
         m_zoomMax = m_pMsgHandle->m_zoomMax;
         m_zoomMin = m_pMsgHandle->m_zoomMin;
         m_limitsKnown = true;

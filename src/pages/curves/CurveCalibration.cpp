@@ -7,6 +7,7 @@
 #include "jobs/FieldCheck.h"
 #include "jobs/MotorLimits.h"
 #include "pages/ActionOutcome.h"
+#include "pages/FailureBox.h"
 #include "pages/LineLoss.h"
 #include "pages/curves/CurvePlot.h"
 #include "platform/FileAppend.h"
@@ -84,14 +85,15 @@ void CCurveCalibration::OnReadLimits()
     if (!m_console.EnsurePortOpen())
         return;
     // After a failed read the edits and the chart show the limits held before.
-    const auto limits = ReadLimits(*m_pMsgHandle);
-    if (limits) {
-        m_zoomMax = limits->zoomMax;
-        m_zoomMin = limits->zoomMin;
-        m_focusMax = limits->focusMax;
-        m_focusMin = limits->focusMin;
+    CMotorLimits limits;
+    const bool read = Reported(FailureBox(), ReadLimits(*m_pMsgHandle, limits));
+    if (read) {
+        m_zoomMax = limits.zoomMax;
+        m_zoomMin = limits.zoomMin;
+        m_focusMax = limits.focusMax;
+        m_focusMin = limits.focusMin;
     }
-    m_console.ReportAction("读曲线极值", outcome::Of(limits.has_value()));
+    m_console.ReportAction("读曲线极值", outcome::Of(read));
     SetText(kZoomMinEdit, std::to_string(m_zoomMin));
     SetText(kZoomMaxEdit, std::to_string(m_zoomMax));
     if (!Text(kStepEdit).empty())
@@ -148,6 +150,7 @@ void CCurveCalibration::OnCalibrate()
         m_console.ReportAction(kRunName, outcome::InProgress(index + 1, measuring.Count()));
     };
     hooks.stopRequested = [] { return CCameraConversation::StopRequested(); };
+    hooks.onFailure = FailureBox();
     CCurveCalibrationJob::Result result;
     if (!RunWatchingTheLine(m_console, kRunName, [&] { result = m_job.Run(m_zoomMin, m_zoomMax, m_step, hooks); }))
         return;

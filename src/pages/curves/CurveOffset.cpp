@@ -7,6 +7,7 @@
 #include "jobs/FieldCheck.h"
 #include "jobs/OffsetWord.h"
 #include "pages/ActionOutcome.h"
+#include "pages/FailureBox.h"
 #include "pages/LineLoss.h"
 #include "pages/curves/CurvePlot.h"
 #include "platform/Prompt.h"
@@ -119,6 +120,7 @@ void CCurveOffset::OnCalibrateOffset()
         PlotSweep(static_cast<size_t>(line), measures);
     };
     hooks.onWord = [this](uint16_t word) { ShowOffsets(kNearOffsetEdit, kFarOffsetEdit, word); };
+    hooks.onFailure = FailureBox();
     CCurveOffsetJob::Result result;
     if (!RunWatchingTheLine(m_console, kRunName,
                             [&] { result = m_job.Run(Text(kWindowMinEdit), Text(kWindowMaxEdit), hooks); }))
@@ -160,10 +162,11 @@ void CCurveOffset::OnReadOffset()
     if (!m_console.EnsurePortOpen())
         return;
     // After a failed read the edits show the word read before.
-    const auto word = m_job.ReadOffset();
-    if (word)
-        m_readBack = *word;
-    m_console.ReportAction("读取偏移量", outcome::Of(word.has_value()));
+    uint16_t word = 0;
+    const bool read = Reported(FailureBox(), m_job.ReadOffset(word));
+    if (read)
+        m_readBack = word;
+    m_console.ReportAction("读取偏移量", outcome::Of(read));
     ShowOffsets(kNearReadBackEdit, kFarReadBackEdit, m_readBack);
 }
 
@@ -174,7 +177,7 @@ void CCurveOffset::OnWriteOffset()
     if (RefusedOffset(kNearOffsetEdit) || (m_farMode && RefusedOffset(kFarOffsetEdit)))
         return;
     const bool written = m_job.WriteTypedOffset(ParseProfileNumber(Text(kNearOffsetEdit)),
-                                                ParseProfileNumber(Text(kFarOffsetEdit)), m_farMode);
+                                                ParseProfileNumber(Text(kFarOffsetEdit)), m_farMode, FailureBox());
     m_console.ReportAction("写入偏移量", outcome::Of(written));
 }
 

@@ -11,6 +11,7 @@
 #include "camera/Console.h"
 #include "jobs/TerminalSend.h"
 #include "pages/ActionOutcome.h"
+#include "pages/FailureBox.h"
 #include "pages/LineLoss.h"
 #include "resources/Dialog135CodeDownloadIds.h"
 #include "resources/ResourceIds.h"
@@ -88,6 +89,7 @@ void CCodeDownload::OnInitDialog()
         [this](int maximum) { ProgressSetRange(kProgressBar, 0, maximum); },
         [this](int position) { ProgressSetPos(kProgressBar, position); },
         [] { return CCameraConversation::StopRequested(); },
+        FailureBox(),
     });
 }
 
@@ -113,7 +115,8 @@ void CCodeDownload::OnDownloadToMemory()
 
 void CCodeDownload::OnSendText()
 {
-    if (const auto written = SendTerminalText(m_console, Text(kSendBox), IsChecked(kSendHexCheck), m_encoder))
+    if (const auto written =
+            SendTerminalText(m_console, Text(kSendBox), IsChecked(kSendHexCheck), m_encoder, FailureBox()))
         m_console.ReportAction("串口发送", std::to_string(*written) + " 字节");
 }
 

@@ -7,6 +7,7 @@
 #include "camera/CameraConversation.h"
 #include "camera/Console.h"
 #include "pages/ActionOutcome.h"
+#include "pages/FailureBox.h"
 #include "resources/Dialog129CameraParamsIds.h"
 #include "resources/ResourceIds.h"
 
@@ -58,7 +59,7 @@ void CSerialCfg::OnReadConfig()
     if (!m_console.EnsurePortOpen())
         return;
     DeviceConfigRecord record;
-    const bool read = m_pMsgHandle->ReadDeviceConfig(record) != 0;
+    const bool read = Reported(FailureBox(), m_pMsgHandle->ReadDeviceConfig(record));
     m_console.ReportAction("读取配置参数", outcome::Of(read));
     if (!read)
         return;

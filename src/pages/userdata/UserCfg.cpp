@@ -6,6 +6,7 @@
 #include "camera/Console.h"
 #include "jobs/UserDataFields.h"
 #include "pages/ActionOutcome.h"
+#include "pages/FailureBox.h"
 #include "platform/Prompt.h"
 #include "resources/Dialog144UserDataIds.h"
 #include "resources/ResourceIds.h"
@@ -67,7 +68,7 @@ void CUserCfg::OnRead()
     if (!m_console.EnsurePortOpen())
         return;
     UserConfigBlock block;
-    const bool read = m_pMsgHandle->ReadUserConfig(block) != 0;
+    const bool read = Reported(FailureBox(), m_pMsgHandle->ReadUserConfig(block));
     m_console.ReportAction("读取用户数据", outcome::Of(read));
     if (!read)
         return;

@@ -217,6 +217,19 @@ TEST_F(CtlOffsetTest, AFailedMeasureEndsTheRunAndSaysSo)
     EXPECT_EQ(m_sim->LogText().find("write-curve-offset"), std::string::npos) << m_sim->LogText();
 }
 
+// The run goes on to its end and shows its result; the write the camera refused makes it no
+// success all the same.
+TEST_F(CtlOffsetTest, AWriteTheCameraRefusesExitsOneAfterTheResult)
+{
+    StartSim({"--near-offset", "3", "--offset-status", "01"});
+    const CtlResult r = CtlJson({"calibrate-offset", "--min", "-5", "--max", "5", "--near", "--no-far", "--write"});
+    EXPECT_EQ(r.exitCode, 1) << Describe(r);
+    EXPECT_NE(r.err.find("写曲线偏移量失败!"), std::string::npos) << r.err;
+    const Json j = ParseObject(r);
+    EXPECT_EQ(j["near"].number, 3);
+    EXPECT_FALSE(j["written"].boolean);
+}
+
 // Sweeping around a curve value the camera never sent would write an offset found near focus 0.
 TEST_F(CtlOffsetTest, AnEmptyCurveReplyEndsTheRunAndWritesNothing)
 {

@@ -71,24 +71,31 @@ std::string ExpectedCurve(int count)
 }
 
 // Runs one operation; `decoded` receives its outputs as text.
-using Operation = std::function<int(CMorvenMsgHandle&, std::string& decoded)>;
+using Operation = std::function<TransactionResult(CMorvenMsgHandle&, std::string& decoded)>;
 
 struct TransactionCase {
     const char* name;
     Operation run;
     Bytes request;
     std::vector<Exchange> camera;
-    int result;
+    int result;  // 1 ok, 0 failed
     std::string decoded;
-    std::vector<std::string> messages;
+    std::vector<std::string> messages;  // the failure text, when it has one
 };
+
+std::vector<std::string> Messages(const TransactionResult& result)
+{
+    if (result.failure.empty())
+        return {};
+    return {result.failure};
+}
 
 Operation ReadParams()
 {
     return [](CMorvenMsgHandle& h, std::string& d) {
         DeviceConfigRecord r;
         r.baudRate = 1;
-        const int result = h.ReadDeviceConfig(r);
+        TransactionResult result = h.ReadDeviceConfig(r);
         d = "baud " + std::to_string(r.baudRate) + " offset " + std::to_string(r.curveOffset) + " length " +
             std::to_string(r.curveLength);
         return result;
@@ -99,7 +106,7 @@ Operation ReadUser()
 {
     return [](CMorvenMsgHandle& h, std::string& d) {
         UserConfigBlock b;
-        const int result = h.ReadUserConfig(b);
+        TransactionResult result = h.ReadUserConfig(b);
         const auto bytes = b.ToBytes();
         d = Bytes(bytes.begin(), bytes.end()) == kUserBlock ? "block" : "other";
         return result;
@@ -109,7 +116,7 @@ Operation ReadUser()
 Operation ReadLimits()
 {
     return [](CMorvenMsgHandle& h, std::string& d) {
-        const int result = h.ReadMotorLimits();
+        TransactionResult result = h.ReadMotorLimits();
         d = std::to_string(h.m_zoomMax) + " " + std::to_string(h.m_zoomMin) + " " + std::to_string(h.m_focusMax) +
             " " + std::to_string(h.m_focusMin) + " valid " + std::to_string(h.m_limitsValid);
         return result;
@@ -121,7 +128,7 @@ Operation ReadCurve()
     return [](CMorvenMsgHandle& h, std::string& d) {
         int16_t values[16] = {};
         int count = -1;
-        const int result = h.ReadFocusCurve(500, values, count);
+        TransactionResult result = h.ReadFocusCurve(500, values, count);
         d = Values(values, count < 0 ? 0 : count);
         return result;
     };
@@ -131,7 +138,7 @@ Operation ReadFocus()
 {
     return [](CMorvenMsgHandle& h, std::string& d) {
         int32_t value = -1;
-        const int result = h.ReadFocusValue(100, 200, value);
+        TransactionResult result = h.ReadFocusValue(100, 200, value);
         d = std::to_string(value);
         return result;
     };
@@ -141,7 +148,7 @@ Operation ReadOffset()
 {
     return [](CMorvenMsgHandle& h, std::string& d) {
         int16_t offset = 99;
-        const int result = h.ReadCurveOffset(offset);
+        TransactionResult result = h.ReadCurveOffset(offset);
         d = std::to_string(offset);
         return result;
     };
@@ -151,13 +158,13 @@ Operation Calibrate()
 {
     return [](CMorvenMsgHandle& h, std::string& d) {
         int16_t focus = 99;
-        const int result = h.CalibrateCurvePoint(1234, focus);
+        TransactionResult result = h.CalibrateCurvePoint(1234, focus);
         d = std::to_string(focus);
         return result;
     };
 }
 
-Operation Simple(std::function<int(CMorvenMsgHandle&)> f)
+Operation Simple(std::function<TransactionResult(CMorvenMsgHandle&)> f)
 {
     return [f](CMorvenMsgHandle& h, std::string&) { return f(h); };
 }
@@ -198,8 +205,12 @@ const TransactionCase kTransactionCases[] = {
     {.name = "UserBlockShortReplyFails", .run = ReadUser(), .request = {0x5A, 0xA5, 0x00, 0x02, 0x08, 0x0E, 0xFF},
      .camera = {At(7, {Concat({{0x5A, 0xA5, 0x00, 0x12, 0x08, 0x0E}, Slice(kUserBlock, 0, 15)})})}, .result = 0,
      .decoded = "other", .messages = {"读取用户配置失败!"}},
-    {.name = "WriteUserConfigReturnsZeroWhenAcknowledged",
-     .run = Simple([](CMorvenMsgHandle& h) { return h.WriteUserConfig(UserConfigBlock::FromBytes(kUserBlock.data())); }),
+    // The answer is not examined: there is no outcome to give but the bytes sent.
+    {.name = "WriteUserConfigExaminesNoAcknowledgement",
+     .run = Simple([](CMorvenMsgHandle& h) {
+         h.WriteUserConfig(UserConfigBlock::FromBytes(kUserBlock.data()));
+         return TransactionResult{};
+     }),
      .request = Concat({{0x5A, 0xA5, 0x00, 0x12, 0x08, 0x0D}, kUserBlock, {0xFF}}),
      .camera = {At(23, {{0x5A, 0xA5, 0x00, 0x03, 0x08, 0x0D, 0x00}})}, .result = 0, .decoded = "", .messages = {}},
     {.name = "MotorLimitsSigned", .run = ReadLimits(), .request = {0x5A, 0xA5, 0x00, 0x02, 0x08, 0x07, 0xFF},
@@ -290,10 +301,12 @@ TEST_P(Transaction, AgainstScriptedCamera)
     CameraLine line;
     line.Script(c.camera);
     std::string decoded;
-    EXPECT_EQ(c.run(line.m_handle, decoded), c.result);
+    const TransactionResult result = c.run(line.m_handle, decoded);
+    EXPECT_EQ(result.ok ? 1 : 0, c.result);
     EXPECT_EQ(line.Wire(), c.request);
     EXPECT_EQ(decoded, c.decoded);
-    EXPECT_EQ(line.m_prompter.m_messages, c.messages);
+    EXPECT_EQ(Messages(result), c.messages);
+    EXPECT_TRUE(line.m_prompter.m_messages.empty()) << "a transaction showed a message itself";
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, Transaction, testing::ValuesIn(kTransactionCases), CaseName());
@@ -303,9 +316,10 @@ TEST(TransactionLine, SilentCameraGivesUpAfterFiveHundredPolls)
     CameraLine line(/*realTime=*/true);
     DeviceConfigRecord record;
     record.baudRate = 1;
-    EXPECT_EQ(line.m_handle.ReadDeviceConfig(record), 0);
+    const TransactionResult result = line.m_handle.ReadDeviceConfig(record);
+    EXPECT_FALSE(result.ok);
     EXPECT_EQ(record.baudRate, 1);
-    EXPECT_EQ(line.m_prompter.m_messages, std::vector<std::string>{kParamsFailed});
+    EXPECT_EQ(result.failure, kParamsFailed);
     std::vector<unsigned> expected{50};
     expected.insert(expected.end(), 500, 10);
     EXPECT_EQ(line.m_pumpCalls, expected);
@@ -315,7 +329,7 @@ TEST(TransactionLine, CalibrationAllowsFiveThousandPolls)
 {
     CameraLine line;
     int16_t focus = 0;
-    EXPECT_EQ(line.m_handle.CalibrateCurvePoint(1, focus), 0);
+    EXPECT_FALSE(line.m_handle.CalibrateCurvePoint(1, focus).ok);
     EXPECT_EQ(line.m_pumpCalls.size(), 1u + 5000u);
 }
 
@@ -324,7 +338,7 @@ TEST(TransactionLine, StopsPollingOnceTheReplyIsWhole)
 {
     CameraLine line;
     line.Script({At(11, {Slice(kMotorAck, 0, 4), Slice(kMotorAck, 4, 7)}, /*gapPumps=*/2)});
-    EXPECT_EQ(line.m_handle.SetMotorPosition(1, 2), 1);
+    EXPECT_TRUE(line.m_handle.SetMotorPosition(1, 2).ok);
     EXPECT_EQ(line.m_pumpCalls, (std::vector<unsigned>{50, 10, 10}));
 }
 
@@ -333,9 +347,10 @@ TEST(TransactionLine, ShortReplyFailsAndLeavesTheRingEmpty)
 {
     CameraLine line;
     line.Script({At(11, {Concat({{0x11}, Slice(kMotorAck, 0, 4)})})});
-    EXPECT_EQ(line.m_handle.SetMotorPosition(1, 2), 0);
+    const TransactionResult result = line.m_handle.SetMotorPosition(1, 2);
+    EXPECT_FALSE(result.ok);
     EXPECT_EQ(line.m_pumpCalls.size(), 1u + 500u);
-    EXPECT_EQ(line.m_prompter.m_messages, std::vector<std::string>{"设置马达失败! zoom = 1. focus = 2"});
+    EXPECT_EQ(result.failure, "设置马达失败! zoom = 1. focus = 2");
     EXPECT_TRUE(line.m_handle.RingEmpty());
 }
 
@@ -349,10 +364,13 @@ TEST(TransactionLine, LateAnswerIsNeverTheNextPointsAnswer)
     second[9] = 0x2A;
     line.Script({At(9, {}), At(9, {CalibrationReply(0x00, 1000), second})});
     int16_t focus = 99;
-    EXPECT_EQ(line.m_handle.CalibrateCurvePoint(1000, focus), 0);
-    EXPECT_EQ(line.m_handle.CalibrateCurvePoint(0, focus), 1);
+    const TransactionResult late = line.m_handle.CalibrateCurvePoint(1000, focus);
+    EXPECT_FALSE(late.ok);
+    EXPECT_EQ(late.failure, "曲线校准失败! zoom = 1000");
+    const TransactionResult next = line.m_handle.CalibrateCurvePoint(0, focus);
+    EXPECT_TRUE(next.ok);
+    EXPECT_EQ(next.failure, "");
     EXPECT_EQ(focus, 42);
-    EXPECT_EQ(line.m_prompter.m_messages, std::vector<std::string>{"曲线校准失败! zoom = 1000"});
 }
 
 TEST(TransactionLine, DataReceivedWhileIdleDoesNotDisturbTheNextTransaction)
@@ -367,7 +385,7 @@ TEST(TransactionLine, DataReceivedWhileIdleDoesNotDisturbTheNextTransaction)
     line.SendNow(idle);
     line.Script({At(7, {kParamsReply})});
     DeviceConfigRecord record;
-    EXPECT_EQ(line.m_handle.ReadDeviceConfig(record), 1);
+    EXPECT_TRUE(line.m_handle.ReadDeviceConfig(record).ok);
     EXPECT_EQ(record.ToBytes(), DeviceConfigRecord::FromBytes(kParamsBlock.data()).ToBytes());
 }
 
@@ -377,7 +395,7 @@ TEST(TransactionLine, WriteFailureLeavesBeforeAnyWait)
     line.m_port.Close();
     DeviceConfigRecord record;
     try {
-        line.m_handle.ReadDeviceConfig(record);
+        (void)line.m_handle.ReadDeviceConfig(record);
         FAIL() << "no exception";
     } catch (const CRuntimeException& e) {
         EXPECT_EQ(ExceptionText(e), "SerialPort is closed, write data fail");
@@ -414,7 +432,7 @@ TEST_P(LineLoss, EndsTheWaitAtOnceAndTheTransactionFails)
         else
             line.m_pty.CloseMaster();
     };
-    int result = -1;
+    TransactionResult result = TransactionResult::Done();
     if (c.calibration) {
         int16_t focus = 0;
         result = line.m_handle.CalibrateCurvePoint(1, focus);
@@ -422,9 +440,8 @@ TEST_P(LineLoss, EndsTheWaitAtOnceAndTheTransactionFails)
         DeviceConfigRecord record;
         result = line.m_handle.ReadDeviceConfig(record);
     }
-    EXPECT_EQ(result, 0);
-    EXPECT_EQ(line.m_prompter.m_messages,
-              c.calibration ? std::vector<std::string>{} : std::vector<std::string>{kParamsFailed});
+    EXPECT_FALSE(result.ok);
+    EXPECT_EQ(result.failure, c.calibration ? std::string() : kParamsFailed);
     EXPECT_LT(line.m_pumpCalls.size(), kLossAtCall + 50) << "the wait ran on after the loss";
     EXPECT_FALSE(line.m_handle.WaitStopped());
     if (c.closePort) {
@@ -451,16 +468,17 @@ TEST(TransactionLine, StopRequestEndsTheWaitAtOnce)
             platform::RequestStop();
     };
     int16_t focus = 0;
-    EXPECT_EQ(line.m_handle.CalibrateCurvePoint(1, focus), 0);
+    const TransactionResult result = line.m_handle.CalibrateCurvePoint(1, focus);
     platform::ClearStopRequest();
+    EXPECT_FALSE(result.ok);
+    EXPECT_EQ(result.failure, "");
     EXPECT_TRUE(line.m_handle.WaitStopped());
     EXPECT_TRUE(line.m_handle.LineLoss().empty());
     EXPECT_LT(line.m_pumpCalls.size(), 10u) << "the wait ran on after the stop";
-    EXPECT_TRUE(line.m_prompter.m_messages.empty());
 
     // The next transaction waits as usual again.
     line.Script({{11, {{0x5A, 0xA5, 0x00, 0x03, 0x08, 0x01, 0xFF}}}});
-    EXPECT_EQ(line.m_handle.SetMotorPosition(1, 2), 1);
+    EXPECT_TRUE(line.m_handle.SetMotorPosition(1, 2).ok);
     EXPECT_FALSE(line.m_handle.WaitStopped());
 }
 
@@ -469,6 +487,6 @@ TEST(TransactionLine, AWaitThatRanItsCourseReportsNoLoss)
     CameraLine line;
     line.Script({At(7, {kParamsReply})});
     DeviceConfigRecord record;
-    ASSERT_EQ(line.m_handle.ReadDeviceConfig(record), 1);
+    ASSERT_TRUE(line.m_handle.ReadDeviceConfig(record).ok);
     EXPECT_EQ(line.m_handle.LineLoss(), "");
 }

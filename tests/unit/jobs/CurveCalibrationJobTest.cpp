@@ -21,7 +21,7 @@ struct Observed {
     std::vector<bool> oks;
 };
 
-CCurveCalibrationJob::Hooks Record(Observed& seen)
+CCurveCalibrationJob::Hooks Record(Observed& seen, LensLine& line)
 {
     return {[&seen](int count) { seen.ranges.push_back(count); },
             [&seen](int index, int zoom, int16_t, bool ok) {
@@ -29,7 +29,7 @@ CCurveCalibrationJob::Hooks Record(Observed& seen)
                 seen.zooms.push_back(zoom);
                 seen.oks.push_back(ok);
             },
-            {}};
+            {}, line.Failures()};
 }
 
 struct PointsCase {
@@ -50,7 +50,7 @@ TEST_P(CurveRunPoints, FromMaximumDownInSteps)
     const PointsCase& c = GetParam();
     Observed seen;
     CCurveCalibrationJob job(m_line.m_handle);
-    const auto result = job.Run(c.zoomMin, c.zoomMax, c.step, Record(seen));
+    const auto result = job.Run(c.zoomMin, c.zoomMax, c.step, Record(seen, m_line));
 
     ASSERT_EQ(result.outcome, CCurveCalibrationJob::Outcome::Done);
     EXPECT_EQ(seen.ranges, std::vector<int>{int(c.zooms.size())});
@@ -111,7 +111,7 @@ TEST(CurveRun, FailedPointEndsTheRunWithoutInventingItsValue)
     });
     Observed seen;
     CCurveCalibrationJob job(line.m_handle);
-    const auto result = job.Run(0, 100, 30, Record(seen));
+    const auto result = job.Run(0, 100, 30, Record(seen, line));
     platform::InstallMessagePump({});
 
     ASSERT_EQ(result.outcome, CCurveCalibrationJob::Outcome::PointFailed);
@@ -129,7 +129,9 @@ TEST(CurveRun, CurveWithoutItsFifthValueFailsBeforeTheLensMoves)
     LensLine line;
     line.m_camera.m_model.curveCount = [](int) { return 4; };
     CCurveCalibrationJob job(line.m_handle);
-    EXPECT_EQ(job.Run(0, 100, 50, {}).outcome, CCurveCalibrationJob::Outcome::CurveReadFailed);
+    CCurveCalibrationJob::Hooks hooks;
+    hooks.onFailure = line.Failures();
+    EXPECT_EQ(job.Run(0, 100, 50, hooks).outcome, CCurveCalibrationJob::Outcome::CurveReadFailed);
     EXPECT_TRUE(line.m_camera.Requests(kMotor).empty());
     EXPECT_TRUE(line.m_camera.Requests(kCalibrate).empty());
     EXPECT_EQ(line.m_prompter.m_messages, std::vector<std::string>{"读取Focus曲线失败!"});
@@ -151,7 +153,7 @@ TEST(CurveRun, LineLostDuringAPointEndsTheRunAtThatPoint)
     });
     Observed seen;
     CCurveCalibrationJob job(line.m_handle);
-    const auto result = job.Run(0, 100, 30, Record(seen));
+    const auto result = job.Run(0, 100, 30, Record(seen, line));
     platform::InstallMessagePump({});
 
     EXPECT_EQ(result.outcome, CCurveCalibrationJob::Outcome::LineLost);
@@ -168,7 +170,7 @@ TEST(CurveRun, StopEndsBeforeTheNextPointAndKeepsWhatWasMeasured)
     for (const int stopAfter : {0, 1, 3}) {
         LensLine line;
         Observed seen;
-        CCurveCalibrationJob::Hooks hooks = Record(seen);
+        CCurveCalibrationJob::Hooks hooks = Record(seen, line);
         hooks.stopRequested = [&] { return int(seen.zooms.size()) >= stopAfter; };
         CCurveCalibrationJob job(line.m_handle);
         const auto result = job.Run(0, 100, 10, hooks);
@@ -205,7 +207,7 @@ TEST_P(CurveRunEarlyFailure, StopsBeforeAnyPoint)
     };
     Observed seen;
     CCurveCalibrationJob job(line.m_handle);
-    const auto result = job.Run(0, 100, 30, Record(seen));
+    const auto result = job.Run(0, 100, 30, Record(seen, line));
     EXPECT_EQ(result.outcome, c.outcome);
     EXPECT_TRUE(seen.ranges.empty());
     EXPECT_TRUE(line.m_camera.Requests(kCalibrate).empty());
@@ -245,7 +247,7 @@ TEST_P(CurveRunRefusal, BadParametersNeverReachTheCamera)
     LensLine line;
     Observed seen;
     CCurveCalibrationJob job(line.m_handle);
-    const auto result = job.Run(c.zoomMin, c.zoomMax, c.step, Record(seen));
+    const auto result = job.Run(c.zoomMin, c.zoomMax, c.step, Record(seen, line));
     EXPECT_EQ(result.outcome, CCurveCalibrationJob::Outcome::Refused);
     EXPECT_EQ(line.m_prompter.m_messages, std::vector<std::string>{c.message});
     EXPECT_TRUE(seen.ranges.empty());

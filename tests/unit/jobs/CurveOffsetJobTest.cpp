@@ -155,6 +155,7 @@ protected:
             m_sweeps.push_back({end, line, measures.size()});
         };
         hooks.onWord = [this](uint16_t word) { m_words.push_back(word); };
+        hooks.onFailure = m_line.Failures();
         return hooks;
     }
 
@@ -547,20 +548,20 @@ TEST(OffsetWordByHand, ReadBackGivesTheCameraWord)
     LensLine line;
     line.m_camera.m_model.offsetWord = 0x05FD;
     CCurveOffsetJob job(line.m_handle);
-    const auto word = job.ReadOffset();
-    ASSERT_TRUE(word);
-    EXPECT_EQ(*word, 0x05FD);
-    EXPECT_EQ(NearOffsetOf(*word), -3);
-    EXPECT_EQ(FarOffsetOf(*word), 5);
+    uint16_t word = 0;
+    ASSERT_TRUE(job.ReadOffset(word).ok);
+    EXPECT_EQ(word, 0x05FD);
+    EXPECT_EQ(NearOffsetOf(word), -3);
+    EXPECT_EQ(FarOffsetOf(word), 5);
 }
 
 TEST(OffsetWordByHand, TypedOffsetsWrittenPackedOrAlone)
 {
     LensLine line;
     CCurveOffsetJob job(line.m_handle);
-    EXPECT_TRUE(job.WriteTypedOffset(7, -2, true));
+    EXPECT_TRUE(job.WriteTypedOffset(7, -2, true, line.Failures()));
     EXPECT_EQ(line.m_camera.OffsetWord(), 0xFE07);
-    EXPECT_TRUE(job.WriteTypedOffset(-3, 9, false));
+    EXPECT_TRUE(job.WriteTypedOffset(-3, 9, false, line.Failures()));
     EXPECT_EQ(line.m_camera.OffsetWord(), 0xFFFD);
     EXPECT_TRUE(line.m_prompter.m_messages.empty());
 }
@@ -574,7 +575,7 @@ TEST(OffsetWordByHand, RefusedWriteAddsThePageMessage)
         return std::nullopt;
     };
     CCurveOffsetJob job(line.m_handle);
-    EXPECT_FALSE(job.WriteTypedOffset(1, 1, true));
+    EXPECT_FALSE(job.WriteTypedOffset(1, 1, true, line.Failures()));
     EXPECT_EQ(line.m_prompter.m_messages, (std::vector<std::string>{"写曲线偏移量失败!", "写入曲线偏移量失败!"}));
 }
 

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "camera/MorvenMsgHandle.h"
+#include "jobs/FailureHook.h"
 #include "platform/Prompt.h"
 #include "serial/AsyncSerialPort.h"
 #include "support/PtyPair.h"
@@ -97,6 +98,12 @@ public:
 struct LensLine {
     LensLine();
     ~LensLine();
+
+    // The hook a run reports its failure texts through: recorded with the messages shown.
+    FailureHook Failures()
+    {
+        return [this](const std::string& text) { m_prompter.m_messages.push_back(text); };
+    }
 
     LensCamera m_camera;
     RecordingPrompter m_prompter;

@@ -19,7 +19,8 @@ protected:
         m_job.SetCallbacks({[this](bool busy) { m_busy.push_back(busy); },
                             [this](int maximum) { m_ranges.push_back(maximum); },
                             [this](int position) { m_positions.push_back(position); },
-                            [this] { return m_stopAfterPositions >= 0 && int(m_positions.size()) >= m_stopAfterPositions; }});
+                            [this] { return m_stopAfterPositions >= 0 && int(m_positions.size()) >= m_stopAfterPositions; },
+                            [this](const std::string& text) { m_line.m_prompter.m_messages.push_back(text); }});
         m_line.OpenPanel();
     }
 

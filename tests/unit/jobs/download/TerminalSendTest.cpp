@@ -64,9 +64,9 @@ TEST_F(TerminalLine, SendWritesTheBytesOnTheConsolesPort)
 {
     m_line.OpenPanel();
 
-    EXPECT_EQ(SendTerminalText(m_line.m_console, "AB", false, m_encoder), 3u);
+    EXPECT_EQ(SendTerminalText(m_line.m_console, "AB", false, m_encoder, {}), 3u);
     EXPECT_EQ(m_line.m_far.ReceivedAtLeast(3), (Bytes{0x41, 0x42, 0x00}));
-    EXPECT_EQ(SendTerminalText(m_line.m_console, "5A A5 00 02", true, m_encoder), 4u);
+    EXPECT_EQ(SendTerminalText(m_line.m_console, "5A A5 00 02", true, m_encoder, {}), 4u);
     EXPECT_EQ(m_line.m_far.ReceivedAtLeast(7), (Bytes{0x41, 0x42, 0x00, 0x5A, 0xA5, 0x00, 0x02}));
 }
 
@@ -74,7 +74,7 @@ TEST_F(TerminalLine, ClosedPanelSendsNothing)
 {
     m_line.m_console.m_panelOpen = false;
 
-    EXPECT_EQ(SendTerminalText(m_line.m_console, "AB", false, m_encoder), std::nullopt);
+    EXPECT_EQ(SendTerminalText(m_line.m_console, "AB", false, m_encoder, {}), std::nullopt);
     EXPECT_EQ(m_line.m_prompter.m_messages, std::vector<std::string>{"请先打开串行口！"});
 }
 
@@ -82,8 +82,8 @@ TEST_F(TerminalLine, TextAboveOneBlockIsRefusedWhole)
 {
     m_line.OpenPanel();
 
-    EXPECT_THROW(SendTerminalText(m_line.m_console, std::string(4096, 'x'), false, m_encoder), CRuntimeException);
-    EXPECT_EQ(SendTerminalText(m_line.m_console, std::string(4095, 'x'), false, m_encoder), 4096u);
+    EXPECT_THROW(SendTerminalText(m_line.m_console, std::string(4096, 'x'), false, m_encoder, {}), CRuntimeException);
+    EXPECT_EQ(SendTerminalText(m_line.m_console, std::string(4095, 'x'), false, m_encoder, {}), 4096u);
     EXPECT_EQ(m_line.m_far.ReceivedAtLeast(4096).size(), 4096u);
 }
 
