@@ -20,10 +20,7 @@ void CCliConsole::Resolve()
     if (!m_options.device && !m_options.portNumber) {
         const PortSettings stored = LoadPortSettings();
         m_portNumber = stored.portNumber;
-        m_line = {.baudRate = static_cast<uint32_t>(stored.baudRate),
-                  .parity = stored.parity,
-                  .dataBits = stored.dataBits,
-                  .stopBits = stored.stopBits};
+        m_line = stored.line;
     } else if (m_options.portNumber) {
         m_portNumber = *m_options.portNumber;
     }
@@ -45,8 +42,7 @@ bool CCliConsole::EnsurePortOpen()
     if (m_options.device)
         m_port.OpenDevice(*m_options.device, m_line);
     else
-        m_port.Open(m_portNumber, static_cast<int>(m_line.baudRate), m_line.parity, m_line.dataBits, m_line.stopBits,
-                    m_line.flowControl);
+        m_port.Open(m_portNumber, m_line);
     if (m_port.IsOpen())
         return true;
     platform::ShowMessage("打开串口出现错误！");

@@ -18,46 +18,49 @@ struct Action {
     std::string_view name;
     Arg arg = Arg::None;
     // Motion actions: the matching stop that --hold sends.
-    void (*run)(CMorvenMsgHandle&, int protocol, int arg) = nullptr;
-    void (*stop)(CMorvenMsgHandle&, int protocol) = nullptr;
+    void (*run)(CMorvenMsgHandle&, ControlProtocol protocol, int arg) = nullptr;
+    void (*stop)(CMorvenMsgHandle&, ControlProtocol protocol) = nullptr;
 };
 
-void ZoomStop(CMorvenMsgHandle& h, int p) { h.ZoomStop(p); }
-void FocusStop(CMorvenMsgHandle& h, int p) { h.FocusStop(p); }
-void PanTiltStop(CMorvenMsgHandle& h, int) { h.PanTiltStop(); }
+void ZoomStop(CMorvenMsgHandle& h, ControlProtocol p) { h.ZoomStop(p); }
+void FocusStop(CMorvenMsgHandle& h, ControlProtocol p) { h.FocusStop(p); }
+void PanTiltStop(CMorvenMsgHandle& h, ControlProtocol) { h.PanTiltStop(); }
 
 constexpr Action kActions[] = {
-    {"zoom-tele", Arg::None, [](CMorvenMsgHandle& h, int p, int) { h.ZoomTele(p); }, ZoomStop},
-    {"zoom-wide", Arg::None, [](CMorvenMsgHandle& h, int p, int) { h.ZoomWide(p); }, ZoomStop},
-    {"zoom-stop", Arg::None, [](CMorvenMsgHandle& h, int p, int) { h.ZoomStop(p); }},
-    {"focus-far", Arg::None, [](CMorvenMsgHandle& h, int p, int) { h.FocusFar(p); }, FocusStop},
-    {"focus-near", Arg::None, [](CMorvenMsgHandle& h, int p, int) { h.FocusNear(p); }, FocusStop},
-    {"focus-stop", Arg::None, [](CMorvenMsgHandle& h, int p, int) { h.FocusStop(p); }},
-    {"tilt-up", Arg::None, [](CMorvenMsgHandle& h, int, int) { h.TiltUp(); }, PanTiltStop},
-    {"tilt-down", Arg::None, [](CMorvenMsgHandle& h, int, int) { h.TiltDown(); }, PanTiltStop},
-    {"pan-left", Arg::None, [](CMorvenMsgHandle& h, int, int) { h.PanLeft(); }, PanTiltStop},
-    {"pan-right", Arg::None, [](CMorvenMsgHandle& h, int, int) { h.PanRight(); }, PanTiltStop},
-    {"pan-tilt-stop", Arg::None, [](CMorvenMsgHandle& h, int, int) { h.PanTiltStop(); }},
-    {"day", Arg::None, [](CMorvenMsgHandle& h, int p, int) { h.SetDayMode(p); }},
-    {"night", Arg::None, [](CMorvenMsgHandle& h, int p, int) { h.SetNightMode(p); }},
-    {"auto-on", Arg::None, [](CMorvenMsgHandle& h, int p, int) { h.SetAutoDayNight(p, true); }},
+    {"zoom-tele", Arg::None, [](CMorvenMsgHandle& h, ControlProtocol p, int) { h.ZoomTele(p); }, ZoomStop},
+    {"zoom-wide", Arg::None, [](CMorvenMsgHandle& h, ControlProtocol p, int) { h.ZoomWide(p); }, ZoomStop},
+    {"zoom-stop", Arg::None, [](CMorvenMsgHandle& h, ControlProtocol p, int) { h.ZoomStop(p); }},
+    {"focus-far", Arg::None, [](CMorvenMsgHandle& h, ControlProtocol p, int) { h.FocusFar(p); }, FocusStop},
+    {"focus-near", Arg::None, [](CMorvenMsgHandle& h, ControlProtocol p, int) { h.FocusNear(p); }, FocusStop},
+    {"focus-stop", Arg::None, [](CMorvenMsgHandle& h, ControlProtocol p, int) { h.FocusStop(p); }},
+    {"tilt-up", Arg::None, [](CMorvenMsgHandle& h, ControlProtocol, int) { h.TiltUp(); }, PanTiltStop},
+    {"tilt-down", Arg::None, [](CMorvenMsgHandle& h, ControlProtocol, int) { h.TiltDown(); }, PanTiltStop},
+    {"pan-left", Arg::None, [](CMorvenMsgHandle& h, ControlProtocol, int) { h.PanLeft(); }, PanTiltStop},
+    {"pan-right", Arg::None, [](CMorvenMsgHandle& h, ControlProtocol, int) { h.PanRight(); }, PanTiltStop},
+    {"pan-tilt-stop", Arg::None, [](CMorvenMsgHandle& h, ControlProtocol, int) { h.PanTiltStop(); }},
+    {"day", Arg::None, [](CMorvenMsgHandle& h, ControlProtocol p, int) { h.SetDayMode(p); }},
+    {"night", Arg::None, [](CMorvenMsgHandle& h, ControlProtocol p, int) { h.SetNightMode(p); }},
+    {"auto-on", Arg::None, [](CMorvenMsgHandle& h, ControlProtocol p, int) { h.SetAutoDayNight(p, true); }},
     {"auto-off", Arg::None, nullptr},
-    {"mirror", Arg::Toggle, [](CMorvenMsgHandle& h, int p, int t) { h.MirrorImage(p, t); }},
-    {"flip", Arg::Toggle, [](CMorvenMsgHandle& h, int p, int t) { h.FlipImage(p, t); }},
-    {"reset-freeze", Arg::Toggle, [](CMorvenMsgHandle& h, int p, int t) { h.ResetOrFreezeImage(p, t); }},
-    {"preset-call", Arg::Preset, [](CMorvenMsgHandle& h, int, int n) { h.CallPreset(static_cast<uint8_t>(n)); }},
-    {"preset-set", Arg::Preset, [](CMorvenMsgHandle& h, int, int n) { h.SetPreset(static_cast<uint8_t>(n)); }},
-    {"preset-clear", Arg::Preset, [](CMorvenMsgHandle& h, int, int n) { h.ClearPreset(static_cast<uint8_t>(n)); }},
-    {"focus-auto", Arg::None, [](CMorvenMsgHandle& h, int, int) { h.CallPreset(kPresetFocusAuto); }},
-    {"focus-manual", Arg::None, [](CMorvenMsgHandle& h, int, int) { h.CallPreset(kPresetFocusManual); }},
-    {"focus-once", Arg::None, [](CMorvenMsgHandle& h, int, int) { h.CallPreset(kPresetOnePushFocus); }},
-    {"menu-enter", Arg::None, [](CMorvenMsgHandle& h, int, int) { h.CallPreset(kPresetEnterMenu); }},
-    {"menu-leave", Arg::None, [](CMorvenMsgHandle& h, int, int) { h.CallPreset(kPresetLeaveMenu); }},
-    {"menu-set", Arg::None, [](CMorvenMsgHandle& h, int, int) { h.CallPreset(kPresetEnterMenu); }},
-    {"menu-menu", Arg::None, [](CMorvenMsgHandle& h, int, int) { h.CallPreset(kPresetMenuKey); }},
-    {"menu-back", Arg::None, [](CMorvenMsgHandle& h, int, int) { h.CallPreset(kPresetBackKey); }},
+    {"mirror", Arg::Toggle, [](CMorvenMsgHandle& h, ControlProtocol p, int t) { h.MirrorImage(p, t); }},
+    {"flip", Arg::Toggle, [](CMorvenMsgHandle& h, ControlProtocol p, int t) { h.FlipImage(p, t); }},
+    {"reset-freeze", Arg::Toggle, [](CMorvenMsgHandle& h, ControlProtocol p, int t) { h.ResetOrFreezeImage(p, t); }},
+    {"preset-call", Arg::Preset,
+     [](CMorvenMsgHandle& h, ControlProtocol, int n) { h.CallPreset(static_cast<uint8_t>(n)); }},
+    {"preset-set", Arg::Preset,
+     [](CMorvenMsgHandle& h, ControlProtocol, int n) { h.SetPreset(static_cast<uint8_t>(n)); }},
+    {"preset-clear", Arg::Preset,
+     [](CMorvenMsgHandle& h, ControlProtocol, int n) { h.ClearPreset(static_cast<uint8_t>(n)); }},
+    {"focus-auto", Arg::None, [](CMorvenMsgHandle& h, ControlProtocol, int) { h.CallPreset(kPresetFocusAuto); }},
+    {"focus-manual", Arg::None, [](CMorvenMsgHandle& h, ControlProtocol, int) { h.CallPreset(kPresetFocusManual); }},
+    {"focus-once", Arg::None, [](CMorvenMsgHandle& h, ControlProtocol, int) { h.CallPreset(kPresetOnePushFocus); }},
+    {"menu-enter", Arg::None, [](CMorvenMsgHandle& h, ControlProtocol, int) { h.CallPreset(kPresetEnterMenu); }},
+    {"menu-leave", Arg::None, [](CMorvenMsgHandle& h, ControlProtocol, int) { h.CallPreset(kPresetLeaveMenu); }},
+    {"menu-set", Arg::None, [](CMorvenMsgHandle& h, ControlProtocol, int) { h.CallPreset(kPresetEnterMenu); }},
+    {"menu-menu", Arg::None, [](CMorvenMsgHandle& h, ControlProtocol, int) { h.CallPreset(kPresetMenuKey); }},
+    {"menu-back", Arg::None, [](CMorvenMsgHandle& h, ControlProtocol, int) { h.CallPreset(kPresetBackKey); }},
     {"camera-serial", Arg::CameraSerial,
-     [](CMorvenMsgHandle& h, int, int setting) { SendCameraSerialSetting(h, setting / 2, setting % 2); }},
+     [](CMorvenMsgHandle& h, ControlProtocol, int setting) { SendCameraSerialSetting(h, setting / 2, setting % 2); }},
     {"zoom-to", Arg::Zoom, nullptr},
 };
 
@@ -72,13 +75,13 @@ const Action& FindAction(std::string_view name)
 
 constexpr std::array<std::string_view, 4> kProtocolNames = {"hitachi", "pelcod", "visca", "custom"};
 
-int ParseProtocol(const std::optional<std::string>& text)
+ControlProtocol ParseProtocol(const std::optional<std::string>& text)
 {
     if (!text)
-        return Hitachi;
+        return ControlProtocol::Hitachi;
     for (size_t i = 0; i < kProtocolNames.size(); ++i) {
         if (*text == kProtocolNames[i])
-            return static_cast<int>(i);
+            return static_cast<ControlProtocol>(i);
     }
     throw UsageError("--protocol must be hitachi, pelcod, visca or custom, not '" + *text + "'");
 }
@@ -119,7 +122,7 @@ int ZoomTo(CommandContext& ctx, CMorvenMsgHandle& handle, int target, CReport& r
 
 int RunControl(CommandContext& ctx)
 {
-    const int protocol = ParseProtocol(ctx.args.TakeOption("protocol"));
+    const ControlProtocol protocol = ParseProtocol(ctx.args.TakeOption("protocol"));
     const auto addressText = ctx.args.TakeOption("address");
     // The page turns an address outside 1..255 into 1; typed on a command line it is a mistake.
     const uint8_t address =

@@ -35,7 +35,7 @@ using namespace resources::console;
 
 constexpr std::array kPanelLists = {kPortList, kBaudList, kDataBitsList, kStopBitsList, kParityList};
 
-constexpr std::array kBaudRates = {2400, 4800, 9600, 19200, 38400, 57600, 115200};
+constexpr std::array<uint32_t, 7> kBaudRates = {2400, 4800, 9600, 19200, 38400, 57600, 115200};
 constexpr std::array kStopBitCodes = {StopBitsOne, StopBitsOneAndHalf, StopBitsTwo};
 constexpr char kOneAndHalfStopBitsTip[] = "停止位选“1.5”时，只有数据位为5位才发送1.5个停止位；数据位为6～8位时，串口实际发送2个停止位。";
 
@@ -287,18 +287,18 @@ void CMorvenConsoleDlg::FillLists()
     ComboReset(kParityList);
     ComboAdd(kParityList, "无校验");
     ComboAdd(kParityList, "偶校验");
-    ComboSelect(kParityList, m_portSettings.parity == ParityEven ? 1 : 0);
+    ComboSelect(kParityList, m_portSettings.line.parity == ParityEven ? 1 : 0);
 
     ComboReset(kDataBitsList);
     for (const char* bits : {"5", "6", "7", "8"})
         ComboAdd(kDataBitsList, bits);
-    const int dataBits = m_portSettings.dataBits;
+    const int dataBits = m_portSettings.line.dataBits;
     ComboSelect(kDataBitsList, dataBits >= 5 && dataBits <= 7 ? dataBits - 5 : 3);
 
     ComboReset(kBaudList);
-    for (int rate : kBaudRates)
+    for (uint32_t rate : kBaudRates)
         ComboAdd(kBaudList, std::to_string(rate));
-    const auto rate = std::find(kBaudRates.begin(), kBaudRates.end(), m_portSettings.baudRate);
+    const auto rate = std::find(kBaudRates.begin(), kBaudRates.end(), m_portSettings.line.baudRate);
     ComboSelect(kBaudList, rate == kBaudRates.end() ? 2 : static_cast<int>(rate - kBaudRates.begin()));
 
     ComboReset(kStopBitsList);
@@ -308,7 +308,7 @@ void CMorvenConsoleDlg::FillLists()
     // them with 5 data bits only.
     if (QWidget* list = Control(kStopBitsList))
         list->setToolTip(QString::fromUtf8(kOneAndHalfStopBitsTip));
-    const auto stop = std::find(kStopBitCodes.begin(), kStopBitCodes.end(), m_portSettings.stopBits);
+    const auto stop = std::find(kStopBitCodes.begin(), kStopBitCodes.end(), m_portSettings.line.stopBits);
     ComboSelect(kStopBitsList, stop == kStopBitCodes.end() ? 0 : static_cast<int>(stop - kStopBitCodes.begin()));
 }
 
@@ -325,18 +325,18 @@ void CMorvenConsoleDlg::StoreSelection(int listId)
         break;
     case kBaudList:
         if (index < static_cast<int>(kBaudRates.size()))
-            m_portSettings.baudRate = kBaudRates[index];
+            m_portSettings.line.baudRate = kBaudRates[index];
         break;
     case kDataBitsList:
         if (index < 4)
-            m_portSettings.dataBits = 5 + index;
+            m_portSettings.line.dataBits = 5 + index;
         break;
     case kParityList:
-        m_portSettings.parity = index == 1 ? ParityEven : ParityNone;
+        m_portSettings.line.parity = index == 1 ? ParityEven : ParityNone;
         break;
     case kStopBitsList:
         if (index < static_cast<int>(kStopBitCodes.size()))
-            m_portSettings.stopBits = kStopBitCodes[index];
+            m_portSettings.line.stopBits = kStopBitCodes[index];
         break;
     default:
         break;
@@ -346,8 +346,7 @@ void CMorvenConsoleDlg::StoreSelection(int listId)
 void CMorvenConsoleDlg::OpenSharedPort()
 {
     try {
-        const PortSettings& s = m_portSettings;
-        m_serialPort.Open(s.portNumber, s.baudRate, s.parity, s.dataBits, s.stopBits, FlowNone);
+        m_serialPort.Open(m_portSettings.portNumber, m_portSettings.line);
     } catch (...) {
         // A device that opened but refused its settings is let go, so that the port is
         // never held while the panel shows it closed.

@@ -63,14 +63,14 @@ constexpr PanTiltCodes kPanTiltCodes[] = {
 
 }  // namespace
 
-ControlFrames LensFrames(LensMotion motion, int protocol, uint8_t address)
+ControlFrames LensFrames(LensMotion motion, ControlProtocol protocol, uint8_t address)
 {
     const LensCodes& codes = kLensCodes[static_cast<int>(motion)];
     switch (protocol) {
-    case Hitachi: return {HitachiFrame(codes.hitachi)};
-    case PelcoD:
-    case Custom: return {PelcoFrame(address, codes.pelco1, codes.pelco2, 0x00, 0x00)};
-    case Visca: return {ViscaFrame(codes.viscaCommand, codes.viscaParameter)};
+    case ControlProtocol::Hitachi: return {HitachiFrame(codes.hitachi)};
+    case ControlProtocol::PelcoD:
+    case ControlProtocol::Custom: return {PelcoFrame(address, codes.pelco1, codes.pelco2, 0x00, 0x00)};
+    case ControlProtocol::Visca: return {ViscaFrame(codes.viscaCommand, codes.viscaParameter)};
     default: return {};
     }
 }
@@ -81,61 +81,61 @@ ControlFrames PanTiltFrames(PanTiltMotion motion, uint8_t address)
     return {PelcoFrame(address, 0x00, codes.command2, codes.panSpeed, codes.tiltSpeed)};
 }
 
-ControlFrames DayModeFrames(int protocol, uint8_t address)
+ControlFrames DayModeFrames(ControlProtocol protocol, uint8_t address)
 {
     switch (protocol) {
-    case Hitachi: return {HitachiFrame(":WFCC800"), HitachiFrame(":WFFE6C0")};
-    case PelcoD: return PresetFrames(PresetAction::Call, kPresetDay, address);
-    case Visca: return {ViscaFrame(0x01, 0x03)};
+    case ControlProtocol::Hitachi: return {HitachiFrame(":WFCC800"), HitachiFrame(":WFFE6C0")};
+    case ControlProtocol::PelcoD: return PresetFrames(PresetAction::Call, kPresetDay, address);
+    case ControlProtocol::Visca: return {ViscaFrame(0x01, 0x03)};
     default: return {};
     }
 }
 
-ControlFrames NightModeFrames(int protocol, uint8_t address)
+ControlFrames NightModeFrames(ControlProtocol protocol, uint8_t address)
 {
     switch (protocol) {
-    case Hitachi: return {HitachiFrame(":WFCC800"), HitachiFrame(":WFFE680")};
-    case PelcoD: return PresetFrames(PresetAction::Call, kPresetNight, address);
-    case Visca: return {ViscaFrame(0x01, 0x02)};
+    case ControlProtocol::Hitachi: return {HitachiFrame(":WFCC800"), HitachiFrame(":WFFE680")};
+    case ControlProtocol::PelcoD: return PresetFrames(PresetAction::Call, kPresetNight, address);
+    case ControlProtocol::Visca: return {ViscaFrame(0x01, 0x02)};
     default: return {};
     }
 }
 
-ControlFrames AutoDayNightFrames(int protocol, bool on, uint8_t address)
+ControlFrames AutoDayNightFrames(ControlProtocol protocol, bool on, uint8_t address)
 {
     switch (protocol) {
-    case Hitachi: return {HitachiFrame(on ? ":WFCC810" : ":WFCC800")};
+    case ControlProtocol::Hitachi: return {HitachiFrame(on ? ":WFCC810" : ":WFCC800")};
     // The camera toggles automatic mode on the one preset.
-    case PelcoD: return PresetFrames(PresetAction::Call, kPresetAutoDayNight, address);
-    case Visca: return {ViscaFrame(0x51, on ? 0x02 : 0x03)};
+    case ControlProtocol::PelcoD: return PresetFrames(PresetAction::Call, kPresetAutoDayNight, address);
+    case ControlProtocol::Visca: return {ViscaFrame(0x51, on ? 0x02 : 0x03)};
     default: return {};
     }
 }
 
-ControlFrames MirrorFrames(int protocol, int toggle)
+ControlFrames MirrorFrames(ControlProtocol protocol, int toggle)
 {
     switch (protocol) {
-    case Hitachi: return {HitachiFrame(":WFF3001"), HitachiFrame(":WFF3101")};
-    case Visca: return {ViscaFrame(0x61, ViscaToggle(toggle))};
+    case ControlProtocol::Hitachi: return {HitachiFrame(":WFF3001"), HitachiFrame(":WFF3101")};
+    case ControlProtocol::Visca: return {ViscaFrame(0x61, ViscaToggle(toggle))};
     default: return {};
     }
 }
 
-ControlFrames FlipFrames(int protocol, int toggle)
+ControlFrames FlipFrames(ControlProtocol protocol, int toggle)
 {
     switch (protocol) {
-    case Hitachi: return {HitachiFrame(":WFF3001"), HitachiFrame(":WFF3100")};
-    case Visca: return {ViscaFrame(0x66, ViscaToggle(toggle))};
+    case ControlProtocol::Hitachi: return {HitachiFrame(":WFF3001"), HitachiFrame(":WFF3100")};
+    case ControlProtocol::Visca: return {ViscaFrame(0x66, ViscaToggle(toggle))};
     default: return {};
     }
 }
 
-ControlFrames ResetOrFreezeFrames(int protocol, int toggle)
+ControlFrames ResetOrFreezeFrames(ControlProtocol protocol, int toggle)
 {
     switch (protocol) {
-    case Hitachi: return {HitachiFrame(":WFF3000")};
-    case PelcoD:
-    case Custom: return {PelcoFrame(kFreezeAddress, toggle ? 0x60 : 0x40, 0x00, 0x00, 0x00)};
+    case ControlProtocol::Hitachi: return {HitachiFrame(":WFF3000")};
+    case ControlProtocol::PelcoD:
+    case ControlProtocol::Custom: return {PelcoFrame(kFreezeAddress, toggle ? 0x60 : 0x40, 0x00, 0x00, 0x00)};
     default: return {};
     }
 }
@@ -146,9 +146,9 @@ ControlFrames PresetFrames(PresetAction action, uint8_t preset, uint8_t address)
     return {PelcoFrame(address, 0x00, kCommand2[static_cast<int>(action)], 0x00, preset)};
 }
 
-ControlFrames DayNightQueryFrames(int protocol)
+ControlFrames DayNightQueryFrames(ControlProtocol protocol)
 {
-    if (protocol != Hitachi)
+    if (protocol != ControlProtocol::Hitachi)
         return {};
     return {HitachiFrame(":RFFE700")};
 }

@@ -7,6 +7,9 @@
 #include <string>
 #include <vector>
 
+// Numbered as the control page's radio buttons, whose index the page remembers.
+enum class ControlProtocol { Hitachi = 0, PelcoD = 1, Visca = 2, Custom = 3 };
+
 enum class FrameFormat { Hitachi, PelcoD, Visca };
 
 struct ControlFrame {
@@ -22,21 +25,21 @@ enum class LensMotion { ZoomTele, ZoomWide, ZoomStop, FocusFar, FocusNear, Focus
 enum class PanTiltMotion { TiltUp, TiltDown, PanLeft, PanRight, Stop };
 enum class PresetAction { Call, Set, Clear };
 
-// `protocol` is a ControlProtocol; `address` the Pelco-D address byte.
-ControlFrames LensFrames(LensMotion motion, int protocol, uint8_t address);
+// `address` is the Pelco-D address byte.
+ControlFrames LensFrames(LensMotion motion, ControlProtocol protocol, uint8_t address);
 // Pelco-D whatever the protocol.
 ControlFrames PanTiltFrames(PanTiltMotion motion, uint8_t address);
-ControlFrames DayModeFrames(int protocol, uint8_t address);
-ControlFrames NightModeFrames(int protocol, uint8_t address);
-ControlFrames AutoDayNightFrames(int protocol, bool on, uint8_t address);
-ControlFrames MirrorFrames(int protocol, int toggle);
-ControlFrames FlipFrames(int protocol, int toggle);
+ControlFrames DayModeFrames(ControlProtocol protocol, uint8_t address);
+ControlFrames NightModeFrames(ControlProtocol protocol, uint8_t address);
+ControlFrames AutoDayNightFrames(ControlProtocol protocol, bool on, uint8_t address);
+ControlFrames MirrorFrames(ControlProtocol protocol, int toggle);
+ControlFrames FlipFrames(ControlProtocol protocol, int toggle);
 // The freeze frame's address is always 01.
-ControlFrames ResetOrFreezeFrames(int protocol, int toggle);
+ControlFrames ResetOrFreezeFrames(ControlProtocol protocol, int toggle);
 // Pelco-D whatever the protocol.
 ControlFrames PresetFrames(PresetAction action, uint8_t preset, uint8_t address);
 // The query of ReadDayNightState: Hitachi only.
-ControlFrames DayNightQueryFrames(int protocol);
+ControlFrames DayNightQueryFrames(ControlProtocol protocol);
 
 // "Pelco-D FF 01 00 20 00 00 21", "VISCA 81 01 04 07 02 FF", "Hitachi :WFCBB99".
 std::string DescribeFrame(const ControlFrame& frame);

@@ -34,7 +34,7 @@ void CMorvenMsgHandle::SendFrames(const ControlFrames& frames)
     }
 }
 
-void CMorvenMsgHandle::SendLens(LensMotion motion, int protocol)
+void CMorvenMsgHandle::SendLens(LensMotion motion, ControlProtocol protocol)
 {
     if (PortReady())
         SendFrames(LensFrames(motion, protocol, m_cameraAddress));
@@ -48,12 +48,12 @@ void CMorvenMsgHandle::SendPanTilt(PanTiltMotion motion)
 
 // --- lens: the commands check the port themselves ---------------------------------------------
 
-void CMorvenMsgHandle::ZoomTele(int protocol) { SendLens(LensMotion::ZoomTele, protocol); }
-void CMorvenMsgHandle::ZoomWide(int protocol) { SendLens(LensMotion::ZoomWide, protocol); }
-void CMorvenMsgHandle::ZoomStop(int protocol) { SendLens(LensMotion::ZoomStop, protocol); }
-void CMorvenMsgHandle::FocusFar(int protocol) { SendLens(LensMotion::FocusFar, protocol); }
-void CMorvenMsgHandle::FocusNear(int protocol) { SendLens(LensMotion::FocusNear, protocol); }
-void CMorvenMsgHandle::FocusStop(int protocol) { SendLens(LensMotion::FocusStop, protocol); }
+void CMorvenMsgHandle::ZoomTele(ControlProtocol protocol) { SendLens(LensMotion::ZoomTele, protocol); }
+void CMorvenMsgHandle::ZoomWide(ControlProtocol protocol) { SendLens(LensMotion::ZoomWide, protocol); }
+void CMorvenMsgHandle::ZoomStop(ControlProtocol protocol) { SendLens(LensMotion::ZoomStop, protocol); }
+void CMorvenMsgHandle::FocusFar(ControlProtocol protocol) { SendLens(LensMotion::FocusFar, protocol); }
+void CMorvenMsgHandle::FocusNear(ControlProtocol protocol) { SendLens(LensMotion::FocusNear, protocol); }
+void CMorvenMsgHandle::FocusStop(ControlProtocol protocol) { SendLens(LensMotion::FocusStop, protocol); }
 
 void CMorvenMsgHandle::TiltUp() { SendPanTilt(PanTiltMotion::TiltUp); }
 void CMorvenMsgHandle::TiltDown() { SendPanTilt(PanTiltMotion::TiltDown); }
@@ -63,15 +63,18 @@ void CMorvenMsgHandle::PanTiltStop() { SendPanTilt(PanTiltMotion::Stop); }
 
 // --- day and night, image, presets: the page has checked the port ----------------------------
 
-void CMorvenMsgHandle::SetDayMode(int protocol) { SendFrames(DayModeFrames(protocol, m_cameraAddress)); }
-void CMorvenMsgHandle::SetNightMode(int protocol) { SendFrames(NightModeFrames(protocol, m_cameraAddress)); }
+void CMorvenMsgHandle::SetDayMode(ControlProtocol protocol) { SendFrames(DayModeFrames(protocol, m_cameraAddress)); }
+void CMorvenMsgHandle::SetNightMode(ControlProtocol protocol)
+{
+    SendFrames(NightModeFrames(protocol, m_cameraAddress));
+}
 
-void CMorvenMsgHandle::SetAutoDayNight(int protocol, bool on)
+void CMorvenMsgHandle::SetAutoDayNight(ControlProtocol protocol, bool on)
 {
     SendFrames(AutoDayNightFrames(protocol, on, m_cameraAddress));
 }
 
-void CMorvenMsgHandle::ReadDayNightState(int protocol, int& state)
+void CMorvenMsgHandle::ReadDayNightState(ControlProtocol protocol, int& state)
 {
     const ControlFrames query = DayNightQueryFrames(protocol);
     if (query.empty())
@@ -88,10 +91,10 @@ void CMorvenMsgHandle::ReadDayNightState(int protocol, int& state)
     state = reply[6] == '0' && reply[7] == '0' ? 1 : 0;
 }
 
-void CMorvenMsgHandle::MirrorImage(int protocol, int toggle) { SendFrames(MirrorFrames(protocol, toggle)); }
-void CMorvenMsgHandle::FlipImage(int protocol, int toggle) { SendFrames(FlipFrames(protocol, toggle)); }
+void CMorvenMsgHandle::MirrorImage(ControlProtocol protocol, int toggle) { SendFrames(MirrorFrames(protocol, toggle)); }
+void CMorvenMsgHandle::FlipImage(ControlProtocol protocol, int toggle) { SendFrames(FlipFrames(protocol, toggle)); }
 
-void CMorvenMsgHandle::ResetOrFreezeImage(int protocol, int toggle)
+void CMorvenMsgHandle::ResetOrFreezeImage(ControlProtocol protocol, int toggle)
 {
     SendFrames(ResetOrFreezeFrames(protocol, toggle));
 }

@@ -21,8 +21,6 @@ namespace framed {
 struct Command;
 }
 
-enum ControlProtocol { Hitachi = 0, PelcoD = 1, Visca = 2, Custom = 3 };
-
 class CMorvenMsgHandle : public ISerialPortObserver {
 public:
     static constexpr int kReplySize = CReplyRing::kCopySize;
@@ -70,26 +68,26 @@ public:
     TransactionResult CalibrateCurvePoint(int zoom, int16_t& focus);
 
     // --- control protocols: fire and forget ----------------------------------------------
-    void ZoomTele(int protocol);
-    void ZoomWide(int protocol);
-    void ZoomStop(int protocol);
-    void FocusFar(int protocol);
-    void FocusNear(int protocol);
-    void FocusStop(int protocol);
+    void ZoomTele(ControlProtocol protocol);
+    void ZoomWide(ControlProtocol protocol);
+    void ZoomStop(ControlProtocol protocol);
+    void FocusFar(ControlProtocol protocol);
+    void FocusNear(ControlProtocol protocol);
+    void FocusStop(ControlProtocol protocol);
     void TiltUp();
     void TiltDown();
     void PanLeft();
     void PanRight();
     void PanTiltStop();
-    void SetDayMode(int protocol);
-    void SetNightMode(int protocol);
-    void SetAutoDayNight(int protocol, bool on);
+    void SetDayMode(ControlProtocol protocol);
+    void SetNightMode(ControlProtocol protocol);
+    void SetAutoDayNight(ControlProtocol protocol, bool on);
     // Hitachi only: state 1 when the camera reports register value 00, 0 for another value;
     // left unchanged when nothing matching arrives.
-    void ReadDayNightState(int protocol, int& state);
-    void MirrorImage(int protocol, int toggle);
-    void FlipImage(int protocol, int toggle);
-    void ResetOrFreezeImage(int protocol, int toggle);
+    void ReadDayNightState(ControlProtocol protocol, int& state);
+    void MirrorImage(ControlProtocol protocol, int toggle);
+    void FlipImage(ControlProtocol protocol, int toggle);
+    void ResetOrFreezeImage(ControlProtocol protocol, int toggle);
     void CallPreset(uint8_t preset);
     void SetPreset(uint8_t preset);
     void ClearPreset(uint8_t preset);
@@ -143,7 +141,7 @@ private:
     bool PortReady();
     // Each frame in turn, the Hitachi step wait between two.
     void SendFrames(const ControlFrames& frames);
-    void SendLens(LensMotion motion, int protocol);
+    void SendLens(LensMotion motion, ControlProtocol protocol);
     void SendPanTilt(PanTiltMotion motion);
 
     // Sends the request and waits for `command`'s reply, found by `prefix`.

@@ -27,7 +27,7 @@ uint8_t CameraSerialPreset(int baudIndex, int parityIndex)
     return static_cast<uint8_t>(kPresetSerialBase + 2 * baudIndex + parityIndex);
 }
 
-int SwitchAutoDayNightOff(CMorvenMsgHandle& handle, int protocol)
+int SwitchAutoDayNightOff(CMorvenMsgHandle& handle, ControlProtocol protocol)
 {
     handle.SetAutoDayNight(protocol, false);
     PumpMessages(kAutoOffSettleMs);

@@ -4,6 +4,7 @@
 
 #include <cstdint>
 
+#include "camera/ControlFrames.h"
 #include "camera/TransactionResult.h"
 
 class CMorvenMsgHandle;
@@ -29,7 +30,7 @@ uint8_t CameraSerialPreset(int baudIndex, int parityIndex);
 
 // Switches automatic day/night off and, once the camera has switched, reads its state:
 // 1 day, 0 night, kDayNightUnknown when the protocol or the camera cannot tell.
-int SwitchAutoDayNightOff(CMorvenMsgHandle& handle, int protocol);
+int SwitchAutoDayNightOff(CMorvenMsgHandle& handle, ControlProtocol protocol);
 
 // The custom protocol's "变倍": a position outside the zoom limits fails with the range text
 // and nothing is sent; one inside is driven to through CalibrateCurvePoint.

@@ -78,11 +78,11 @@ void CDownloadJob::OpenForDownload()
 {
     CAsyncSerialPort& port = m_console.SharedPort();
     if (!m_devicePath.empty()) {
-        port.OpenDevice(m_devicePath, {.baudRate = static_cast<uint32_t>(m_downloadBaud), .parity = m_downloadParity});
+        port.OpenDevice(m_devicePath, m_downloadLine);
         return;
     }
     m_downloadPort = m_console.PortNumber();
-    port.Open(m_downloadPort, m_downloadBaud, m_downloadParity, 8, StopBitsOne, FlowNone);
+    port.Open(m_downloadPort, m_downloadLine);
 }
 
 bool CDownloadJob::AutoBaudHandshake()

@@ -68,8 +68,8 @@ public:
     CDownloadJob(IConsole& console, CMorvenMsgHandle& handle) : m_console(console), m_handle(handle) {}
 
     void SetCallbacks(Callbacks callbacks) { m_callbacks = std::move(callbacks); }
-    void SetDownloadBaud(int baud) { m_downloadBaud = baud; }
-    void SetDownloadParity(SerialParity parity) { m_downloadParity = parity; }
+    void SetDownloadBaud(uint32_t baud) { m_downloadLine.baudRate = baud; }
+    void SetDownloadParity(SerialParity parity) { m_downloadLine.parity = parity; }
     // morvenctl's --device: the download opens this path instead of the panel's port number.
     void SetDevicePath(std::string path) { m_devicePath = std::move(path); }
 
@@ -103,6 +103,6 @@ private:
     Callbacks m_callbacks;
     std::string m_devicePath;
     int m_downloadPort = 0;
-    int m_downloadBaud = 57600;
-    SerialParity m_downloadParity = ParityNone;
+    // 8 data bits, one stop bit, no flow control whatever the panel has.
+    platform::LineSettings m_downloadLine{.baudRate = 57600};
 };

@@ -1,5 +1,5 @@
-// The line settings of a serial port as one value: kept whole by the port panel and the CLI,
-// handed down whole to the device; only CSerialPort::Open builds one from loose codes.
+// The line settings of a serial port as one value: kept whole by the port panel, the settings
+// file and the CLI, and handed down whole to the device.
 #pragma once
 
 #include <cstdint>
@@ -27,6 +27,8 @@ struct LineSettings {
     SerialStopBits stopBits = StopBitsOne;
     // The camera has no handshake lines: nothing the console opens uses one.
     SerialFlowControl flowControl = FlowNone;
+
+    friend bool operator==(const LineSettings&, const LineSettings&) = default;
 };
 
 // The frame as serial tools write it: "8N1", "7E2", "5M1.5"; '?' for a code out of range.

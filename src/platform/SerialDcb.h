@@ -4,7 +4,7 @@
 
 #include <windows.h>
 
-#include "platform/SerialDevice.h"
+#include "platform/LineSettings.h"
 
 namespace platform {
 
@@ -12,7 +12,5 @@ namespace platform {
 // the driver and leaves every other field as the driver reported it. Codes outside their
 // tables leave the driver's value. Returns 0 or ERROR_INVALID_PARAMETER (baud rate 0).
 int ComposeLineSettings(DCB& dcb, const LineSettings& settings);
-
-DcbFields ToDcbFields(const DCB& dcb);
 
 }  // namespace platform

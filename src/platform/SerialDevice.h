@@ -1,6 +1,6 @@
-// A serial device, exclusive, raw and non-blocking: on termios (configured through termios2
-// so that any baud rate the driver accepts works) or on a Win32 COM port with overlapped I/O.
-// Failures are returned as the system's codes (errno, GetLastError; see SystemError.h).
+// A serial device, exclusive, raw and non-blocking, the same on every system: each back end
+// (SerialDevice<System>.cpp) keeps its handles out of this header. Failures are returned as
+// the system's codes (see SystemError.h).
 #pragma once
 
 #include <cstddef>
@@ -13,49 +13,6 @@
 
 namespace platform {
 
-#ifdef _WIN32
-// The DCB fields that line settings touch, free of <windows.h>.
-struct DcbFields {
-    uint32_t baudRate = 0;
-    uint8_t byteSize = 0;
-    uint8_t parity = 0;
-    uint8_t stopBits = 0;
-    bool outxCtsFlow = false;
-    bool outxDsrFlow = false;
-    bool dsrSensitivity = false;
-    bool outX = false;
-    bool inX = false;
-    uint8_t dtrControl = 0;
-    uint8_t rtsControl = 0;
-    char xonChar = 0;
-    char xoffChar = 0;
-    uint16_t xonLim = 0;
-    uint16_t xoffLim = 0;
-};
-using DeviceFields = DcbFields;
-#else
-// The fields of the kernel's termios2 that line settings touch, free of <asm/termbits.h>.
-struct TermiosFields {
-    uint32_t iflag = 0;
-    uint32_t oflag = 0;
-    uint32_t cflag = 0;
-    uint32_t lflag = 0;
-    uint8_t vstart = 0;
-    uint8_t vstop = 0;
-    uint32_t ispeed = 0;
-    uint32_t ospeed = 0;
-};
-
-// Raw mode plus the line settings, applied to fields read from the driver. Codes outside
-// their tables leave the driver's values. Returns 0 or EINVAL (data bits outside 5..8, baud 0).
-int ComposeLineSettings(TermiosFields& fields, const LineSettings& settings);
-
-// The termios2 speed selector that ComposeLineSettings writes into the baud bits of cflag.
-extern const uint32_t kBaudMask;
-extern const uint32_t kBaudOther;
-using DeviceFields = TermiosFields;
-#endif
-
 // How a wait for the output queue to empty ended.
 enum class DrainResult { Sent, TimedOut, Woken, Failed };
 
@@ -64,11 +21,7 @@ class WakeEvent;
 
 class SerialDevice {
 public:
-#ifdef _WIN32
     SerialDevice();
-#else
-    SerialDevice() = default;
-#endif
     ~SerialDevice();
     SerialDevice(const SerialDevice&) = delete;
     SerialDevice& operator=(const SerialDevice&) = delete;
@@ -77,7 +30,6 @@ public:
     // another holder has it.
     int Open(const std::string& path);
     int Configure(const LineSettings& settings);
-    int ReadFields(DeviceFields& fields) const;
     // Drops what arrived and was not read. Output stays: it is ours, and on a pty dropping
     // it would take what the far end has not read yet.
     int PurgeInput();
@@ -95,20 +47,15 @@ public:
     ssize_t ReadSome(uint8_t* buffer, size_t capacity);
     ssize_t WriteSome(const uint8_t* data, size_t length);
 
-#ifdef _WIN32
     bool IsOpen() const;
+    // The system's handle of the device (a descriptor, a HANDLE), -1 while closed: for tests
+    // and diagnostics that read the driver's state beside it.
+    intptr_t NativeHandle() const;
 
 private:
     friend DeviceWait WaitForDevice(const SerialDevice&, bool, const WakeEvent&, int);
-    struct Overlapped;
-    std::unique_ptr<Overlapped> m_io;
-#else
-    bool IsOpen() const { return m_fd >= 0; }
-    int Fd() const { return m_fd; }
-
-private:
-    int m_fd = -1;
-#endif
+    struct Impl;
+    std::unique_ptr<Impl> m_impl;
 };
 
 // An event another thread can signal to interrupt a wait at once.
@@ -124,24 +71,18 @@ public:
     // Waits at most `timeoutMs` for a Signal: 1 when it came, 0 when not, -1 (error set) when
     // the wait failed.
     int Wait(int timeoutMs, int& error) const;
-#ifdef _WIN32
-    void* Handle() const { return m_event; }
 
 private:
-    void* m_event = nullptr;
-#else
-    int Fd() const { return m_fd; }
-
-private:
-    int m_fd = -1;
-#endif
+    friend DeviceWait WaitForDevice(const SerialDevice&, bool, const WakeEvent&, int);
+    struct Impl;
+    std::unique_ptr<Impl> m_impl;
 };
 
 struct DeviceWait {
     bool readable = false;
     bool writable = false;
     bool woken = false;
-    bool hangup = false;  // the device has gone (POLLHUP/POLLERR, a failed read on Windows)
+    bool hangup = false;  // the device has gone (hung up, or its pending read failed)
     int error = 0;        // the wait itself failed
 };
 

@@ -16,7 +16,7 @@
 
 namespace platform {
 
-struct SerialDevice::Overlapped {
+struct SerialDevice::Impl {
     HANDLE handle = INVALID_HANDLE_VALUE;
     HANDLE holder = nullptr;  // the port's named claim, see ClaimPort
     OVERLAPPED read{};
@@ -32,12 +32,12 @@ struct SerialDevice::Overlapped {
     DWORD writeError = 0;
     std::vector<uint8_t> writeBuffer;
 
-    Overlapped()
+    Impl()
     {
         read.hEvent = ::CreateEventW(nullptr, TRUE, FALSE, nullptr);
         write.hEvent = ::CreateEventW(nullptr, TRUE, FALSE, nullptr);
     }
-    ~Overlapped()
+    ~Impl()
     {
         ::CloseHandle(read.hEvent);
         ::CloseHandle(write.hEvent);
@@ -165,32 +165,16 @@ int ComposeLineSettings(DCB& dcb, const LineSettings& s)
     return 0;
 }
 
-DcbFields ToDcbFields(const DCB& dcb)
-{
-    DcbFields f;
-    f.baudRate = dcb.BaudRate;
-    f.byteSize = dcb.ByteSize;
-    f.parity = dcb.Parity;
-    f.stopBits = dcb.StopBits;
-    f.outxCtsFlow = dcb.fOutxCtsFlow;
-    f.outxDsrFlow = dcb.fOutxDsrFlow;
-    f.dsrSensitivity = dcb.fDsrSensitivity;
-    f.outX = dcb.fOutX;
-    f.inX = dcb.fInX;
-    f.dtrControl = static_cast<uint8_t>(dcb.fDtrControl);
-    f.rtsControl = static_cast<uint8_t>(dcb.fRtsControl);
-    f.xonChar = dcb.XonChar;
-    f.xoffChar = dcb.XoffChar;
-    f.xonLim = dcb.XonLim;
-    f.xoffLim = dcb.XoffLim;
-    return f;
-}
-
 SerialDevice::SerialDevice() = default;
 
 SerialDevice::~SerialDevice() { Close(); }
 
-bool SerialDevice::IsOpen() const { return m_io && m_io->handle != INVALID_HANDLE_VALUE; }
+bool SerialDevice::IsOpen() const { return m_impl && m_impl->handle != INVALID_HANDLE_VALUE; }
+
+intptr_t SerialDevice::NativeHandle() const
+{
+    return IsOpen() ? reinterpret_cast<intptr_t>(m_impl->handle) : -1;
+}
 
 int SerialDevice::Open(const std::string& path)
 {
@@ -230,9 +214,9 @@ int SerialDevice::Open(const std::string& path)
         ::CloseHandle(h);
         return err;
     }
-    m_io = std::make_unique<Overlapped>();
-    m_io->handle = h;
-    m_io->holder = claim;
+    m_impl = std::make_unique<Impl>();
+    m_impl->handle = h;
+    m_impl->holder = claim;
     return 0;
 }
 
@@ -240,26 +224,16 @@ int SerialDevice::Configure(const LineSettings& settings)
 {
     DCB dcb{};
     dcb.DCBlength = sizeof dcb;
-    if (!::GetCommState(m_io->handle, &dcb))
+    if (!::GetCommState(m_impl->handle, &dcb))
         return LastError();
     if (const int err = ComposeLineSettings(dcb, settings))
         return err;
-    return ::SetCommState(m_io->handle, &dcb) ? 0 : LastError();
-}
-
-int SerialDevice::ReadFields(DcbFields& fields) const
-{
-    DCB dcb{};
-    dcb.DCBlength = sizeof dcb;
-    if (!::GetCommState(m_io->handle, &dcb))
-        return LastError();
-    fields = ToDcbFields(dcb);
-    return 0;
+    return ::SetCommState(m_impl->handle, &dcb) ? 0 : LastError();
 }
 
 int SerialDevice::PurgeInput()
 {
-    Overlapped& io = *m_io;
+    Impl& io = *m_impl;
     if (!::PurgeComm(io.handle, PURGE_RXABORT | PURGE_RXCLEAR))
         return LastError();
     // The purge aborted the read under way: nothing of it counts.
@@ -271,7 +245,7 @@ int SerialDevice::PurgeInput()
 
 int SerialDevice::DiscardOutput()
 {
-    Overlapped& io = *m_io;
+    Impl& io = *m_impl;
     if (!::PurgeComm(io.handle, PURGE_TXABORT | PURGE_TXCLEAR))
         return LastError();
     io.CollectWrite(true);
@@ -281,7 +255,7 @@ int SerialDevice::DiscardOutput()
 
 int SerialDevice::OutputQueued(size_t& count) const
 {
-    Overlapped& io = *m_io;
+    Impl& io = *m_impl;
     DWORD errors = 0;
     COMSTAT status{};
     if (!::ClearCommError(io.handle, &errors, &status))
@@ -298,7 +272,7 @@ void SerialDevice::Close()
     if (!IsOpen())
         return;
     // The worker has sent what it could before it stopped; what is still under way goes.
-    Overlapped& io = *m_io;
+    Impl& io = *m_impl;
     if (io.writePending)
         ::CancelIoEx(io.handle, &io.write);
     io.CollectWrite(true);
@@ -306,12 +280,12 @@ void SerialDevice::Close()
         ::CancelIoEx(io.handle, &io.read);
     io.CollectRead(true);
     ::CloseHandle(io.handle);
-    m_io.reset();
+    m_impl.reset();
 }
 
 ssize_t SerialDevice::ReadSome(uint8_t* buffer, size_t capacity)
 {
-    Overlapped& io = *m_io;
+    Impl& io = *m_impl;
     io.CollectRead(false);
     if (io.readError) {
         const DWORD err = io.readError;
@@ -344,7 +318,7 @@ ssize_t SerialDevice::ReadSome(uint8_t* buffer, size_t capacity)
 
 ssize_t SerialDevice::WriteSome(const uint8_t* data, size_t length)
 {
-    Overlapped& io = *m_io;
+    Impl& io = *m_impl;
     if (!io.CollectWrite(false))
         return 0;
     if (io.writeError) {
@@ -366,21 +340,25 @@ ssize_t SerialDevice::WriteSome(const uint8_t* data, size_t length)
     return static_cast<ssize_t>(length);
 }
 
-WakeEvent::WakeEvent() : m_event(::CreateEventW(nullptr, TRUE, FALSE, nullptr)) {}
+struct WakeEvent::Impl {
+    HANDLE event = nullptr;
+};
+
+WakeEvent::WakeEvent() : m_impl(std::make_unique<Impl>(::CreateEventW(nullptr, TRUE, FALSE, nullptr))) {}
 
 WakeEvent::~WakeEvent()
 {
-    if (m_event)
-        ::CloseHandle(m_event);
+    if (m_impl->event)
+        ::CloseHandle(m_impl->event);
 }
 
-void WakeEvent::Signal() { ::SetEvent(m_event); }
+void WakeEvent::Signal() { ::SetEvent(m_impl->event); }
 
-void WakeEvent::Clear() { ::ResetEvent(m_event); }
+void WakeEvent::Clear() { ::ResetEvent(m_impl->event); }
 
 int WakeEvent::Wait(int timeoutMs, int& error) const
 {
-    const DWORD r = ::WaitForSingleObject(m_event, timeoutMs < 0 ? INFINITE : static_cast<DWORD>(timeoutMs));
+    const DWORD r = ::WaitForSingleObject(m_impl->event, timeoutMs < 0 ? INFINITE : static_cast<DWORD>(timeoutMs));
     if (r == WAIT_FAILED) {
         error = LastError();
         return -1;
@@ -390,10 +368,10 @@ int WakeEvent::Wait(int timeoutMs, int& error) const
 
 DeviceWait WaitForDevice(const SerialDevice& device, bool wantWrite, const WakeEvent& wake, int timeoutMs)
 {
-    SerialDevice::Overlapped& io = *device.m_io;
+    SerialDevice::Impl& io = *device.m_impl;
     DeviceWait result;
     io.ArmRead();
-    HANDLE handles[3] = {wake.Handle()};
+    HANDLE handles[3] = {wake.m_impl->event};
     DWORD count = 1;
     if (io.readPending)
         handles[count++] = io.read.hEvent;
@@ -407,7 +385,7 @@ DeviceWait WaitForDevice(const SerialDevice& device, bool wantWrite, const WakeE
         result.error = static_cast<int>(::GetLastError());
         return result;
     }
-    result.woken = ::WaitForSingleObject(wake.Handle(), 0) == WAIT_OBJECT_0;
+    result.woken = ::WaitForSingleObject(wake.m_impl->event, 0) == WAIT_OBJECT_0;
     io.CollectRead(false);
     result.readable = io.byteReady || io.readError;
     if (wantWrite)

@@ -7,7 +7,7 @@
 
 CSerialPort::~CSerialPort() { m_device.Close(); }
 
-void CSerialPort::Open(int portNumber, int baudRate, int parity, int dataBits, int stopBits, int flowControl)
+void CSerialPort::Open(int portNumber, const platform::LineSettings& settings)
 {
     Close();
     if (portNumber < 1 || portNumber > 256)
@@ -19,12 +19,7 @@ void CSerialPort::Open(int portNumber, int baudRate, int parity, int dataBits, i
         throw CRuntimeException("串口 COM" + std::to_string(portNumber) + " 不存在" +
                                 (refusal.empty() ? std::string() : "（" + refusal + "）"));
     }
-    // Codes outside their tables pass through: the device leaves the driver's setting for them.
-    OpenDevice(*device, {.baudRate = static_cast<uint32_t>(baudRate),
-                         .parity = static_cast<SerialParity>(parity),
-                         .dataBits = dataBits,
-                         .stopBits = static_cast<SerialStopBits>(stopBits),
-                         .flowControl = static_cast<SerialFlowControl>(flowControl)});
+    OpenDevice(*device, settings);
 }
 
 void CSerialPort::OpenDevice(const std::string& path, const platform::LineSettings& settings)
@@ -57,12 +52,4 @@ bool CSerialPort::Write(const uint8_t* data, size_t length)
     if (n < 0)
         throw CRuntimeException(static_cast<int>(-n));
     return true;
-}
-
-platform::DeviceFields CSerialPort::LineFields() const
-{
-    platform::DeviceFields fields;
-    if (const int err = m_device.ReadFields(fields))
-        throw CRuntimeException(err);
-    return fields;
 }

@@ -16,7 +16,7 @@ public:
     CSerialPort& operator=(const CSerialPort&) = delete;
 
     // Opens COM<portNumber> of the port directory; every device is opened non-blocking.
-    virtual void Open(int portNumber, int baudRate, int parity, int dataBits, int stopBits, int flowControl);
+    virtual void Open(int portNumber, const platform::LineSettings& settings);
     // Opens a device by its path (tools and tests). Closes an open port first.
     virtual void OpenDevice(const std::string& path, const platform::LineSettings& settings);
     virtual void Close();
@@ -27,8 +27,7 @@ public:
     const std::string& DevicePath() const { return m_devicePath; }
     // The settings of the last open, as asked for (a pty keeps fewer of them).
     const platform::LineSettings& Settings() const { return m_settings; }
-    // The driver's line fields in force, for diagnostics and tests.
-    platform::DeviceFields LineFields() const;
+    intptr_t NativeHandle() const { return m_device.NativeHandle(); }
 
 protected:
     platform::SerialDevice m_device;

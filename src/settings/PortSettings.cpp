@@ -9,16 +9,16 @@
 
 namespace {
 
-constexpr int kPortBaudRates[] = {2400, 4800, 9600, 19200, 38400, 57600, 115200};
+constexpr uint32_t kPortBaudRates[] = {2400, 4800, 9600, 19200, 38400, 57600, 115200};
 
-bool IsPortBaudRate(int rate)
+bool IsPortBaudRate(uint32_t rate)
 {
     return std::ranges::find(kPortBaudRates, rate) != std::end(kPortBaudRates);
 }
 
-std::optional<int> PortBaudRateFromText(std::string_view text)
+std::optional<uint32_t> PortBaudRateFromText(std::string_view text)
 {
-    for (int rate : kPortBaudRates) {
+    for (uint32_t rate : kPortBaudRates) {
         if (text == std::to_string(rate))
             return rate;
     }
@@ -59,10 +59,11 @@ PortSettings LoadPortSettings()
     const CSettingsSection port(path, ini::kPortSection);
     const std::string com0 = PortNumberText(0);
     settings.portNumber = port.ReadOr<int>(ini::kPortNumber, com0, PortNumberFromText, 0, com0);
-    settings.baudRate = port.ReadOr<int>(ini::kPortBaudRate, {}, PortBaudRateFromText, 9600, "9600");
-    settings.parity = port.ReadOr<SerialParity>(ini::kPortParity, {}, PortParityFromText, ParityNone, ini::kParityNone);
-    settings.dataBits = port.ReadOr<int>(ini::kPortDataBits, {}, DataBitsFromText, 8, "8");
-    settings.stopBits = port.ReadOr<SerialStopBits>(ini::kPortStopBits, {}, StopBitsFromText, StopBitsOne, ini::kStopBitsOne);
+    platform::LineSettings& line = settings.line;
+    line.baudRate = port.ReadOr<uint32_t>(ini::kPortBaudRate, {}, PortBaudRateFromText, 9600, "9600");
+    line.parity = port.ReadOr<SerialParity>(ini::kPortParity, {}, PortParityFromText, ParityNone, ini::kParityNone);
+    line.dataBits = port.ReadOr<int>(ini::kPortDataBits, {}, DataBitsFromText, 8, "8");
+    line.stopBits = port.ReadOr<SerialStopBits>(ini::kPortStopBits, {}, StopBitsFromText, StopBitsOne, ini::kStopBitsOne);
     return settings;
 }
 
@@ -71,14 +72,15 @@ void SavePortSettings(const PortSettings& settings)
     const CSettingsSection port(SettingsFilePath(), ini::kPortSection);
     const bool portInRange = settings.portNumber >= 0 && settings.portNumber <= 256;
     port.Write(ini::kPortNumber, PortNumberText(portInRange ? settings.portNumber : 0));
-    port.Write(ini::kPortBaudRate, std::to_string(IsPortBaudRate(settings.baudRate) ? settings.baudRate : 9600));
-    port.Write(ini::kPortParity, settings.parity == ParityEven ? ini::kParityEven : ini::kParityNone);
-    const bool offeredDataBits = settings.dataBits >= 5 && settings.dataBits <= 7;
-    port.Write(ini::kPortDataBits, std::to_string(offeredDataBits ? settings.dataBits : 8));
+    const platform::LineSettings& line = settings.line;
+    port.Write(ini::kPortBaudRate, std::to_string(IsPortBaudRate(line.baudRate) ? line.baudRate : 9600));
+    port.Write(ini::kPortParity, line.parity == ParityEven ? ini::kParityEven : ini::kParityNone);
+    const bool offeredDataBits = line.dataBits >= 5 && line.dataBits <= 7;
+    port.Write(ini::kPortDataBits, std::to_string(offeredDataBits ? line.dataBits : 8));
     std::string_view stopBits = ini::kStopBitsOne;
-    if (settings.stopBits == StopBitsTwo)
+    if (line.stopBits == StopBitsTwo)
         stopBits = ini::kStopBitsTwo;
-    else if (settings.stopBits == StopBitsOneAndHalf)
+    else if (line.stopBits == StopBitsOneAndHalf)
         stopBits = ini::kStopBitsOneAndHalf;
     port.Write(ini::kPortStopBits, stopBits);
 }

@@ -6,10 +6,8 @@
 
 struct PortSettings {
     int portNumber = 0;
-    int baudRate = 9600;
-    int dataBits = 8;
-    SerialParity parity = ParityNone;  // the panel offers none and even
-    SerialStopBits stopBits = StopBitsOne;
+    // The panel offers none and even parity, and no flow control: the file keeps none.
+    platform::LineSettings line{};
 
     friend bool operator==(const PortSettings&, const PortSettings&) = default;
 };

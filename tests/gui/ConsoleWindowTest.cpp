@@ -35,6 +35,7 @@
 #include "support/CamSimProcess.h"
 #include "support/CaseName.h"
 #include "support/PtyPair.h"
+#include "support/TermiosFields.h"
 #include "toolkit/ActionGuard.h"
 #include "toolkit/QtPrompter.h"
 #include "resources/Dialog102ConsoleIds.h"
@@ -151,7 +152,7 @@ TEST_F(ConsoleWindowTest, FreshDirectoryShowsDefaultsAndOpensAt9600EightNoneOne)
     ExpectPanel(true);
     ASSERT_TRUE(console.SharedPort().IsOpen());
     EXPECT_EQ(console.SharedPort().DevicePath(), RealPath(pty.SlavePath()));
-    const platform::TermiosFields fields = console.SharedPort().LineFields();
+    const TermiosFields fields = ReadTermiosFields(console.SharedPort());
     EXPECT_EQ(fields.ospeed, 9600u);
     EXPECT_EQ(fields.ispeed, 9600u);
     EXPECT_EQ(fields.cflag & CSIZE, static_cast<uint32_t>(CS8));
@@ -229,7 +230,7 @@ TEST_F(ConsoleWindowTest, OneAndAHalfStopBitsAreExplainedAndSentAsTwo)
     Choose(console, kStopBitsList, 1);
     Click(console, kOpenButton);
     ASSERT_TRUE(console.SharedPort().IsOpen());
-    EXPECT_NE(console.SharedPort().LineFields().cflag & CSTOPB, 0u);
+    EXPECT_NE(ReadTermiosFields(console.SharedPort()).cflag & CSTOPB, 0u);
 }
 #endif
 
@@ -247,7 +248,7 @@ TEST_F(ConsoleWindowTest, EnsurePortOpenReopensWithThePanelSettingsAfterADownloa
     EXPECT_TRUE(console.EnsurePortOpen());
 
     ASSERT_TRUE(console.SharedPort().IsOpen());
-    const platform::TermiosFields fields = console.SharedPort().LineFields();
+    const TermiosFields fields = ReadTermiosFields(console.SharedPort());
     EXPECT_EQ(fields.ospeed, 19200u);
     EXPECT_NE(fields.cflag & CSTOPB, 0u);
     EXPECT_TRUE(m_prompter.messages.empty());

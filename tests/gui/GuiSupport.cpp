@@ -6,7 +6,11 @@
 #include <QTest>
 #include <cstdlib>
 #include <stdexcept>
+#ifdef _WIN32
+#include <windows.h>
+#endif
 
+#include "support/TermiosFields.h"
 #include "toolkit/Dialog.h"
 
 namespace gui_test {
@@ -90,9 +94,13 @@ void Click(toolkit::Dialog& dialog, int id)
 uint32_t LineBaud(const CSerialPort& port)
 {
 #ifdef _WIN32
-    return port.LineFields().baudRate;
+    DCB dcb{};
+    dcb.DCBlength = sizeof dcb;
+    if (!::GetCommState(reinterpret_cast<HANDLE>(port.NativeHandle()), &dcb))
+        throw std::runtime_error("GetCommState failed");
+    return dcb.BaudRate;
 #else
-    return port.LineFields().ospeed;
+    return ReadTermiosFields(port).ospeed;
 #endif
 }
 

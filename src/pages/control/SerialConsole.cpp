@@ -35,6 +35,14 @@ constexpr int kTourLength = 3;
 // By ControlProtocol.
 constexpr int kProtocolRadios[] = {kRadioHitachi, kRadioPelcoD, kRadioVisca, kRadioCustom};
 
+// A remembered radio button index as its protocol; none for a number that names no button.
+std::optional<ControlProtocol> ProtocolAt(std::optional<int> index)
+{
+    if (!index || *index < 0 || *index >= static_cast<int>(std::size(kProtocolRadios)))
+        return std::nullopt;
+    return static_cast<ControlProtocol>(*index);
+}
+
 // The press-and-hold buttons, in the order the pointer tests them.
 constexpr int kHoldButtons[] = {kZoomWide, kZoomTele, kFocusFar, kFocusNear, kUp, kDown, kLeft, kRight};
 
@@ -203,8 +211,10 @@ constexpr std::array<ProtocolColumn, 4> kColumns = {{
 
 CSerialConsole::CSerialConsole(IConsole& console) : Dialog(resources::kCameraControlDialog), m_console(console)
 {
-    for (int protocol = Hitachi; protocol <= Custom; ++protocol)
-        OnClicked(kProtocolRadios[protocol], [this, protocol] { OnProtocolChosen(protocol); });
+    for (size_t i = 0; i < std::size(kProtocolRadios); ++i) {
+        const auto protocol = static_cast<ControlProtocol>(i);
+        OnClicked(kProtocolRadios[i], [this, protocol] { OnProtocolChosen(protocol); });
+    }
 
     OnClicked(kDay, CameraAction([this] { OnDayMode(); }));
     OnClicked(kNight, CameraAction([this] { OnNightMode(); }));
@@ -243,14 +253,14 @@ void CSerialConsole::OnInitDialog()
         ComboAdd(kBaudList, baud);
     ComboSelect(kBaudList, 1);
 
-    ApplyProtocol(Hitachi);
+    ApplyProtocol(ControlProtocol::Hitachi);
     for (int id : kMenuKeys)
         Enable(id, false);
     SetText(kAddressEdit, "1");
 
     // The technician's last choices, as if picked again now: nothing is sent.
-    if (const std::optional<int> protocol = m_remembered.Int("protocol"); protocol && *protocol >= Hitachi && *protocol <= Custom) {
-        CheckRadio(kProtocolRadios[*protocol]);
+    if (const std::optional<ControlProtocol> protocol = ProtocolAt(m_remembered.Int("protocol"))) {
+        CheckRadio(kProtocolRadios[static_cast<size_t>(*protocol)]);
         ApplyProtocol(*protocol);
     }
     m_remembered.Edit(kAddressEdit, "address");
@@ -270,10 +280,10 @@ void CSerialConsole::OnInitDialog()
     UpdateToolTips();
 }
 
-void CSerialConsole::OnProtocolChosen(int protocol)
+void CSerialConsole::OnProtocolChosen(ControlProtocol protocol)
 {
     ApplyProtocol(protocol);
-    m_remembered.SetInt("protocol", protocol);
+    m_remembered.SetInt("protocol", static_cast<int>(protocol));
 }
 
 bool CSerialConsole::Prologue()
@@ -289,7 +299,7 @@ uint8_t CSerialConsole::ReadCameraAddress() const
     return CameraAddressFromText(Text(kAddressEdit));
 }
 
-void CSerialConsole::ApplyProtocol(int protocol)
+void CSerialConsole::ApplyProtocol(ControlProtocol protocol)
 {
     m_protocol = protocol;
     const ProtocolColumn& column = kColumns.at(static_cast<size_t>(protocol));
@@ -415,7 +425,7 @@ void CSerialConsole::SetHoldTip(int id, const ControlFrames& press, const Contro
 
 void CSerialConsole::UpdateToolTips()
 {
-    const int p = m_protocol;
+    const ControlProtocol p = m_protocol;
     const uint8_t a = ReadCameraAddress();
     const auto preset = [a](PresetAction action, uint8_t n) { return PresetFrames(action, n, a); };
 
@@ -424,7 +434,9 @@ void CSerialConsole::UpdateToolTips()
     SetHoldTip(kFocusFar, LensFrames(LensMotion::FocusFar, p, a), LensFrames(LensMotion::FocusStop, p, a));
     SetHoldTip(kFocusNear, LensFrames(LensMotion::FocusNear, p, a), LensFrames(LensMotion::FocusStop, p, a));
     // The direction pad sends only under PelcoD.
-    const auto panTilt = [&](PanTiltMotion motion) { return p == PelcoD ? PanTiltFrames(motion, a) : ControlFrames{}; };
+    const auto panTilt = [&](PanTiltMotion motion) {
+        return p == ControlProtocol::PelcoD ? PanTiltFrames(motion, a) : ControlFrames{};
+    };
     SetHoldTip(kUp, panTilt(PanTiltMotion::TiltUp), panTilt(PanTiltMotion::Stop));
     SetHoldTip(kDown, panTilt(PanTiltMotion::TiltDown), panTilt(PanTiltMotion::Stop));
     SetHoldTip(kLeft, panTilt(PanTiltMotion::PanLeft), panTilt(PanTiltMotion::Stop));
@@ -450,7 +462,7 @@ void CSerialConsole::UpdateToolTips()
     SetFramesTip(kFlip, FlipFrames(p, m_flipToggle));
     SetFramesTip(kResetOrFreeze, ResetOrFreezeFrames(p, m_imageToggle));
 
-    if (p == PelcoD)
+    if (p == ControlProtocol::PelcoD)
         SetFramesTip(kModeSwitch, preset(PresetAction::Call, m_menuMode ? kPresetLeaveMenu : kPresetEnterMenu));
     else if (QWidget* modeSwitch = Control(kModeSwitch))
         modeSwitch->setToolTip({});  // Custom's "变倍" runs framed transactions, no control frame
@@ -517,7 +529,7 @@ void CSerialConsole::HoldLens(bool press, int button, LensCommand start, LensCom
 
 void CSerialConsole::HoldPanTilt(bool press, int button, PanTiltCommand start)
 {
-    if (m_protocol != PelcoD)
+    if (m_protocol != ControlProtocol::PelcoD)
         return;
     if (press) {
         const CCameraConversation conversation;
@@ -616,9 +628,9 @@ void CSerialConsole::OnResetOrFreeze()
 
 void CSerialConsole::OnModeSwitch()
 {
-    if (m_protocol == PelcoD)
+    if (m_protocol == ControlProtocol::PelcoD)
         ToggleMenuMode();
-    else if (m_protocol == Custom)
+    else if (m_protocol == ControlProtocol::Custom)
         MoveZoomToSetValue();
 }
 

@@ -35,13 +35,13 @@ protected:
     void hideEvent(QHideEvent* event) override;
 
 private:
-    using LensCommand = void (CMorvenMsgHandle::*)(int protocol);
+    using LensCommand = void (CMorvenMsgHandle::*)(ControlProtocol protocol);
     using PanTiltCommand = void (CMorvenMsgHandle::*)();
 
     // Port check, then the address code into the handle; false when the port is not usable.
     bool Prologue();
     uint8_t ReadCameraAddress() const;
-    void ApplyProtocol(int protocol);
+    void ApplyProtocol(ControlProtocol protocol);
     // The button a key holds: the lens keys always, Space on a focused hold button; 0 for none.
     int HeldButtonFor(int qtKey, QWidget* focus) const;
     void ReleaseHeldKeys();
@@ -49,7 +49,7 @@ private:
     void UpdateToolTips();
     void SetFramesTip(int id, const ControlFrames& frames);
     void SetHoldTip(int id, const ControlFrames& press, const ControlFrames& release);
-    void OnProtocolChosen(int protocol);
+    void OnProtocolChosen(ControlProtocol protocol);
     // Whether the release of `button` may send its stop; forgets its press either way.
     bool MayStopHold(int button);
     void HoldLens(bool press, int button, LensCommand start, LensCommand stop);
@@ -74,7 +74,7 @@ private:
     // Focus modes and menu keys: presets the camera takes as functions.
     void OnFunctionPreset(uint8_t preset);
 
-    int m_protocol = Hitachi;
+    ControlProtocol m_protocol = ControlProtocol::Hitachi;
     bool m_limitsKnown = false;
     int16_t m_zoomMax = 0;
     int16_t m_zoomMin = 0;

@@ -22,7 +22,7 @@ namespace {
 
 using namespace resources::code_download;
 
-constexpr int kBaudRates[] = {4800, 9600, 19200, 38400, 57600, 115200};
+constexpr uint32_t kBaudRates[] = {4800, 9600, 19200, 38400, 57600, 115200};
 constexpr SerialParity kParities[] = {ParityNone, ParityEven, ParityOdd};
 
 QString FromUtf8(const std::string& text)
@@ -52,7 +52,7 @@ void CCodeDownload::OnInitDialog()
     for (const char* parity : {"无校验", "偶校验", "奇校验"})
         ComboAdd(kParityList, parity);
     ComboSelect(kParityList, 0);
-    for (const int baud : kBaudRates)
+    for (const uint32_t baud : kBaudRates)
         ComboAdd(kBaudList, std::to_string(baud));
     ComboSelect(kBaudList, 4);
     for (const int id : {kAutoBaudCheck, kReceiveHexCheck, kReceiveCheck, kSendHexCheck})

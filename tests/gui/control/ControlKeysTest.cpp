@@ -19,6 +19,7 @@ namespace {
 
 using gui_test::Count;
 using namespace resources::camera_control;
+using enum ControlProtocol;
 
 constexpr int kRadios[] = {kRadioHitachi, kRadioPelcoD, kRadioVisca, kRadioCustom};  // by ControlProtocol
 
@@ -26,7 +27,7 @@ class ControlKeysFixture : public gui_test::ConsoleOnCamsim {
 protected:
     ControlKeysFixture() : ConsoleOnCamsim("control-keys-") {}
 
-    void SelectProtocol(int protocol) { Click(kRadios[protocol]); }
+    void SelectProtocol(ControlProtocol protocol) { Click(kRadios[static_cast<size_t>(protocol)]); }
 
     // A key event as the platform delivers it to the control that has the keyboard.
     static void SendKey(QWidget* focus, QEvent::Type type, int key, bool autoRepeat)
@@ -54,7 +55,7 @@ protected:
 
 struct KeyCase {
     const char* name;
-    int protocol;
+    ControlProtocol protocol;
     int key;
     const char* start;  // camsim's decoding of the start frame
     const char* stop;
@@ -158,7 +159,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 struct SilentKeyCase {
     const char* name;
-    int protocol;
+    ControlProtocol protocol;
     int focus;
     int key;
 };
@@ -199,14 +200,14 @@ std::string HoldTip(const ControlFrames& press, const ControlFrames& release)
     return "按下：" + Described(press) + "\n松开：" + Described(release);
 }
 
-class ToolTipTest : public ControlKeysFixture, public testing::WithParamInterface<int> {
+class ToolTipTest : public ControlKeysFixture, public testing::WithParamInterface<ControlProtocol> {
 protected:
     std::string Tip(int id) const { return Page().Control(id)->toolTip().toStdString(); }
 };
 
 TEST_P(ToolTipTest, EachButtonNamesTheFramesOfTheEncoders)
 {
-    const int p = GetParam();
+    const ControlProtocol p = GetParam();
     StartClosed(CMorvenConsoleDlg::kControlTab);
     SelectProtocol(p);
     if (p == PelcoD)
@@ -232,10 +233,10 @@ TEST_P(ToolTipTest, EachButtonNamesTheFramesOfTheEncoders)
               Described(PresetFrames(PresetAction::Call, 75, a)) + "\n" + Described(PresetFrames(PresetAction::Call, 62, a)));
 }
 
-std::string ProtocolName(const testing::TestParamInfo<int>& info)
+std::string ProtocolName(const testing::TestParamInfo<ControlProtocol>& info)
 {
     constexpr const char* kNames[] = {"Hitachi", "PelcoD", "Visca", "Custom"};
-    return kNames[info.param];
+    return kNames[static_cast<size_t>(info.param)];
 }
 
 INSTANTIATE_TEST_SUITE_P(Protocols, ToolTipTest, testing::Values(Hitachi, PelcoD, Visca, Custom), ProtocolName);

@@ -181,7 +181,7 @@ TEST_F(CodeDownloadPage, AfterADownloadTheNextActionFindsThePanelPort)
     m_prompter.m_onChoose = [&] {
         gui_test::Spin(100);
         receivedWhileChoosing = m_far->Received();
-        baudWhileChoosing = m_console->SharedPort().LineFields().ospeed;
+        baudWhileChoosing = gui_test::LineBaud(m_console->SharedPort());
     };
 
     Click(page::kDownloadToMemoryButton);

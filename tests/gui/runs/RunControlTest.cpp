@@ -487,7 +487,7 @@ TEST_F(RunControl, StoppedDownloadGivesThePortBackAtThePanelSettings)
     EXPECT_TRUE(page.IsEnabled(download::kDownloadToMemoryButton));
     EXPECT_TRUE(Console().PortOpen());
     ASSERT_TRUE(Console().SharedPort().IsOpen());
-    EXPECT_EQ(Console().SharedPort().LineFields().ospeed, 9600u);
+    EXPECT_EQ(gui_test::LineBaud(Console().SharedPort()), 9600u);
     // The camera got part of the image, in whole blocks.
     ASSERT_TRUE(Sim().WaitForLog("boot stream ", 10000)) << LogSince(mark);
     const std::string log = LogSince(mark);

@@ -7,6 +7,8 @@
 
 namespace {
 
+using enum ControlProtocol;
+
 struct DescribeCase {
     const char* name;
     ControlFrames frames;
@@ -35,6 +37,8 @@ INSTANTIATE_TEST_SUITE_P(
         DescribeCase{"freeze_ignores_address", ResetOrFreezeFrames(Custom, 1), {"Pelco-D FF 01 60 00 00 00 61"}},
         DescribeCase{"call_preset_53", PresetFrames(PresetAction::Call, 53, 1), {"Pelco-D FF 01 00 07 00 35 3D"}},
         DescribeCase{"custom_has_no_day_mode", DayModeFrames(Custom, 1), {}},
-        DescribeCase{"protocol_above_three_sends_nothing", LensFrames(LensMotion::ZoomStop, 4, 1), {}}), CaseName());
+        DescribeCase{"protocol_above_three_sends_nothing",
+                     LensFrames(LensMotion::ZoomStop, static_cast<ControlProtocol>(4), 1), {}}),
+    CaseName());
 
 }  // namespace

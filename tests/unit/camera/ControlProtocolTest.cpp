@@ -7,6 +7,7 @@
 
 namespace {
 
+using enum ControlProtocol;
 using Command = std::function<void(CMorvenMsgHandle&)>;
 
 struct EncodingCase {
@@ -43,8 +44,8 @@ const EncodingCase kEncodingCases[] = {
     {"ViscaFocusFar", 1, [](auto& h) { h.FocusFar(Visca); }, ViscaFrame(0x08, 0x02)},
     {"ViscaFocusNear", 1, [](auto& h) { h.FocusNear(Visca); }, ViscaFrame(0x08, 0x03)},
     {"ViscaFocusStop", 1, [](auto& h) { h.FocusStop(Visca); }, ViscaFrame(0x08, 0x00)},
-    {"LensProtocolAboveThreeSendsNothing", 1, [](auto& h) { h.ZoomTele(4); }, {}},
-    {"LensNegativeProtocolSendsNothing", 1, [](auto& h) { h.FocusFar(-1); }, {}},
+    {"LensProtocolAboveThreeSendsNothing", 1, [](auto& h) { h.ZoomTele(static_cast<ControlProtocol>(4)); }, {}},
+    {"LensNegativeProtocolSendsNothing", 1, [](auto& h) { h.FocusFar(static_cast<ControlProtocol>(-1)); }, {}},
     // Pan and tilt: Pelco-D whatever the protocol.
     {"TiltUpAddress255ChecksumWraps", 255, [](auto& h) { h.TiltUp(); }, Pelco(0xFF, 0x00, 0x08, 0x00, 0xFF, 0x06)},
     {"TiltDown", 1, [](auto& h) { h.TiltDown(); }, Pelco(0x01, 0x00, 0x10, 0x00, 0xFF, 0x10)},
@@ -171,7 +172,7 @@ INSTANTIATE_TEST_SUITE_P(Cases, HitachiTwoStep, testing::ValuesIn(kTwoStepCases)
 
 struct DayNightCase {
     const char* name;
-    int protocol;
+    ControlProtocol protocol;
     std::vector<Exchange> camera;
     Bytes wire;
     int state;

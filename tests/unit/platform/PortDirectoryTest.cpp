@@ -110,18 +110,18 @@ TEST_F(PortDirectoryTest, OpenByNumberGoesThroughTheDirectory)
     ::setenv("MORVEN_PORT_DIR", Folder().c_str(), 1);
 
     CSerialPort port;
-    port.Open(7, 9600, ParityNone, 8, StopBitsOne, FlowNone);
+    port.Open(7, {});
     EXPECT_TRUE(port.IsOpen());
     EXPECT_EQ(port.DevicePath(), pty.SlavePath());
     port.Close();
 
     try {
-        port.Open(9, 9600, ParityNone, 8, StopBitsOne, FlowNone);
+        port.Open(9, {});
         FAIL() << "absent port opened";
     } catch (const CRuntimeException& e) {
         EXPECT_EQ(ExceptionText(e), "串口 COM9 不存在");
     }
-    EXPECT_THROW(port.Open(8, 9600, ParityNone, 8, StopBitsOne, FlowNone), CRuntimeException);
+    EXPECT_THROW(port.Open(8, {}), CRuntimeException);
     EXPECT_FALSE(port.IsOpen());
     ::unsetenv("MORVEN_PORT_DIR");
 }

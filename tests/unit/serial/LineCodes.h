@@ -1,5 +1,5 @@
-// Line settings from the plain codes CSerialPort::Open passes on, codes outside the tables
-// included, for the line-settings case tables of either back end.
+// Line settings from plain codes, codes outside the tables included, for the line-settings
+// case tables of either back end.
 #pragma once
 
 #include "platform/LineSettings.h"

@@ -4,12 +4,13 @@
 #include <string>
 #include <unistd.h>
 
-#include "platform/SerialDevice.h"
+#include "platform/SerialTermios2.h"
 #include "serial/RuntimeException.h"
 #include "serial/SerialPort.h"
 #include "LineCodes.h"
 #include "support/CaseName.h"
 #include "support/PtyPair.h"
+#include "support/TermiosFields.h"
 
 namespace {
 
@@ -24,15 +25,15 @@ struct LineCase {
 
 // Start from fields that have every optional bit set, so "left as the driver had it"
 // and "cleared" can be told apart.
-platform::TermiosFields DriverFields()
+termios2 DriverFields()
 {
-    platform::TermiosFields f;
-    f.cflag = CS7 | PARENB | PARODD | CMSPAR | CSTOPB | CRTSCTS;
-    f.iflag = IXON | IXOFF | ICRNL;
-    f.lflag = ICANON | ECHO;
-    f.oflag = OPOST;
-    f.vstart = 0x21;
-    f.vstop = 0x23;
+    termios2 f{};
+    f.c_cflag = CS7 | PARENB | PARODD | CMSPAR | CSTOPB | CRTSCTS;
+    f.c_iflag = IXON | IXOFF | ICRNL;
+    f.c_lflag = ICANON | ECHO;
+    f.c_oflag = OPOST;
+    f.c_cc[VSTART] = 0x21;
+    f.c_cc[VSTOP] = 0x23;
     return f;
 }
 
@@ -80,37 +81,37 @@ class LineSettingsTest : public testing::TestWithParam<LineCase> {};
 TEST_P(LineSettingsTest, ComposesTheTermiosFields)
 {
     const LineCase& c = GetParam();
-    platform::TermiosFields f = DriverFields();
+    termios2 f = DriverFields();
     ASSERT_EQ(platform::ComposeLineSettings(f, c.settings), 0);
-    EXPECT_EQ(f.cflag & c.cflagSet, c.cflagSet);
-    EXPECT_EQ(f.cflag & c.cflagClear, 0u);
-    EXPECT_EQ(f.iflag & c.iflagSet, c.iflagSet);
-    EXPECT_EQ(f.iflag & c.iflagClear, 0u);
+    EXPECT_EQ(f.c_cflag & c.cflagSet, c.cflagSet);
+    EXPECT_EQ(f.c_cflag & c.cflagClear, 0u);
+    EXPECT_EQ(f.c_iflag & c.iflagSet, c.iflagSet);
+    EXPECT_EQ(f.c_iflag & c.iflagClear, 0u);
     // Raw in every case, and the speed through BOTHER.
-    EXPECT_EQ(f.lflag & (ICANON | ECHO), 0u);
-    EXPECT_EQ(f.oflag & OPOST, 0u);
-    EXPECT_EQ(f.cflag & platform::kBaudMask, platform::kBaudOther);
-    EXPECT_EQ(f.ispeed, 9600u);
-    EXPECT_EQ(f.ospeed, 9600u);
+    EXPECT_EQ(f.c_lflag & (ICANON | ECHO), 0u);
+    EXPECT_EQ(f.c_oflag & OPOST, 0u);
+    EXPECT_EQ(f.c_cflag & CBAUD, static_cast<tcflag_t>(BOTHER));
+    EXPECT_EQ(f.c_ispeed, 9600u);
+    EXPECT_EQ(f.c_ospeed, 9600u);
 }
 
 INSTANTIATE_TEST_SUITE_P(Codes, LineSettingsTest, testing::ValuesIn(kLineCases), CaseName());
 
 TEST(LineSettings, XonXoffCharactersOnlyForCodeFive)
 {
-    platform::TermiosFields f = DriverFields();
+    termios2 f = DriverFields();
     platform::ComposeLineSettings(f, Line(ParityNone, 8, StopBitsOne, FlowXonXoff));
-    EXPECT_EQ(f.vstart, 0x11);
-    EXPECT_EQ(f.vstop, 0x13);
+    EXPECT_EQ(f.c_cc[VSTART], 0x11);
+    EXPECT_EQ(f.c_cc[VSTOP], 0x13);
     f = DriverFields();
     platform::ComposeLineSettings(f, Line(ParityNone, 8, StopBitsOne, FlowCtsRts));
-    EXPECT_EQ(f.vstart, 0x21);
-    EXPECT_EQ(f.vstop, 0x23);
+    EXPECT_EQ(f.c_cc[VSTART], 0x21);
+    EXPECT_EQ(f.c_cc[VSTOP], 0x23);
 }
 
 TEST(LineSettings, RefusesImpossibleValues)
 {
-    platform::TermiosFields f = DriverFields();
+    termios2 f = DriverFields();
     EXPECT_NE(platform::ComposeLineSettings(f, Line(ParityNone, 9, StopBitsOne, FlowNone)), 0);
     EXPECT_NE(platform::ComposeLineSettings(f, Line(ParityNone, 4, StopBitsOne, FlowNone)), 0);
     platform::LineSettings zeroBaud = Line(ParityNone, 8, StopBitsOne, FlowNone);
@@ -125,7 +126,7 @@ TEST(SerialPort, AnUnusualBaudRateReachesTheDriver)
     platform::LineSettings s = Line(ParityNone, 8, StopBitsOne, FlowNone);
     s.baudRate = 250000;
     port.OpenDevice(pty.SlavePath(), s);
-    const platform::TermiosFields f = port.LineFields();
+    const TermiosFields f = ReadTermiosFields(port);
     EXPECT_EQ(f.ospeed, 250000u);
     EXPECT_EQ(f.lflag & ICANON, 0u);
 }
@@ -179,7 +180,7 @@ TEST(SerialPort, PortNumbersOutsideTheRangeOpenNothing)
 {
     for (int number : {0, -1, 257, 1000}) {
         CSerialPort port;
-        EXPECT_THROW(port.Open(number, 9600, ParityNone, 8, StopBitsOne, FlowNone), CRuntimeException) << number;
+        EXPECT_THROW(port.Open(number, Line(ParityNone, 8, StopBitsOne, FlowNone)), CRuntimeException) << number;
         EXPECT_FALSE(port.IsOpen());
     }
 }

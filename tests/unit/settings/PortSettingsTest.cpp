@@ -9,6 +9,7 @@
 
 #include <array>
 #include <filesystem>
+#include <type_traits>
 
 namespace {
 
@@ -69,13 +70,21 @@ struct LoadCase {
 const std::pair<const char*, const char*> kValidPortLines[] = {
     {"端口号", "COM3"}, {"波特率", "19200"}, {"校验位", "偶校验"}, {"数据位", "7"}, {"停止位", "2"},
 };
-constexpr PortSettings kValidPort{.portNumber = 3, .baudRate = 19200, .dataBits = 7,
-                                  .parity = ParityEven, .stopBits = StopBitsTwo};
+constexpr PortSettings kValidPort{
+    .portNumber = 3, .line = {.baudRate = 19200, .parity = ParityEven, .dataBits = 7, .stopBits = StopBitsTwo}};
+
+PortSettings WithPort(PortSettings s, int portNumber)
+{
+    s.portNumber = portNumber;
+    return s;
+}
+
+using Line = platform::LineSettings;
 
 template <class T>
-PortSettings With(PortSettings s, T PortSettings::*field, T value)
+PortSettings With(PortSettings s, T Line::*field, std::type_identity_t<T> value)
 {
-    s.*field = value;
+    s.line.*field = value;
     return s;
 }
 
@@ -108,29 +117,28 @@ TEST_P(PortLoad, OneKey)
 }
 
 const LoadCase kLoadCases[] = {
-    {"Com257IsOutOfRange", "端口号", "COM257", With(kValidPort, &PortSettings::portNumber, 0), "COM0"},
-    {"Com256IsTheUpperBound", "端口号", "COM256", With(kValidPort, &PortSettings::portNumber, 256), "COM256"},
-    {"NegativePortNumber", "端口号", "COM-1", With(kValidPort, &PortSettings::portNumber, 0), "COM0"},
-    {"PortNumberFromFourthCharacterNotByte", "端口号", "串口#12", With(kValidPort, &PortSettings::portNumber, 12),
+    {"Com257IsOutOfRange", "端口号", "COM257", WithPort(kValidPort, 0), "COM0"},
+    {"Com256IsTheUpperBound", "端口号", "COM256", WithPort(kValidPort, 256), "COM256"},
+    {"NegativePortNumber", "端口号", "COM-1", WithPort(kValidPort, 0), "COM0"},
+    {"PortNumberFromFourthCharacterNotByte", "端口号", "串口#12", WithPort(kValidPort, 12),
      "串口#12"},
-    {"TrailingTextAfterPortNumber", "端口号", "COM5x", With(kValidPort, &PortSettings::portNumber, 5), "COM5x"},
-    {"PortTextTooShortToHoldANumber", "端口号", "COM", With(kValidPort, &PortSettings::portNumber, 0), "COM0"},
-    {"MissingPortNumberReadsAsCom0", "端口号", std::nullopt, With(kValidPort, &PortSettings::portNumber, 0),
-     std::nullopt},
-    {"Baud115200AcceptedInPortSection", "波特率", "115200", With(kValidPort, &PortSettings::baudRate, 115200),
+    {"TrailingTextAfterPortNumber", "端口号", "COM5x", WithPort(kValidPort, 5), "COM5x"},
+    {"PortTextTooShortToHoldANumber", "端口号", "COM", WithPort(kValidPort, 0), "COM0"},
+    {"MissingPortNumberReadsAsCom0", "端口号", std::nullopt, WithPort(kValidPort, 0), std::nullopt},
+    {"Baud115200AcceptedInPortSection", "波特率", "115200", With(kValidPort, &Line::baudRate, 115200),
      "115200"},
-    {"BaudNotInTheList", "波特率", "1200", With(kValidPort, &PortSettings::baudRate, 9600), "9600"},
-    {"BaudWithLeadingZero", "波特率", "09600", With(kValidPort, &PortSettings::baudRate, 9600), "9600"},
-    {"BaudLongerThanTheBuffer", "波特率", "1152000000", With(kValidPort, &PortSettings::baudRate, 9600), "9600"},
-    {"MissingBaud", "波特率", std::nullopt, With(kValidPort, &PortSettings::baudRate, 9600), "9600"},
-    {"OddParityIsNotOffered", "校验位", "奇校验", With(kValidPort, &PortSettings::parity, ParityNone),
+    {"BaudNotInTheList", "波特率", "1200", With(kValidPort, &Line::baudRate, 9600), "9600"},
+    {"BaudWithLeadingZero", "波特率", "09600", With(kValidPort, &Line::baudRate, 9600), "9600"},
+    {"BaudLongerThanTheBuffer", "波特率", "1152000000", With(kValidPort, &Line::baudRate, 9600), "9600"},
+    {"MissingBaud", "波特率", std::nullopt, With(kValidPort, &Line::baudRate, 9600), "9600"},
+    {"OddParityIsNotOffered", "校验位", "奇校验", With(kValidPort, &Line::parity, ParityNone),
      "无校验"},
-    {"NoParity", "校验位", "无校验", With(kValidPort, &PortSettings::parity, ParityNone), "无校验"},
-    {"NineDataBits", "数据位", "9", With(kValidPort, &PortSettings::dataBits, 8), "8"},
-    {"FiveDataBits", "数据位", "5", With(kValidPort, &PortSettings::dataBits, 5), "5"},
-    {"OneAndAHalfStopBits", "停止位", "1.5", With(kValidPort, &PortSettings::stopBits, StopBitsOneAndHalf),
+    {"NoParity", "校验位", "无校验", With(kValidPort, &Line::parity, ParityNone), "无校验"},
+    {"NineDataBits", "数据位", "9", With(kValidPort, &Line::dataBits, 8), "8"},
+    {"FiveDataBits", "数据位", "5", With(kValidPort, &Line::dataBits, 5), "5"},
+    {"OneAndAHalfStopBits", "停止位", "1.5", With(kValidPort, &Line::stopBits, StopBitsOneAndHalf),
      "1.5"},
-    {"ThreeStopBits", "停止位", "3", With(kValidPort, &PortSettings::stopBits, StopBitsOne), "1"},
+    {"ThreeStopBits", "停止位", "3", With(kValidPort, &Line::stopBits, StopBitsOne), "1"},
 };
 
 INSTANTIATE_TEST_SUITE_P(PortSettings, PortLoad, testing::ValuesIn(kLoadCases), CaseName());
@@ -159,13 +167,13 @@ TEST_P(PortSave, Texts)
 const SaveCase kSaveCases[] = {
     {"Defaults", {}, {"COM0", "9600", "无校验", "8", "1"}},
     {"EveryFieldChanged", kValidPort, {"COM3", "19200", "偶校验", "7", "2"}},
-    {"Port256Kept", {.portNumber = 256, .baudRate = 115200}, {"COM256", "115200", "无校验", "8", "1"}},
+    {"Port256Kept", {.portNumber = 256, .line = {.baudRate = 115200}}, {"COM256", "115200", "无校验", "8", "1"}},
     {"PortAbove256StoredAsCom0", {.portNumber = 257}, {"COM0", "9600", "无校验", "8", "1"}},
     {"NegativePortStoredAsCom0", {.portNumber = -1}, {"COM0", "9600", "无校验", "8", "1"}},
-    {"RateNotInTheList", {.baudRate = 1200}, {"COM0", "9600", "无校验", "8", "1"}},
-    {"OddParityCodeStoredAsNone", {.parity = ParityOdd}, {"COM0", "9600", "无校验", "8", "1"}},
-    {"NineDataBitsStoredAsEight", {.dataBits = 9}, {"COM0", "9600", "无校验", "8", "1"}},
-    {"OneAndAHalfStopBits", {.stopBits = StopBitsOneAndHalf}, {"COM0", "9600", "无校验", "8", "1.5"}},
+    {"RateNotInTheList", {.line = {.baudRate = 1200}}, {"COM0", "9600", "无校验", "8", "1"}},
+    {"OddParityCodeStoredAsNone", {.line = {.parity = ParityOdd}}, {"COM0", "9600", "无校验", "8", "1"}},
+    {"NineDataBitsStoredAsEight", {.line = {.dataBits = 9}}, {"COM0", "9600", "无校验", "8", "1"}},
+    {"OneAndAHalfStopBits", {.line = {.stopBits = StopBitsOneAndHalf}}, {"COM0", "9600", "无校验", "8", "1.5"}},
 };
 
 INSTANTIATE_TEST_SUITE_P(PortSettings, PortSave, testing::ValuesIn(kSaveCases), CaseName());

@@ -30,7 +30,7 @@ protected:
     {
         EXPECT_EQ(m_busy, (std::vector<bool>{true, false}));
         EXPECT_TRUE(m_line.m_port.IsOpen());
-        EXPECT_EQ(m_line.LineBaud(), static_cast<uint32_t>(PanelConsole::kPanelBaud));
+        EXPECT_EQ(m_line.LineBaud(), PanelConsole::kPanelBaud);
     }
 
     DownloadLine m_line;

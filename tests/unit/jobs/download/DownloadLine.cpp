@@ -24,7 +24,7 @@ bool PanelConsole::EnsurePortOpen()
         return false;
     }
     if (!m_port.IsOpen())
-        m_port.Open(m_portNumber, kPanelBaud, ParityNone, 8, StopBitsOne, FlowNone);
+        m_port.Open(m_portNumber, {.baudRate = kPanelBaud});
     return true;
 }
 
@@ -115,7 +115,7 @@ DownloadLine::~DownloadLine()
 void DownloadLine::OpenPanel()
 {
     m_console.m_panelOpen = true;
-    m_port.Open(kPortNumber, PanelConsole::kPanelBaud, ParityNone, 8, StopBitsOne, FlowNone);
+    m_port.Open(kPortNumber, {.baudRate = PanelConsole::kPanelBaud});
 }
 
 TempFile::TempFile(size_t bytes)

@@ -18,6 +18,7 @@
 #include "serial/AsyncSerialPort.h"
 #include "support/PtyPair.h"
 #include "support/TempFolder.h"
+#include "support/TermiosFields.h"
 
 using Bytes = std::vector<uint8_t>;
 
@@ -42,7 +43,7 @@ public:
 // The console window's part in a download: the panel's port, its settings and its open flag.
 class PanelConsole : public IConsole {
 public:
-    static constexpr int kPanelBaud = 19200;
+    static constexpr uint32_t kPanelBaud = 19200;
 
     PanelConsole(CAsyncSerialPort& port, int portNumber) : m_port(port), m_portNumber(portNumber) {}
     bool EnsurePortOpen() override;
@@ -112,7 +113,7 @@ public:
 
     // The panel's "打开".
     void OpenPanel();
-    uint32_t LineBaud() { return m_port.LineFields().ospeed; }
+    uint32_t LineBaud() { return ReadTermiosFields(m_port).ospeed; }
 
     LinkedPty m_link{kPortNumber};
     PtyPair& m_pty = m_link.m_pty;

@@ -1,3 +1,5 @@
+// The serial device on a Linux tty: a flock and TIOCEXCL for the claim, poll() for readiness
+// and an eventfd for the wake-up. The line settings are in SerialTermios2Linux.cpp.
 #include "platform/SerialDevice.h"
 
 #include <cerrno>
@@ -10,10 +12,21 @@
 #include <termios.h>
 #include <unistd.h>
 
+#include "platform/SerialTermios2.h"
 
 namespace platform {
 
+struct SerialDevice::Impl {
+    int fd = -1;
+};
+
+SerialDevice::SerialDevice() : m_impl(std::make_unique<Impl>()) {}
+
 SerialDevice::~SerialDevice() { Close(); }
+
+bool SerialDevice::IsOpen() const { return m_impl->fd >= 0; }
+
+intptr_t SerialDevice::NativeHandle() const { return m_impl->fd; }
 
 int SerialDevice::Open(const std::string& path)
 {
@@ -32,24 +45,26 @@ int SerialDevice::Open(const std::string& path)
         return err;
     }
     ::ioctl(fd, TIOCEXCL);
-    m_fd = fd;
+    m_impl->fd = fd;
     return 0;
 }
 
+int SerialDevice::Configure(const LineSettings& settings) { return ConfigureTermios2(m_impl->fd, settings); }
+
 int SerialDevice::PurgeInput()
 {
-    return ::tcflush(m_fd, TCIFLUSH) == 0 ? 0 : errno;
+    return ::tcflush(m_impl->fd, TCIFLUSH) == 0 ? 0 : errno;
 }
 
 int SerialDevice::DiscardOutput()
 {
-    return ::tcflush(m_fd, TCOFLUSH) == 0 ? 0 : errno;
+    return ::tcflush(m_impl->fd, TCOFLUSH) == 0 ? 0 : errno;
 }
 
 int SerialDevice::OutputQueued(size_t& count) const
 {
     int queued = 0;
-    if (::ioctl(m_fd, TIOCOUTQ, &queued) != 0)
+    if (::ioctl(m_impl->fd, TIOCOUTQ, &queued) != 0)
         return errno;
     count = queued > 0 ? static_cast<size_t>(queued) : 0;
     return 0;
@@ -57,16 +72,17 @@ int SerialDevice::OutputQueued(size_t& count) const
 
 void SerialDevice::Close()
 {
-    if (m_fd < 0)
+    int& fd = m_impl->fd;
+    if (fd < 0)
         return;
-    ::ioctl(m_fd, TIOCNXCL);
-    ::close(m_fd);
-    m_fd = -1;
+    ::ioctl(fd, TIOCNXCL);
+    ::close(fd);
+    fd = -1;
 }
 
 ssize_t SerialDevice::ReadSome(uint8_t* buffer, size_t capacity)
 {
-    const ssize_t n = ::read(m_fd, buffer, capacity);
+    const ssize_t n = ::read(m_impl->fd, buffer, capacity);
     if (n >= 0)
         return n;
     return errno == EAGAIN || errno == EINTR ? -EAGAIN : -errno;
@@ -74,29 +90,33 @@ ssize_t SerialDevice::ReadSome(uint8_t* buffer, size_t capacity)
 
 ssize_t SerialDevice::WriteSome(const uint8_t* data, size_t length)
 {
-    const ssize_t n = ::write(m_fd, data, length);
+    const ssize_t n = ::write(m_impl->fd, data, length);
     if (n >= 0)
         return n;
     return errno == EAGAIN || errno == EINTR ? 0 : -errno;
 }
 
-WakeEvent::WakeEvent() : m_fd(::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK)) {}
+struct WakeEvent::Impl {
+    int fd = -1;
+};
+
+WakeEvent::WakeEvent() : m_impl(std::make_unique<Impl>(::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK))) {}
 
 WakeEvent::~WakeEvent()
 {
-    if (m_fd >= 0)
-        ::close(m_fd);
+    if (m_impl->fd >= 0)
+        ::close(m_impl->fd);
 }
 
 void WakeEvent::Signal()
 {
     const uint64_t one = 1;
-    [[maybe_unused]] const ssize_t n = ::write(m_fd, &one, sizeof one);
+    [[maybe_unused]] const ssize_t n = ::write(m_impl->fd, &one, sizeof one);
 }
 
 int WakeEvent::Wait(int timeoutMs, int& error) const
 {
-    pollfd p{m_fd, POLLIN, 0};
+    pollfd p{m_impl->fd, POLLIN, 0};
     const int n = ::poll(&p, 1, timeoutMs);
     if (n < 0 && errno != EINTR) {
         error = errno;
@@ -108,13 +128,13 @@ int WakeEvent::Wait(int timeoutMs, int& error) const
 void WakeEvent::Clear()
 {
     uint64_t value = 0;
-    [[maybe_unused]] const ssize_t n = ::read(m_fd, &value, sizeof value);
+    [[maybe_unused]] const ssize_t n = ::read(m_impl->fd, &value, sizeof value);
 }
 
 DeviceWait WaitForDevice(const SerialDevice& device, bool wantWrite, const WakeEvent& wake, int timeoutMs)
 {
-    pollfd fds[2] = {{device.Fd(), static_cast<short>(POLLIN | (wantWrite ? POLLOUT : 0)), 0},
-                     {wake.Fd(), POLLIN, 0}};
+    pollfd fds[2] = {{device.m_impl->fd, static_cast<short>(POLLIN | (wantWrite ? POLLOUT : 0)), 0},
+                     {wake.m_impl->fd, POLLIN, 0}};
     DeviceWait result;
     int n;
     do {
