@@ -1,7 +1,7 @@
 # One static library a layer of src/, morven_<layer>, in the order of cmake/layers.txt: each
-# is linked to the libraries of the nearest line below it that this build has, and through
-# them to every layer lower down. Its folder's CMakeLists.txt adds its sources and what else
-# it links.
+# is linked to the libraries of the nearest line before its own that this build has, and
+# through them to every layer lower down. Its folder's CMakeLists.txt adds its sources and
+# what else it links.
 #
 # Every file includes another layer's header as "<layer>/File.h". The include root of a layer
 # is a folder of the build tree holding one link, <layer> -> src/<layer>, and a library sees
@@ -10,7 +10,7 @@
 # every layer to every other.)
 #
 #   morven_add_layers([WITH_QT] [WITHOUT layer...])
-# WITH_QT adds the layers above the line "Qt"; WITHOUT leaves out layers this build lacks.
+# WITH_QT adds the layers after the line "Qt"; WITHOUT leaves out layers this build lacks.
 function(morven_add_layers)
   cmake_parse_arguments(arg "WITH_QT" "" "WITHOUT" ${ARGN})
   cmake_path(SET src NORMALIZE "${CMAKE_CURRENT_FUNCTION_LIST_DIR}/../src")
