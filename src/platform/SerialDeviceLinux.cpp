@@ -100,7 +100,7 @@ struct WakeEvent::Impl {
     int fd = -1;
 };
 
-WakeEvent::WakeEvent() : m_impl(std::make_unique<Impl>(::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK))) {}
+WakeEvent::WakeEvent() : m_impl(std::make_unique<Impl>(Impl{::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK)})) {}
 
 WakeEvent::~WakeEvent()
 {

@@ -344,7 +344,7 @@ struct WakeEvent::Impl {
     HANDLE event = nullptr;
 };
 
-WakeEvent::WakeEvent() : m_impl(std::make_unique<Impl>(::CreateEventW(nullptr, TRUE, FALSE, nullptr))) {}
+WakeEvent::WakeEvent() : m_impl(std::make_unique<Impl>(Impl{::CreateEventW(nullptr, TRUE, FALSE, nullptr)})) {}
 
 WakeEvent::~WakeEvent()
 {
