@@ -154,7 +154,7 @@ int main(int argc, char** argv)
         ms.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count());
     }
     std::sort(ms.begin(), ms.end());
-    std::printf("params: %d rounds, median %.1f ms, fastest %.1f ms, slowest %.1f ms\n", rounds, Median(ms),
-                ms.front(), ms.back());
+    std::printf("params: %d rounds, median %.1f ms, fastest %.1f ms, slowest %.1f ms\n", rounds, Median(ms), ms.front(),
+                ms.back());
     return 0;
 }

@@ -50,8 +50,10 @@ std::optional<bool> OnOffFlag(CArgs& args, std::string_view name)
 
 int RunCalibrateCurve(CommandContext& ctx)
 {
-    const int16_t zoomMin = static_cast<int16_t>(ParseDecimal(RequiredOption(ctx.args, "min"), "--min", kInt16Min, kInt16Max));
-    const int16_t zoomMax = static_cast<int16_t>(ParseDecimal(RequiredOption(ctx.args, "max"), "--max", kInt16Min, kInt16Max));
+    const int16_t zoomMin =
+        static_cast<int16_t>(ParseDecimal(RequiredOption(ctx.args, "min"), "--min", kInt16Min, kInt16Max));
+    const int16_t zoomMax =
+        static_cast<int16_t>(ParseDecimal(RequiredOption(ctx.args, "max"), "--max", kInt16Min, kInt16Max));
     const int step = static_cast<int>(ParseDecimal(RequiredOption(ctx.args, "step"), "--step", kIntMin, kIntMax));
     const auto saveText = ctx.args.TakeOption("save");
     ctx.args.ExpectEnd();
@@ -116,8 +118,8 @@ int RunCalibrateOffset(CommandContext& ctx)
 
     // A window refused on the typed values alone is refused before the settings file is touched.
     if (lo && hi) {
-        if (const auto refusal = CCurveOffsetJob::Refusal(
-                CCurveOffsetJob::CorrectWindow(std::to_string(*lo), std::to_string(*hi))))
+        if (const auto refusal =
+                CCurveOffsetJob::Refusal(CCurveOffsetJob::CorrectWindow(std::to_string(*lo), std::to_string(*hi))))
             throw UsageError(*refusal);
     }
     // The console's start-up reading, then the page's own reading of its section.
@@ -129,8 +131,8 @@ int RunCalibrateOffset(CommandContext& ctx)
     // Without it the word written would hold a near offset nobody chose.
     if (!nearMode && writeFlash && !typedNearOffset)
         throw UsageError("calibrate-offset with the near end off and --write needs --near-offset");
-    const CCurveOffsetJob::Window window = CCurveOffsetJob::CorrectWindow(
-        std::to_string(lo.value_or(stored.focusMin)), std::to_string(hi.value_or(stored.focusMax)));
+    const CCurveOffsetJob::Window window = CCurveOffsetJob::CorrectWindow(std::to_string(lo.value_or(stored.focusMin)),
+                                                                          std::to_string(hi.value_or(stored.focusMax)));
     if (const auto refusal = CCurveOffsetJob::Refusal(window))
         throw UsageError(*refusal);
 

@@ -10,6 +10,7 @@ struct HelpEntry {
     std::string_view text;
 };
 
+// clang-format off
 constexpr HelpEntry kHelp[] = {
     {"params",
      "Usage: morvenctl [OPTIONS] params\n"
@@ -123,6 +124,7 @@ constexpr HelpEntry kHelp[] = {
      "Usage: morvenctl report [--db URL] [--run N] [--station ID]\n"
      "Writes a station run (default: this station's latest) as an HTML page to stdout.\n"},
 };
+// clang-format on
 
 }  // namespace
 

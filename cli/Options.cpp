@@ -27,10 +27,7 @@ std::optional<std::optional<std::string>> MatchOption(std::string_view word, std
     return std::optional<std::string>{std::string(rest.substr(1))};
 }
 
-int ParseDataBits(std::string_view text)
-{
-    return static_cast<int>(ParseDecimal(text, "--data-bits", 5, 8));
-}
+int ParseDataBits(std::string_view text) { return static_cast<int>(ParseDecimal(text, "--data-bits", 5, 8)); }
 
 SerialParity ParseParity(std::string_view text)
 {
@@ -88,7 +85,8 @@ const char* UsageText()
            "                        write the curve offsets\n"
            "  calibrate-curve --min Z --max Z --step S [--save FILE]\n"
            "                        the focus curve calibration run\n"
-           "  calibrate-offset [--min LO --max HI] [--near|--no-near] [--far|--no-far] [--write|--no-write] [--near-offset N]\n"
+           "  calibrate-offset [--min LO --max HI] [--near|--no-near] [--far|--no-far] [--write|--no-write] "
+           "[--near-offset N]\n"
            "                        the curve offset calibration run\n"
            "  control [--protocol hitachi|pelcod|visca|custom] [--address N] ACTION [ARG] [--hold MS]\n"
            "                        a control command (zoom-tele, pan-left, preset-call N, ...)\n"
@@ -151,7 +149,8 @@ GlobalOptions ParseGlobalOptions(const std::vector<std::string>& argv)
             options.port.parity = ParseParity(value(word, "parity"));
         } else if (MatchOption(word, "stop-bits")) {
             options.port.stopBits = ParseStopBits(value(word, "stop-bits"));
-        } else if (IsOption(word) || (word.size() > 1 && word[0] == '-' && !std::isdigit(static_cast<unsigned char>(word[1])))) {
+        } else if (IsOption(word) ||
+                   (word.size() > 1 && word[0] == '-' && !std::isdigit(static_cast<unsigned char>(word[1])))) {
             throw UsageError("unknown option " + Quote(word));
         } else {
             options.command = word;
@@ -271,8 +270,8 @@ int64_t ParseDecimal(std::string_view text, std::string_view what, int64_t lo, i
     if (negative)
         value = -value;
     if (value < lo || value > hi)
-        throw UsageError(std::string(what) + ": " + std::to_string(value) + " is outside " + std::to_string(lo) +
-                         ".." + std::to_string(hi));
+        throw UsageError(std::string(what) + ": " + std::to_string(value) + " is outside " + std::to_string(lo) + ".." +
+                         std::to_string(hi));
     return value;
 }
 

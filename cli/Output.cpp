@@ -49,8 +49,7 @@ void NoteStdoutFailure(int error)
 
 bool IsArrayOfObjects(const Value& value)
 {
-    return value.kind == Value::Kind::Array && !value.items.empty() &&
-           value.items.front().kind == Value::Kind::Object;
+    return value.kind == Value::Kind::Array && !value.items.empty() && value.items.front().kind == Value::Kind::Object;
 }
 
 }  // namespace

@@ -224,7 +224,7 @@ int RunResults(CommandContext& ctx)
             all.push_back(std::move(item));
         }
         std::cout << nlohmann::ordered_json{{"results", all}}.dump(-1, ' ', false,
-                                                                 nlohmann::json::error_handler_t::replace)
+                                                                   nlohmann::json::error_handler_t::replace)
                   << '\n';
     } else {
         const char* separator = csv ? "," : "\t";

@@ -56,8 +56,8 @@ public:
     void FinishJson() const
     {
         std::lock_guard lock(m_mutex);
-        WriteStdout((m_bytes == 0 ? std::string(kJsonStart) : std::string()) + "\", \"bytes\": " +
-                    std::to_string(m_bytes) + "}\n");
+        WriteStdout((m_bytes == 0 ? std::string(kJsonStart) : std::string()) +
+                    "\", \"bytes\": " + std::to_string(m_bytes) + "}\n");
     }
     std::string Error() const
     {
@@ -163,9 +163,9 @@ int RunMonitor(CommandContext& ctx)
 {
     const auto secondsText = ctx.args.TakeOption("seconds");
     // Without --seconds it runs until interrupted.
-    const uint64_t limitMs = secondsText
-                                 ? static_cast<uint64_t>(ParseDecimal(*secondsText, "--seconds", 0, kMaxMonitorSeconds)) * 1000
-                                 : std::numeric_limits<uint64_t>::max();
+    const uint64_t limitMs =
+        secondsText ? static_cast<uint64_t>(ParseDecimal(*secondsText, "--seconds", 0, kMaxMonitorSeconds)) * 1000
+                    : std::numeric_limits<uint64_t>::max();
     ctx.args.ExpectEnd();
 
     CMonitorObserver observer(ctx.out.Json());

@@ -74,10 +74,7 @@ CCameraModel::CCameraModel(const SimOptions& options, CSimLog& log)
         m_sensor8[address] = uint8_t(0xFF - address);
 }
 
-void CCameraModel::State(const std::string& text)
-{
-    m_log.Line("state " + text);
-}
+void CCameraModel::State(const std::string& text) { m_log.Line("state " + text); }
 
 void CCameraModel::WriteUserConfig(std::span<const uint8_t, 16> block)
 {
@@ -150,10 +147,7 @@ int CCameraModel::Calibrate(int zoom, TimePoint now)
     return focus;
 }
 
-int CCameraModel::FocusMeasure(TimePoint now)
-{
-    return m_optics.Measure(Zoom(now), Focus(now));
-}
+int CCameraModel::FocusMeasure(TimePoint now) { return m_optics.Measure(Zoom(now), Focus(now)); }
 
 std::vector<int> CCameraModel::FocusCurve(int zoom) const
 {
@@ -170,10 +164,7 @@ void CCameraModel::SetOffsetWord(uint16_t word)
     State(Format("curve offset word 0x%04X (near %d far %d)", word, int(int8_t(word & 0xFF)), int(int8_t(word >> 8))));
 }
 
-void CCameraModel::UpdateDayNightByte()
-{
-    m_params[kParamIrcut] = m_autoDayNight ? 2 : (m_night ? 0 : 1);
-}
+void CCameraModel::UpdateDayNightByte() { m_params[kParamIrcut] = m_autoDayNight ? 2 : (m_night ? 0 : 1); }
 
 void CCameraModel::SetNight(bool night)
 {

@@ -32,9 +32,9 @@ public:
     // The client went away: nothing half-received belongs to the next one.
     void Reset();
 
-    static constexpr Millis kQuiet{30};          // a lone byte stands alone after this much silence
-    static constexpr Millis kFrameTimeout{500};  // an unfinished frame is given up after this
-    static constexpr Millis kBootSilence{300};   // the end of a boot stream
+    static constexpr Millis kQuiet{30};             // a lone byte stands alone after this much silence
+    static constexpr Millis kFrameTimeout{500};     // an unfinished frame is given up after this
+    static constexpr Millis kBootSilence{300};      // the end of a boot stream
     static constexpr Millis kBootFirstByte{30000};  // the user picks the file between handshake and stream
 
 private:

@@ -50,10 +50,7 @@ int COptics::TrueOffset(int zoom) const
     return static_cast<int>(std::lround(m_farOffset + t * (m_nearOffset - m_farOffset)));
 }
 
-int COptics::TrueFocus(int zoom) const
-{
-    return CurveValue(kSceneCurve, zoom) + TrueOffset(zoom);
-}
+int COptics::TrueFocus(int zoom) const { return CurveValue(kSceneCurve, zoom) + TrueOffset(zoom); }
 
 int COptics::Measure(int zoom, int focus)
 {

@@ -13,8 +13,8 @@ long long DecimalIn(const std::string& option, const std::string& text, long lon
 {
     const auto value = ParseDecimal(text);
     if (!value || *value < low || *value > high)
-        throw UsageError(Format("%s wants a decimal number from %lld to %lld, not \"%s\"", option.c_str(), low,
-                                high, text.c_str()));
+        throw UsageError(
+            Format("%s wants a decimal number from %lld to %lld, not \"%s\"", option.c_str(), low, high, text.c_str()));
     return *value;
 }
 
@@ -106,6 +106,7 @@ std::optional<SimOptions> ParseOptions(const std::vector<std::string>& args, Inf
 {
     SimOptions o;
     using Setter = std::function<void(const std::string& option, const std::string& value)>;
+    // clang-format off
     const std::map<std::string, Setter> valued = {
         {"--port-dir", [&](auto&, auto& v) { o.portDir = v; }},
         {"--com", [&](auto& n, auto& v) { o.com = static_cast<int>(DecimalIn(n, v, 1, 256)); }},
@@ -157,6 +158,7 @@ std::optional<SimOptions> ParseOptions(const std::vector<std::string>& args, Inf
              o.boot = it->second;
          }},
     };
+    // clang-format on
     const std::map<std::string, std::function<void()>> flags = {
         {"--silent", [&] { o.silent = true; }},
         {"--wrong-length", [&] { o.wrongLength = true; }},

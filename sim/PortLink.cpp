@@ -32,7 +32,7 @@ void MakeFolder(const std::string& dir)
         if (slash == std::string::npos)
             break;
     }
-    struct stat info{};
+    struct stat info {};
     if (::stat(dir.c_str(), &info) != 0)
         throw std::runtime_error(Format("cannot use port folder %s: %s", dir.c_str(), std::strerror(errno)));
     if (!S_ISDIR(info.st_mode))
@@ -65,15 +65,14 @@ CPortLink::CPortLink(const std::string& dir, std::optional<int> com, const std::
         const Slot slot = Inspect(path, target);
         switch (slot) {
         case Slot::Live:
-            throw std::runtime_error(Format("COM%d is taken: %s points to the live device %s", *com, path.c_str(),
-                                            target.c_str()));
+            throw std::runtime_error(
+                Format("COM%d is taken: %s points to the live device %s", *com, path.c_str(), target.c_str()));
         case Slot::NotALink:
             throw std::runtime_error(Format("COM%d is taken: %s exists and is not a link", *com, path.c_str()));
         case Slot::Free:
         case Slot::Stale:
             if (!TryCreate(*com, slot == Slot::Stale))
-                throw std::runtime_error(
-                    Format("cannot create the link %s: %s", path.c_str(), std::strerror(errno)));
+                throw std::runtime_error(Format("cannot create the link %s: %s", path.c_str(), std::strerror(errno)));
             return;
         }
     }
@@ -98,7 +97,7 @@ CPortLink::~CPortLink()
 
 CPortLink::Slot CPortLink::Inspect(const std::string& path, std::string& target)
 {
-    struct stat info{};
+    struct stat info {};
     if (::lstat(path.c_str(), &info) != 0)
         return Slot::Free;
     if (!S_ISLNK(info.st_mode))
@@ -106,7 +105,7 @@ CPortLink::Slot CPortLink::Inspect(const std::string& path, std::string& target)
     char buffer[4096] = {};
     const ssize_t n = ::readlink(path.c_str(), buffer, sizeof buffer - 1);
     target = n > 0 ? std::string(buffer, static_cast<size_t>(n)) : std::string();
-    struct stat device{};
+    struct stat device {};
     if (::stat(path.c_str(), &device) != 0 || !S_ISCHR(device.st_mode))
         return Slot::Stale;
     // A pty made after the link is not the one it was made for: a simulator killed with
@@ -114,7 +113,7 @@ CPortLink::Slot CPortLink::Inspect(const std::string& path, std::string& target)
     const unsigned major = major(device.st_rdev);
     const bool pty = major >= 136 && major <= 143;
     const bool newer = device.st_ctim.tv_sec != info.st_mtim.tv_sec ? device.st_ctim.tv_sec > info.st_mtim.tv_sec
-                                                                     : device.st_ctim.tv_nsec > info.st_mtim.tv_nsec;
+                                                                    : device.st_ctim.tv_nsec > info.st_mtim.tv_nsec;
     return pty && newer ? Slot::Stale : Slot::Live;
 }
 

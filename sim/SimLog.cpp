@@ -32,8 +32,8 @@ bool CSimLog::OpenFile(const std::string& path, std::string& error)
 void CSimLog::Line(std::string_view text)
 {
     const auto elapsed = std::chrono::duration_cast<Millis>(SimClock::now() - m_start).count();
-    std::string line = Format("[%lld.%03lld] ", static_cast<long long>(elapsed / 1000),
-                              static_cast<long long>(elapsed % 1000));
+    std::string line =
+        Format("[%lld.%03lld] ", static_cast<long long>(elapsed / 1000), static_cast<long long>(elapsed % 1000));
     line.append(text);
     line += '\n';
     size_t done = 0;

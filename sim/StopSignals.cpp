@@ -38,7 +38,7 @@ CStopSignals::CStopSignals()
 {
     if (::pipe2(g_pipe, O_CLOEXEC | O_NONBLOCK) != 0)
         throw std::runtime_error(Format("pipe2 failed: %s", std::strerror(errno)));
-    struct sigaction action{};
+    struct sigaction action {};
     action.sa_handler = OnStopSignal;
     sigemptyset(&action.sa_mask);
     for (const int signal : kStopSignals)
@@ -55,10 +55,7 @@ CStopSignals::~CStopSignals()
     }
 }
 
-int CStopSignals::Fd() const
-{
-    return g_pipe[0];
-}
+int CStopSignals::Fd() const { return g_pipe[0]; }
 
 int CStopSignals::Take()
 {

@@ -37,7 +37,10 @@ constexpr int kArrivalLimitMs = 120000;
 class FilePrompter : public platform::IPrompter {
 public:
     explicit FilePrompter(std::string path) : m_path(std::move(path)) {}
-    void ShowMessage(const std::string& text, const std::string&) override { std::fprintf(stderr, "%s\n", text.c_str()); }
+    void ShowMessage(const std::string& text, const std::string&) override
+    {
+        std::fprintf(stderr, "%s\n", text.c_str());
+    }
     std::string ChooseFile(const std::string&) override { return m_path; }
 
 private:
@@ -226,8 +229,9 @@ int main(int argc, char** argv)
         }
         const double dl = Median(downloadRates);
         const double pl = Median(plainRates);
-        std::printf("  median: download %.0f B/s = %.3f of the drain rate, %.3f of the plain writer; plain writer %.3f\n",
-                    dl, dl / static_cast<double>(rate), pl > 0 ? dl / pl : 0.0, pl / static_cast<double>(rate));
+        std::printf(
+            "  median: download %.0f B/s = %.3f of the drain rate, %.3f of the plain writer; plain writer %.3f\n", dl,
+            dl / static_cast<double>(rate), pl > 0 ? dl / pl : 0.0, pl / static_cast<double>(rate));
     }
 
     constexpr int kBaud = 9600;
@@ -236,8 +240,8 @@ int main(int argc, char** argv)
     WriteBytes(lineFile, std::string(lineImage.begin(), lineImage.end()));
     // 10 bits a byte: start bit, 8 data bits, stop bit.
     const double lineSeconds = static_cast<double>(lineImage.size()) * 10 / kBaud;
-    std::printf("download of %zu bytes to camsim --line-rate %d (the line needs %.3f s), %d runs\n",
-                lineImage.size(), kBaud, lineSeconds, runs);
+    std::printf("download of %zu bytes to camsim --line-rate %d (the line needs %.3f s), %d runs\n", lineImage.size(),
+                kBaud, lineSeconds, runs);
     std::vector<double> times;
     for (int k = 0; k < runs; ++k) {
         const double took = CamsimDownload(kBaud, lineImage, lineFile);

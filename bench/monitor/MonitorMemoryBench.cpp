@@ -121,8 +121,10 @@ int main(int argc, char** argv)
         for (const bool json : {false, true}) {
             const long shortKb = MedianPeakKb(binary, json, shortBytes);
             const long longKb = MedianPeakKb(binary, json, longBytes);
-            const double kept = static_cast<double>(longKb - shortKb) * 1024.0 / static_cast<double>(longBytes - shortBytes);
-            std::printf("%-6s %12ld %12ld %16.3f  %s\n", json ? "json" : "plain", shortKb, longKb, kept, binary.c_str());
+            const double kept =
+                static_cast<double>(longKb - shortKb) * 1024.0 / static_cast<double>(longBytes - shortBytes);
+            std::printf("%-6s %12ld %12ld %16.3f  %s\n", json ? "json" : "plain", shortKb, longKb, kept,
+                        binary.c_str());
         }
     }
     return 0;

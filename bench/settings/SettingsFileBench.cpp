@@ -21,14 +21,13 @@
 namespace {
 
 // What a fresh console writes, so the start reads only accepted values and writes nothing.
-const char* const kSections =
-    "[端口配置信息]\n端口号=COM0\n波特率=9600\n校验位=无校验\n数据位=8\n停止位=1\n"
-    "[机芯曲线校准配置信息]\nFocus最小值=-20\nFocus最大值=20\n"
-    "是否写入Flash=是\n近端校准模式=是\n远端校准模式=否\n"
-    "[机芯用户参数]\n波特率=9600\n校验位=无校验\n曲线序号=5\n机芯帧率=30帧\n"
-    "地址码=1\n机芯模式=720P30\n曲线有效性=无效\n曲线偏移量=0\n"
-    "手动对焦使能=否\n手动白平衡使能=否\n保留字=0\nCVBS使能=否\nHDMI使能=否\n"
-    "日夜模式=白天\nEV值=2\n";
+const char* const kSections = "[端口配置信息]\n端口号=COM0\n波特率=9600\n校验位=无校验\n数据位=8\n停止位=1\n"
+                              "[机芯曲线校准配置信息]\nFocus最小值=-20\nFocus最大值=20\n"
+                              "是否写入Flash=是\n近端校准模式=是\n远端校准模式=否\n"
+                              "[机芯用户参数]\n波特率=9600\n校验位=无校验\n曲线序号=5\n机芯帧率=30帧\n"
+                              "地址码=1\n机芯模式=720P30\n曲线有效性=无效\n曲线偏移量=0\n"
+                              "手动对焦使能=否\n手动白平衡使能=否\n保留字=0\nCVBS使能=否\nHDMI使能=否\n"
+                              "日夜模式=白天\nEV值=2\n";
 
 std::string Utf8File(size_t bytes)
 {
@@ -85,8 +84,7 @@ int main(int argc, char** argv)
 
     QApplication application(argc, argv);
     QApplication::setFont(toolkit::DialogFont(9));
-    std::printf("%-8s %9s %14s %18s  (medians of %d runs)\n", "file", "MB", "read one key", "start the console",
-                runs);
+    std::printf("%-8s %9s %14s %18s  (medians of %d runs)\n", "file", "MB", "read one key", "start the console", runs);
     for (const auto& file : files) {
         const fs::path folder = top / file.name;
         fs::create_directories(folder);

@@ -87,8 +87,14 @@ StationTimes RunStation(int cameras, const std::string& data)
 
 StepRecord SomeStep(int k)
 {
-    return {k, "params", R"({"baud":9600,"curve_valid":1,"curve_length":1001})", "[]", "", "pass",
-            "2027-01-01T00:00:00.000Z", "2027-01-01T00:00:00.150Z"};
+    return {k,
+            "params",
+            R"({"baud":9600,"curve_valid":1,"curve_length":1001})",
+            "[]",
+            "",
+            "pass",
+            "2027-01-01T00:00:00.000Z",
+            "2027-01-01T00:00:00.150Z"};
 }
 
 // The caller's cost of one step result, median over `count` of them.

@@ -24,8 +24,8 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <filesystem>
 #include <ctime>
+#include <filesystem>
 #include <map>
 #include <memory>
 #include <pty.h>
@@ -308,7 +308,8 @@ int RunOne(int argc, char** argv, size_t total, View view, size_t rate, Record r
     // The view's last update, whenever it comes; the monitor's rows up to the last byte (rows
     // hold at most kRawRowBytes each).
     spin(300);
-    while (record != Record::Bare && host.m_rows.rowCount() + host.m_rows.Dropped() < total / CTrafficDecoder::kRawRowBytes)
+    while (record != Record::Bare &&
+           host.m_rows.rowCount() + host.m_rows.Dropped() < total / CTrafficDecoder::kRawRowBytes)
         app.processEvents(QEventLoop::WaitForMoreEvents);
     heartbeat.stop();
     const double writerCpu = writer.Join();
@@ -326,9 +327,9 @@ int RunOne(int argc, char** argv, size_t total, View view, size_t rate, Record r
                 static_cast<double>(baselineKb) / 1024.0, updates, static_cast<double>(lastChange) / 1e9,
                 box ? box->document()->blockCount() : 0,
                 record != Record::Bare ? ("  record: " + std::to_string(host.m_rows.rowCount()) + " rows, " +
-                           std::to_string(host.m_rows.Dropped()) + " dropped")
-                              .c_str()
-                        : "");
+                                          std::to_string(host.m_rows.Dropped()) + " dropped")
+                                             .c_str()
+                                       : "");
     std::printf("#figures intake=%f reader_intake=%f cpu=%f reader_cpu=%f stall=%f peak=%f\n",
                 static_cast<double>(fullBlocks) / 1e6 / (static_cast<double>(takenInNs) / 1e9), floor.mbPerSecond,
                 cpuPerMb, floor.cpuPerMb, static_cast<double>(longestStall) / 1e6,
@@ -412,11 +413,11 @@ int main(int argc, char** argv)
     } cleanup{config};
     if (argc >= 3) {
         const size_t total = std::strtoull(argv[1], nullptr, 10);
-        const View view = std::strcmp(argv[2], "text") == 0 ? View::Text
-                          : std::strcmp(argv[2], "off") == 0  ? View::Off
-                                                              : View::Hex;
+        const View view = std::strcmp(argv[2], "text") == 0  ? View::Text
+                          : std::strcmp(argv[2], "off") == 0 ? View::Off
+                                                             : View::Hex;
         const size_t rate = argc >= 4 ? std::strtoull(argv[3], nullptr, 10) : 0;
-        const Record record = argc < 5                             ? Record::Bare
+        const Record record = argc < 5                               ? Record::Bare
                               : std::strcmp(argv[4], "monitor") == 0 ? Record::Monitor
                               : std::strcmp(argv[4], "closed") == 0  ? Record::Closed
                                                                      : Record::Bare;
@@ -467,21 +468,22 @@ int main(int argc, char** argv)
             barePeak = Median(runs["peak"]);
         }
         char line[320];
-        std::snprintf(line, sizeof line,
-                      "%5.1f MB %-4s %-7s %-7s %-5s %10.2f  %11.2f  %8.3f  %11.3f  %5.1f  %8.1f  %7.1f  %s",
-                      std::strtod(c.size, nullptr) / 1e6, c.view,
-                      std::strcmp(c.rate, "0") == 0 ? "unpaced" : (std::to_string(std::atoi(c.rate) / 1000) + "k").c_str(),
-                      c.record, c.fresh, Median(runs["intake"]), Median(runs["reader_intake"]), Median(runs["cpu"]),
-                      Median(runs["reader_cpu"]), Median(ratios), Median(runs["stall"]), Median(runs["peak"]),
-                      bare || bareCpu <= 0 ? ""
-                                           : ("x" + std::to_string(Median(runs["cpu"]) / bareCpu).substr(0, 4) + " CPU, +" +
-                                              std::to_string(Median(runs["peak"]) - barePeak).substr(0, 4) + " MB")
-                                                 .c_str());
+        std::snprintf(
+            line, sizeof line, "%5.1f MB %-4s %-7s %-7s %-5s %10.2f  %11.2f  %8.3f  %11.3f  %5.1f  %8.1f  %7.1f  %s",
+            std::strtod(c.size, nullptr) / 1e6, c.view,
+            std::strcmp(c.rate, "0") == 0 ? "unpaced" : (std::to_string(std::atoi(c.rate) / 1000) + "k").c_str(),
+            c.record, c.fresh, Median(runs["intake"]), Median(runs["reader_intake"]), Median(runs["cpu"]),
+            Median(runs["reader_cpu"]), Median(ratios), Median(runs["stall"]), Median(runs["peak"]),
+            bare || bareCpu <= 0 ? ""
+                                 : ("x" + std::to_string(Median(runs["cpu"]) / bareCpu).substr(0, 4) + " CPU, +" +
+                                    std::to_string(Median(runs["peak"]) - barePeak).substr(0, 4) + " MB")
+                                       .c_str());
         summary.push_back(line);
     }
-    std::printf("\nmedian of %d runs                      intake MB/s  reader MB/s  CPU s/MB  reader s/MB  ratio  stall ms  "
-                "peak MB  against the bare feed\n",
-                kRuns);
+    std::printf(
+        "\nmedian of %d runs                      intake MB/s  reader MB/s  CPU s/MB  reader s/MB  ratio  stall ms  "
+        "peak MB  against the bare feed\n",
+        kRuns);
     for (const std::string& line : summary)
         std::printf("%s\n", line.c_str());
     return 0;

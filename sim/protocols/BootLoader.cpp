@@ -59,13 +59,22 @@ After CBootLoader::Handle(std::span<const uint8_t>, TimePoint now)
     std::vector<uint8_t> answer;
     const char* how = "";
     switch (m_answer) {
-    case BootAnswer::Ok: answer = {0xBF, kDivisorLow, kDivisorHigh, 0x00}; how = "ok"; break;
-    case BootAnswer::Wrong: answer = {0xBF, kDivisorLow, kDivisorHigh, 0x01}; how = "wrong (--boot wrong)"; break;
+    case BootAnswer::Ok:
+        answer = {0xBF, kDivisorLow, kDivisorHigh, 0x00};
+        how = "ok";
+        break;
+    case BootAnswer::Wrong:
+        answer = {0xBF, kDivisorLow, kDivisorHigh, 0x01};
+        how = "wrong (--boot wrong)";
+        break;
     case BootAnswer::Prefixed:
         answer = {0x11, 0x22, 0xBF, kDivisorLow, kDivisorHigh, 0x00};
         how = "ok after stray bytes (--boot prefixed)";
         break;
-    case BootAnswer::Short: answer = {0xBF, kDivisorLow}; how = "short (--boot short)"; break;
+    case BootAnswer::Short:
+        answer = {0xBF, kDivisorLow};
+        how = "short (--boot short)";
+        break;
     case BootAnswer::Silent: how = "none (--boot silent)"; break;
     }
     m_log.Line(Format("boot handshake [40] answer %s", how) + (answer.empty() ? "" : " [" + HexBytes(answer) + "]"));

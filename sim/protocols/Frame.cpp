@@ -34,10 +34,7 @@ Match MatchFrame(std::span<const uint8_t> bytes, uint8_t kind)
     return {MatchKind::Frame, total};
 }
 
-std::span<const uint8_t> FrameBody(std::span<const uint8_t> frame)
-{
-    return frame.subspan(4, frame[3]);
-}
+std::span<const uint8_t> FrameBody(std::span<const uint8_t> frame) { return frame.subspan(4, frame[3]); }
 
 std::vector<uint8_t> BuildFrame(uint8_t len, std::span<const uint8_t> body)
 {

@@ -36,10 +36,7 @@ constexpr uint8_t kCurveLen = 0x18;
 constexpr uint8_t kLensStatusLen = 0x16;
 constexpr size_t kCurveValuesInLen = 10;
 
-int Signed16(uint8_t high, uint8_t low)
-{
-    return int16_t(uint16_t(high << 8 | low));
-}
+int Signed16(uint8_t high, uint8_t low) { return int16_t(uint16_t(high << 8 | low)); }
 
 void Put16(std::vector<uint8_t>& out, int value)
 {
@@ -117,8 +114,8 @@ After CFramedCommands::Handle(std::span<const uint8_t> frame, TimePoint now)
     const auto body = FrameBody(frame);
     const uint8_t code = body[1];
     const std::string prefix = "framed [" + HexBytes(frame) + "] ";
-    const auto command = std::find_if(std::begin(kCommands), std::end(kCommands),
-                                      [code](const Command& c) { return c.code == code; });
+    const auto command =
+        std::find_if(std::begin(kCommands), std::end(kCommands), [code](const Command& c) { return c.code == code; });
     if (command == std::end(kCommands)) {
         m_log.Line(prefix + Format("unknown code 0x%02X, no answer", code));
         return After::Continue;
@@ -161,8 +158,8 @@ void CFramedCommands::WriteUserConfig(const Request& r)
 void CFramedCommands::ReadMotorLimits(const Request& r)
 {
     const MotorLimits& l = m_model.Limits();
-    m_log.Line(r.logName + Format(" zoom max %d min %d focus max %d min %d", l.zoomMax, l.zoomMin, l.focusMax,
-                                  l.focusMin));
+    m_log.Line(r.logName +
+               Format(" zoom max %d min %d focus max %d min %d", l.zoomMax, l.zoomMin, l.focusMax, l.focusMin));
     std::vector<uint8_t> reply = {kCommandSet, r.code};
     for (const int value : {l.zoomMax, l.zoomMin, l.focusMax, l.focusMin})
         Put16(reply, value);

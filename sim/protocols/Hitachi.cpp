@@ -23,10 +23,7 @@ constexpr uint16_t kOrientation = 0xFF31;
 constexpr uint8_t kDayNightStateDay = 0x00;
 constexpr uint8_t kDayNightStateNight = 0x80;
 
-bool IsHexDigit(uint8_t c)
-{
-    return std::isxdigit(c) != 0;
-}
+bool IsHexDigit(uint8_t c) { return std::isxdigit(c) != 0; }
 
 uint32_t HexValue(std::span<const uint8_t> digits)
 {
@@ -92,17 +89,15 @@ std::string CHitachi::Describe(uint16_t address, uint8_t value)
         default: return "lens (unknown value)";
         }
     case kAutoDayNight:
-        return value == 0x10 ? "automatic day/night on"
+        return value == 0x10   ? "automatic day/night on"
                : value == 0x00 ? "automatic day/night off"
                                : "automatic day/night (unknown value)";
-    case kDayNight:
-        return value == 0x80 ? "night" : value == 0xC0 ? "day" : "day/night (unknown value)";
+    case kDayNight: return value == 0x80 ? "night" : value == 0xC0 ? "day" : "day/night (unknown value)";
     case kImageControl:
         return value == 0x00 ? "image reset" : value == 0x01 ? "orientation select" : "image control (unknown value)";
     case kOrientation:
         return value == 0x01 ? "mirror toggle" : value == 0x00 ? "flip toggle" : "orientation (unknown value)";
-    default:
-        return "";
+    default: return "";
     }
 }
 

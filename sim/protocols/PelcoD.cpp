@@ -28,10 +28,7 @@ constexpr uint8_t kSetPreset = 0x03;
 constexpr uint8_t kClearPreset = 0x05;
 constexpr uint8_t kCallPreset = 0x07;
 
-int Direction(bool plus, bool minus)
-{
-    return plus == minus ? 0 : (plus ? 1 : -1);
-}
+int Direction(bool plus, bool minus) { return plus == minus ? 0 : (plus ? 1 : -1); }
 
 }  // namespace
 
@@ -98,8 +95,8 @@ After CPelcoD::Handle(std::span<const uint8_t> frame, TimePoint now)
     return After::Continue;
 }
 
-void CPelcoD::Motion(uint8_t command1, uint8_t command2, uint8_t panSpeed, uint8_t tiltSpeed,
-                     const std::string& prefix, TimePoint now)
+void CPelcoD::Motion(uint8_t command1, uint8_t command2, uint8_t panSpeed, uint8_t tiltSpeed, const std::string& prefix,
+                     TimePoint now)
 {
     const int zoom = Direction(command2 & kZoomTele, command2 & kZoomWide);
     const int focus = Direction(command2 & kFocusFar, command1 & kFocusNear);

@@ -22,13 +22,12 @@ constexpr uint8_t kMirror = 0x61;
 constexpr uint8_t kFlip = 0x66;
 
 constexpr uint8_t kStop = 0x00;
-constexpr uint8_t kTeleOrFar = 0x02;  // also "on" for the switches
-constexpr uint8_t kWideOrNear = 0x03; // also "off"
+constexpr uint8_t kTeleOrFar = 0x02;   // also "on" for the switches
+constexpr uint8_t kWideOrNear = 0x03;  // also "off"
 
 }  // namespace
 
-CVisca::CVisca(CCameraModel& model, CReplyQueue& replies, CSimLog& log)
-    : m_model(model), m_replies(replies), m_log(log)
+CVisca::CVisca(CCameraModel& model, CReplyQueue& replies, CSimLog& log) : m_model(model), m_replies(replies), m_log(log)
 {
 }
 

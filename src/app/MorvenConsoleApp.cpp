@@ -23,16 +23,15 @@
 
 namespace {
 
-constexpr const char* kUsage =
-    "Usage: MorvenConsole [QT OPTIONS]\n"
-    "Opens the test and service console for zoom camera modules; its settings file,\n"
-    "MorvenConsole.ini, is the one in the current directory.\n"
-    "\n"
-    "Options:\n"
-    "  --help          this text\n"
-    "  --version       the version\n"
-    "  -platform NAME  Qt's platform plugin (xcb, wayland, windows, offscreen);\n"
-    "                  Qt's other options are Qt's own\n";
+constexpr const char* kUsage = "Usage: MorvenConsole [QT OPTIONS]\n"
+                               "Opens the test and service console for zoom camera modules; its settings file,\n"
+                               "MorvenConsole.ini, is the one in the current directory.\n"
+                               "\n"
+                               "Options:\n"
+                               "  --help          this text\n"
+                               "  --version       the version\n"
+                               "  -platform NAME  Qt's platform plugin (xcb, wayland, windows, offscreen);\n"
+                               "                  Qt's other options are Qt's own\n";
 
 }  // namespace
 

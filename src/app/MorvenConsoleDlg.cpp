@@ -37,7 +37,8 @@ constexpr std::array kPanelLists = {kPortList, kBaudList, kDataBitsList, kStopBi
 
 constexpr std::array<uint32_t, 7> kBaudRates = {2400, 4800, 9600, 19200, 38400, 57600, 115200};
 constexpr std::array kStopBitCodes = {StopBitsOne, StopBitsOneAndHalf, StopBitsTwo};
-constexpr char kOneAndHalfStopBitsTip[] = "停止位选“1.5”时，只有数据位为5位才发送1.5个停止位；数据位为6～8位时，串口实际发送2个停止位。";
+constexpr char kOneAndHalfStopBitsTip[] =
+    "停止位选“1.5”时，只有数据位为5位才发送1.5个停止位；数据位为6～8位时，串口实际发送2个停止位。";
 
 }  // namespace
 
@@ -138,7 +139,8 @@ void CMorvenConsoleDlg::ShowTrafficMonitor()
         m_trafficMonitor = std::make_unique<CTrafficMonitorDlg>(m_trafficModel, this);
         // Beside the console where the screen has room, so that it covers no page.
         const QPoint beside = frameGeometry().topRight() + QPoint(8, 0);
-        if (const QScreen* s = screen(); s && beside.x() + m_trafficMonitor->width() / 2 < s->availableGeometry().right())
+        if (const QScreen* s = screen();
+            s && beside.x() + m_trafficMonitor->width() / 2 < s->availableGeometry().right())
             m_trafficMonitor->move(beside);
     }
     m_trafficMonitor->show();
@@ -155,7 +157,8 @@ void CMorvenConsoleDlg::ShowStation()
             ports.push_back("COM" + std::to_string(entry.number));
         // morvenctl is installed beside the console, as in the build's own folder.
         m_station = std::make_unique<CStationDlg>(
-            std::move(ports), (QCoreApplication::applicationDirPath() + QStringLiteral("/morvenctl")).toStdString(), this);
+            std::move(ports), (QCoreApplication::applicationDirPath() + QStringLiteral("/morvenctl")).toStdString(),
+            this);
     }
     m_station->show();
     m_station->raise();
@@ -181,10 +184,10 @@ void CMorvenConsoleDlg::ShowStatus()
 {
     if (!m_statusLine)
         return;
-    m_statusLine->ShowPort(m_serialPort.IsOpen() ? CStatusLine::PortText(m_portSettings.portNumber,
-                                                                         m_serialPort.DevicePath(),
-                                                                         m_serialPort.Settings())
-                                                 : CStatusLine::kClosedText);
+    m_statusLine->ShowPort(
+        m_serialPort.IsOpen()
+            ? CStatusLine::PortText(m_portSettings.portNumber, m_serialPort.DevicePath(), m_serialPort.Settings())
+            : CStatusLine::kClosedText);
     m_statusLine->ShowTraffic(CStatusLine::TrafficText(m_byteCounter.Sent(), m_byteCounter.Received()));
 }
 
@@ -331,15 +334,12 @@ void CMorvenConsoleDlg::StoreSelection(int listId)
         if (index < 4)
             m_portSettings.line.dataBits = 5 + index;
         break;
-    case kParityList:
-        m_portSettings.line.parity = index == 1 ? ParityEven : ParityNone;
-        break;
+    case kParityList: m_portSettings.line.parity = index == 1 ? ParityEven : ParityNone; break;
     case kStopBitsList:
         if (index < static_cast<int>(kStopBitCodes.size()))
             m_portSettings.line.stopBits = kStopBitCodes[index];
         break;
-    default:
-        break;
+    default: break;
     }
 }
 
@@ -463,8 +463,8 @@ void CMorvenConsoleDlg::ShowDevicePath()
         const QString product = QString::fromStdString(entry.usbProduct);
         const QString serial = QString::fromStdString(entry.usbSerial);
         shown += QStringLiteral("  ") + product + (serial.isEmpty() ? QString() : QStringLiteral(" ") + serial);
-        tip += QStringLiteral("\nUSB：") + product
-               + (serial.isEmpty() ? QString() : QStringLiteral("，序列号 ") + serial);
+        tip +=
+            QStringLiteral("\nUSB：") + product + (serial.isEmpty() ? QString() : QStringLiteral("，序列号 ") + serial);
     }
     label->setText(label->fontMetrics().elidedText(shown, Qt::ElideMiddle, label->width()));
     label->setToolTip(tip);

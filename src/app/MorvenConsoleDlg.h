@@ -122,7 +122,7 @@ private:
 #endif
 
     platform::PortDirectory m_portDirectory;
-    QMenu* m_windowMenu = nullptr;  // a child of the window
+    QMenu* m_windowMenu = nullptr;        // a child of the window
     CStatusLine* m_statusLine = nullptr;  // a child of the window
     int m_portOpen = 0;
     bool m_detectionFailureShown = false;

@@ -183,10 +183,9 @@ CStationDlg::CStationDlg(std::vector<std::string> ports, std::string morvenctl, 
     buttons->addWidget(m_status, 1);
 
     m_results = new QTableWidget(0, 7, this);
-    m_results->setHorizontalHeaderLabels({QString::fromUtf8("时间"), QString::fromUtf8("端口"),
-                                          QString::fromUtf8("条码"), QString::fromUtf8("步骤"),
-                                          QString::fromUtf8("结果"), QString::fromUtf8("超限"),
-                                          QString::fromUtf8("数值")});
+    m_results->setHorizontalHeaderLabels(
+        {QString::fromUtf8("时间"), QString::fromUtf8("端口"), QString::fromUtf8("条码"), QString::fromUtf8("步骤"),
+         QString::fromUtf8("结果"), QString::fromUtf8("超限"), QString::fromUtf8("数值")});
     m_results->horizontalHeader()->setStretchLastSection(true);
     m_results->verticalHeader()->hide();
     m_results->setEditTriggers(QAbstractItemView::NoEditTriggers);
@@ -367,8 +366,11 @@ void CStationDlg::AddResultRow(const ResultRow& row)
     m_results->insertRow(r);
     // The store's UTC as the technician's clock; what the camera or morvenctl said beside no values.
     const QDateTime end = QDateTime::fromString(Utf8(s.end), Qt::ISODateWithMs).toLocalTime();
-    const QString cells[] = {end.toString(QStringLiteral("MM-dd HH:mm:ss")), Utf8(row.port), Utf8(row.label),
-                             Utf8(s.step), QString::fromUtf8(VerdictCaption(s.verdict)),
+    const QString cells[] = {end.toString(QStringLiteral("MM-dd HH:mm:ss")),
+                             Utf8(row.port),
+                             Utf8(row.label),
+                             Utf8(s.step),
+                             QString::fromUtf8(VerdictCaption(s.verdict)),
                              Utf8(s.failures == "[]" ? "" : s.failures),
                              Utf8(s.message.empty() ? s.values : s.message + "  " + s.values)};
     for (int c = 0; c < 7; ++c) {

@@ -8,8 +8,8 @@
 namespace {
 
 int g_pipe[2] = {-1, -1};
-struct sigaction g_oldInt{};
-struct sigaction g_oldTerm{};
+struct sigaction g_oldInt {};
+struct sigaction g_oldTerm {};
 
 extern "C" void OnTerminationSignal(int)
 {
@@ -35,12 +35,11 @@ CTerminationSignals::CTerminationSignals(std::function<void()> onSignal) : m_onS
     m_watch = std::make_unique<Watch>();
     connect(&m_watch->notifier, &QSocketNotifier::activated, this, [this] {
         char bytes[64];
-        while (::read(g_pipe[0], bytes, sizeof bytes) > 0) {
-        }
+        while (::read(g_pipe[0], bytes, sizeof bytes) > 0) {}
         if (m_onSignal)
             m_onSignal();
     });
-    struct sigaction action{};
+    struct sigaction action {};
     action.sa_handler = OnTerminationSignal;
     sigemptyset(&action.sa_mask);
     action.sa_flags = SA_RESTART;

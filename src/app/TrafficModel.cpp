@@ -40,7 +40,10 @@ void CTrafficModel::Attach(CTrafficRecorder& recorder)
     m_recorder = &recorder;
     // One queued call until the rows are taken, from whichever thread cut them: the call
     // is dropped with the model if it has gone by then.
-    recorder.SetReadyCallback([this] { QMetaObject::invokeMethod(this, [this] { TakeReady(); }, Qt::QueuedConnection); });
+    recorder.SetReadyCallback([this] {
+        QMetaObject::invokeMethod(
+            this, [this] { TakeReady(); }, Qt::QueuedConnection);
+    });
     m_quietTimer.start();
 }
 
@@ -156,8 +159,7 @@ QVariant CTrafficModel::data(const QModelIndex& index, int role) const
     const TrafficFrame& f = Decoded(index.row());
     switch (role) {
     case Qt::DisplayRole:
-    case Qt::ToolTipRole:
-        return ColumnText(f, index.column());
+    case Qt::ToolTipRole: return ColumnText(f, index.column());
     case Qt::ForegroundRole:
         if (!f.problem.empty() && (index.column() == NameColumn || index.column() == FieldsColumn))
             return QBrush(kProblemColour);
@@ -166,8 +168,7 @@ QVariant CTrafficModel::data(const QModelIndex& index, int role) const
         return {};
     case Qt::TextAlignmentRole:
         return index.column() == TimeColumn ? QVariant(Qt::AlignRight | Qt::AlignVCenter) : QVariant();
-    default:
-        return {};
+    default: return {};
     }
 }
 

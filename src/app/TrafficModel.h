@@ -16,8 +16,16 @@ class CTrafficRecorder;
 class CTrafficModel : public QAbstractTableModel {
     Q_OBJECT
 public:
-    enum Column { TimeColumn, ClockColumn, DirectionColumn, ProtocolColumn, NameColumn, FieldsColumn, BytesColumn,
-                  ColumnCount };
+    enum Column {
+        TimeColumn,
+        ClockColumn,
+        DirectionColumn,
+        ProtocolColumn,
+        NameColumn,
+        FieldsColumn,
+        BytesColumn,
+        ColumnCount
+    };
     // About 15 MB of rows at the most.
     static constexpr size_t kDefaultRowCap = 200'000;
     // While rows pour in, the views hear of them at most this often.

@@ -55,8 +55,8 @@ public:
         painter->save();
         painter->setClipRect(cell.rect);
         painter->setFont(cell.font);
-        painter->setPen(cell.palette.color(cell.state & QStyle::State_Selected ? QPalette::HighlightedText
-                                                                                : QPalette::Text));
+        painter->setPen(
+            cell.palette.color(cell.state & QStyle::State_Selected ? QPalette::HighlightedText : QPalette::Text));
         painter->drawText(text, static_cast<int>(cell.displayAlignment) | Qt::TextSingleLine,
                           cell.text.left(text.width() / narrowest + 1));
         painter->restore();
@@ -122,7 +122,8 @@ CTrafficMonitorDlg::CTrafficMonitorDlg(CTrafficModel& model, QWidget* parent)
     resize(1100, 520);
 
     connect(m_direction, &QComboBox::currentIndexChanged, this, [this](int i) {
-        m_filter.SetDirection(i == 0 ? std::nullopt : std::optional(i == 1 ? LineDirection::Sent : LineDirection::Received));
+        m_filter.SetDirection(i == 0 ? std::nullopt
+                                     : std::optional(i == 1 ? LineDirection::Sent : LineDirection::Received));
         ShowCounts();
     });
     connect(m_protocol, &QComboBox::currentIndexChanged, this, [this](int i) {
@@ -157,7 +158,10 @@ CTrafficMonitorDlg::CTrafficMonitorDlg(CTrafficModel& model, QWidget* parent)
 
 CTrafficMonitorDlg::~CTrafficMonitorDlg() { m_model.SetViewed(false); }
 
-int CTrafficMonitorDlg::SourceRow(int shownRow) const { return m_filter.mapToSource(m_filter.index(shownRow, 0)).row(); }
+int CTrafficMonitorDlg::SourceRow(int shownRow) const
+{
+    return m_filter.mapToSource(m_filter.index(shownRow, 0)).row();
+}
 
 void CTrafficMonitorDlg::ShowCounts()
 {
@@ -174,7 +178,8 @@ void CTrafficMonitorDlg::ShowCounts()
 void CTrafficMonitorDlg::CopySelection()
 {
     QModelIndexList selected = m_table->selectionModel()->selectedRows();
-    std::sort(selected.begin(), selected.end(), [](const QModelIndex& a, const QModelIndex& b) { return a.row() < b.row(); });
+    std::sort(selected.begin(), selected.end(),
+              [](const QModelIndex& a, const QModelIndex& b) { return a.row() < b.row(); });
     std::string text;
     for (const QModelIndex& index : selected)
         text += TrafficLine(m_model.Frame(m_filter.mapToSource(index).row())) + "\n";

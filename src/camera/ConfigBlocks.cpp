@@ -23,9 +23,11 @@ DeviceConfigRecord DeviceConfigRecord::FromBytes(const uint8_t* b)
 
 std::array<uint8_t, DeviceConfigRecord::kSize> DeviceConfigRecord::ToBytes() const
 {
+    // clang-format off
     return {static_cast<uint8_t>(baudRate >> 8), static_cast<uint8_t>(baudRate), parity, frameRateCode,
             curveValid, unused5, static_cast<uint8_t>(curveOffset), ircutMode, focusMode,
             static_cast<uint8_t>(curveLength >> 8), static_cast<uint8_t>(curveLength), status, unused12};
+    // clang-format on
 }
 
 UserConfigBlock UserConfigBlock::FromBytes(const uint8_t* b)
@@ -51,8 +53,10 @@ UserConfigBlock UserConfigBlock::FromBytes(const uint8_t* b)
 
 std::array<uint8_t, UserConfigBlock::kSize> UserConfigBlock::ToBytes() const
 {
+    // clang-format off
     return {static_cast<uint8_t>(baudRate >> 8), static_cast<uint8_t>(baudRate), parity, curveNumber,
             frameRate, address, mode, curveValid, static_cast<uint8_t>(offset2),
             static_cast<uint8_t>(offset1), manualFocus, manualWhiteBalance, reserved, flags, dayNight,
             brightness};
+    // clang-format on
 }

@@ -33,6 +33,7 @@ struct Command {
     constexpr int ReplyBytes() const { return 4 + replyLen + replyExtra; }
 };
 
+// clang-format off
 inline constexpr Command kCalibrateCurvePoint{
     0x00, 0x04, 0x00, 0x16, 0, "曲线校准", "曲线校准应答", "曲线校准失败! zoom = %d"};
 inline constexpr Command kSetMotorPosition{
@@ -59,6 +60,7 @@ inline constexpr std::array<const Command*, 10> kCommands = {
     &kCalibrateCurvePoint, &kSetMotorPosition, &kReadFocusValue, &kReadCurveOffset, &kWriteCurveOffset,
     &kReadMotorLimits,     &kReadFocusCurve,   &kReadDeviceConfig, &kWriteUserConfig, &kReadUserConfig,
 };
+// clang-format on
 
 // The command whose request carries `code`; nullptr for a code the camera does not know.
 constexpr const Command* FindCommand(uint8_t code)

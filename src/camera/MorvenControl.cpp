@@ -99,8 +99,14 @@ void CMorvenMsgHandle::ResetOrFreezeImage(ControlProtocol protocol, int toggle)
     SendFrames(ResetOrFreezeFrames(protocol, toggle));
 }
 
-void CMorvenMsgHandle::CallPreset(uint8_t preset) { SendFrames(PresetFrames(PresetAction::Call, preset, m_cameraAddress)); }
-void CMorvenMsgHandle::SetPreset(uint8_t preset) { SendFrames(PresetFrames(PresetAction::Set, preset, m_cameraAddress)); }
+void CMorvenMsgHandle::CallPreset(uint8_t preset)
+{
+    SendFrames(PresetFrames(PresetAction::Call, preset, m_cameraAddress));
+}
+void CMorvenMsgHandle::SetPreset(uint8_t preset)
+{
+    SendFrames(PresetFrames(PresetAction::Set, preset, m_cameraAddress));
+}
 void CMorvenMsgHandle::ClearPreset(uint8_t preset)
 {
     SendFrames(PresetFrames(PresetAction::Clear, preset, m_cameraAddress));

@@ -15,8 +15,8 @@ uint8_t Byte(int value, int shift) { return static_cast<uint8_t>((value >> shift
 
 void CMorvenMsgHandle::IspWrite16(int address, int value)
 {
-    const uint8_t frame[] = {0x5A, 0xA5, 0x00, 0x06, 0x00, 0x00, kSensor16, Byte(address, 8), Byte(address, 0),
-                             Byte(value, 0), 0xFF};
+    const uint8_t frame[] = {
+        0x5A, 0xA5, 0x00, 0x06, 0x00, 0x00, kSensor16, Byte(address, 8), Byte(address, 0), Byte(value, 0), 0xFF};
     Send(frame, sizeof frame);
     PumpMessages(50);
 }
@@ -24,7 +24,8 @@ void CMorvenMsgHandle::IspWrite16(int address, int value)
 void CMorvenMsgHandle::IspWrite8(int address, int value)
 {
     // The zero byte keeps the frame as long as the 16-bit form.
-    const uint8_t frame[] = {0x5A, 0xA5, 0x00, 0x06, 0x00, 0x00, kSensor8, Byte(address, 0), Byte(value, 0), 0x00, 0xFF};
+    const uint8_t frame[] = {0x5A,           0xA5, 0x00, 0x06, 0x00, 0x00, kSensor8, Byte(address, 0),
+                             Byte(value, 0), 0x00, 0xFF};
     Send(frame, sizeof frame);
     PumpMessages(50);
 }

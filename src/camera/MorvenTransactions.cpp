@@ -26,7 +26,10 @@ uint8_t Low(int value) { return static_cast<uint8_t>(value & 0xFF); }
 int FocusCurveLength(int count) { return std::max(kFocusCurveWait, 8 + 2 * std::min(count, kFocusCurveMaxValues)); }
 
 // The reply head the transactions look for: header, the declared length, set and code.
-std::array<uint8_t, 6> ReplyHead(const Command& c) { return {kSync0, kSync1, 0x00, c.replyLen, kCommandSet, c.replyCode}; }
+std::array<uint8_t, 6> ReplyHead(const Command& c)
+{
+    return {kSync0, kSync1, 0x00, c.replyLen, kCommandSet, c.replyCode};
+}
 
 std::string Format(const char* format, int a)
 {
@@ -175,7 +178,8 @@ TransactionResult CMorvenMsgHandle::ReadFocusValue(int zoom, int focus, int32_t&
 TransactionResult CMorvenMsgHandle::WriteCurveOffset(int offset)
 {
     const Command& c = kWriteCurveOffset;
-    const uint8_t request[] = {kSync0, kSync1, 0x00, c.requestLen, kCommandSet, c.code, High(offset), Low(offset), kEnd};
+    const uint8_t request[] = {kSync0, kSync1,       0x00,        c.requestLen, kCommandSet,
+                               c.code, High(offset), Low(offset), kEnd};
     // The status byte is the camera's verdict, not a sign of another reply: not part of the search.
     const auto head = ReplyHead(c);
     const Reply reply = Transact(c, request, head, kPolls);

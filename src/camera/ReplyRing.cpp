@@ -3,10 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
-int CReplyRing::StoredLocked() const
-{
-    return m_wrapped ? m_writePos - m_readPos + kSize : m_writePos - m_readPos;
-}
+int CReplyRing::StoredLocked() const { return m_wrapped ? m_writePos - m_readPos + kSize : m_writePos - m_readPos; }
 
 void CReplyRing::DiscardLocked()
 {

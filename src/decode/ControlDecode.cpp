@@ -46,11 +46,13 @@ std::string PelcoMotion(uint8_t c1, uint8_t c2)
         uint8_t c1, c2;
         const char* name;
     };
+    // clang-format off
     static constexpr Bit kBits[] = {
         {0x00, 0x20, "变倍 望远"}, {0x00, 0x40, "变倍 广角"}, {0x00, 0x80, "聚焦 远"}, {0x01, 0x00, "聚焦 近"},
         {0x02, 0x00, "光圈 开"},   {0x04, 0x00, "光圈 关"},   {0x00, 0x08, "上"},       {0x00, 0x10, "下"},
         {0x00, 0x04, "左"},        {0x00, 0x02, "右"},
     };
+    // clang-format on
     std::string name;
     for (const Bit& bit : kBits) {
         if (!(c1 & bit.c1) && !(c2 & bit.c2))
@@ -100,10 +102,8 @@ std::string ViscaCommand(std::span<const uint8_t> f)
     const uint8_t p = f[4];
     const char* onOff = p == 0x02 ? "开" : p == 0x03 ? "关" : nullptr;
     switch (f[3]) {
-    case 0x07:
-        return p == 0x00 ? "变倍 停止" : p == 0x02 ? "变倍 望远" : p == 0x03 ? "变倍 广角" : "变倍";
-    case 0x08:
-        return p == 0x00 ? "聚焦 停止" : p == 0x02 ? "聚焦 远" : p == 0x03 ? "聚焦 近" : "聚焦";
+    case 0x07: return p == 0x00 ? "变倍 停止" : p == 0x02 ? "变倍 望远" : p == 0x03 ? "变倍 广角" : "变倍";
+    case 0x08: return p == 0x00 ? "聚焦 停止" : p == 0x02 ? "聚焦 远" : p == 0x03 ? "聚焦 近" : "聚焦";
     case 0x01: return onOff ? std::string("红外滤光片 ") + (p == 0x02 ? "开(夜晚)" : "关(白天)") : "红外滤光片";
     case 0x51: return std::string("自动红外滤光片") + (onOff ? std::string(" ") + onOff : "");
     case 0x61: return std::string("左右翻转") + (onOff ? std::string(" ") + onOff : "");

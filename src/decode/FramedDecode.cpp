@@ -184,8 +184,8 @@ std::optional<FrameKind> ReplyKind(uint8_t code, int lastRequest)
     }
     if (answered) {
         const bool named = answering == 1 || answered->code == lastRequest;
-        return FrameKind{named ? answered->replyName : kLensStatusReplyName, answered->replyLen,
-                         FieldsOf(*answered).reply, {}};
+        return FrameKind{
+            named ? answered->replyName : kLensStatusReplyName, answered->replyLen, FieldsOf(*answered).reply, {}};
     }
     const framed::Command* command = framed::FindCommand(code);
     if (!command)
@@ -241,15 +241,11 @@ void SensorFrame(std::span<const uint8_t> f, LineDirection direction, TrafficFra
         out.problem = "填充字节应为 00";
 }
 
-uint8_t ExpectedSensorLen(std::span<const uint8_t> b)
-{
-    return b.size() > 5 && b[5] == 0x01 ? 0x05 : 0x06;
-}
+uint8_t ExpectedSensorLen(std::span<const uint8_t> b) { return b.size() > 5 && b[5] == 0x01 ? 0x05 : 0x06; }
 
 }  // namespace
 
-Match MatchFramed(std::span<const uint8_t> b, LineDirection direction, bool final, int lastRequest,
-                  TrafficFrame& out)
+Match MatchFramed(std::span<const uint8_t> b, LineDirection direction, bool final, int lastRequest, TrafficFrame& out)
 {
     static constexpr uint8_t kHeader[] = {kSync0, kSync1, 0x00};
     for (size_t i = 0; i < std::size(kHeader); ++i) {

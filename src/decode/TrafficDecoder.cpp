@@ -160,9 +160,8 @@ void CTrafficDecoder::Cut(Stream& s, bool final, bool endRaw)
     while (i < n) {
         while (mark < s.marks.size() && s.marks[mark].offset < i)
             ++mark;
-        const Mark* writeStart = mark < s.marks.size() && s.marks[mark].offset == i && s.marks[mark].writeBegins
-                                     ? &s.marks[mark]
-                                     : nullptr;
+        const Mark* writeStart =
+            mark < s.marks.size() && s.marks[mark].offset == i && s.marks[mark].writeBegins ? &s.marks[mark] : nullptr;
         if (writeStart && i > rawFrom) {
             EmitRaw(s, rawFrom, i);  // a write is a unit of its own
             rawFrom = i;
@@ -214,8 +213,8 @@ void CTrafficDecoder::Cut(Stream& s, bool final, bool endRaw)
     if (keep == 0)
         return;
     // Drop what was cut; the mark in force at `keep` moves to its front.
-    auto first = std::upper_bound(s.marks.begin(), s.marks.end(), keep,
-                                  [](size_t k, const Mark& m) { return k < m.offset; });
+    auto first =
+        std::upper_bound(s.marks.begin(), s.marks.end(), keep, [](size_t k, const Mark& m) { return k < m.offset; });
     if (first != s.marks.begin())
         --first;
     s.marks.erase(s.marks.begin(), first);
@@ -272,8 +271,8 @@ void CTrafficDecoder::Place(TrafficFrame& frame, LineStamp stamp) const
 
 LineStamp CTrafficDecoder::StampAt(const Stream& s, size_t offset)
 {
-    auto it = std::upper_bound(s.marks.begin(), s.marks.end(), offset,
-                               [](size_t k, const Mark& m) { return k < m.offset; });
+    auto it =
+        std::upper_bound(s.marks.begin(), s.marks.end(), offset, [](size_t k, const Mark& m) { return k < m.offset; });
     return it == s.marks.begin() ? s.last : std::prev(it)->stamp;
 }
 
@@ -387,9 +386,7 @@ bool CTrafficDecoder::Describe(TrafficFrame& frame)
         return false;
     Match m;
     switch (frame.protocol) {
-    case TrafficProtocol::Raw:
-        frame.name = "原始数据";
-        return true;
+    case TrafficProtocol::Raw: frame.name = "原始数据"; return true;
     case TrafficProtocol::SensorRegister:
         if (!sent && b.size() == 1) {
             frame.name = "ISP寄存器值";
@@ -397,20 +394,14 @@ bool CTrafficDecoder::Describe(TrafficFrame& frame)
             return true;
         }
         [[fallthrough]];
-    case TrafficProtocol::Framed:
-        m = decode::MatchFramed(b, direction, true, -1, frame);
-        break;
+    case TrafficProtocol::Framed: m = decode::MatchFramed(b, direction, true, -1, frame); break;
     case TrafficProtocol::PelcoD:
     case TrafficProtocol::CustomFreeze:
         // A frame whose sum is wrong was taken at the start of a write.
         m = decode::MatchPelco(b, true, frame);
         break;
-    case TrafficProtocol::Visca:
-        m = decode::MatchVisca(b, direction, frame);
-        break;
-    case TrafficProtocol::Hitachi:
-        m = decode::MatchHitachi(b, direction, frame);
-        break;
+    case TrafficProtocol::Visca: m = decode::MatchVisca(b, direction, frame); break;
+    case TrafficProtocol::Hitachi: m = decode::MatchHitachi(b, direction, frame); break;
     case TrafficProtocol::BootLoader:
         if (sent && b.size() == 1 && b[0] == kAutoBaudByte) {
             frame.name = "波特率自适应";
@@ -419,8 +410,7 @@ bool CTrafficDecoder::Describe(TrafficFrame& frame)
         m = sent ? Match{} : decode::MatchAutoBaudAnswer(b, true, frame);
         break;
     case TrafficProtocol::Port:
-    case TrafficProtocol::Download:
-        return false;
+    case TrafficProtocol::Download: return false;
     }
     return m.kind == MatchKind::Frame && m.length == b.size();
 }

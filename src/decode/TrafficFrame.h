@@ -14,11 +14,11 @@ enum class TrafficProtocol : uint8_t {
     Framed,          // the camera's 5A A5 command set
     SensorRegister,  // sensor register frames in the same frame
     PelcoD,
-    CustomFreeze,    // the camera's own freeze frame, Pelco-D shaped
+    CustomFreeze,  // the camera's own freeze frame, Pelco-D shaped
     Visca,
     Hitachi,
-    BootLoader,      // the baud detection byte and the DSP's answer
-    Download,        // one block of a boot stream, its size only
+    BootLoader,  // the baud detection byte and the DSP's answer
+    Download,    // one block of a boot stream, its size only
     Raw,
 };
 inline constexpr int kTrafficProtocolCount = static_cast<int>(TrafficProtocol::Raw) + 1;
@@ -30,7 +30,7 @@ struct TrafficFrame {
     int64_t wallUs = 0;       // first byte, wall clock
     std::string name;
     std::string fields;
-    std::string problem;       // empty when the frame is sound
+    std::string problem;         // empty when the frame is sound
     std::vector<uint8_t> bytes;  // empty for download blocks and port events
     size_t byteCount = 0;
 };

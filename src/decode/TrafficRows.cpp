@@ -35,7 +35,8 @@ bool RebuildsTexts(const TrafficFrame& frame)
 
 uint8_t KindOf(TrafficProtocol protocol, LineDirection direction)
 {
-    return static_cast<uint8_t>(static_cast<uint8_t>(protocol) | (direction == LineDirection::Received ? kReceivedBit : 0));
+    return static_cast<uint8_t>(static_cast<uint8_t>(protocol) |
+                                (direction == LineDirection::Received ? kReceivedBit : 0));
 }
 
 }  // namespace
@@ -185,8 +186,8 @@ void CTrafficRows::Clear() { DropFront(m_size); }
 std::pair<const CTrafficRows::Page*, size_t> CTrafficRows::Find(size_t row) const
 {
     const size_t number = m_firstRow + row;
-    const auto it = std::upper_bound(m_pages.begin(), m_pages.end(), number,
-                                     [](size_t n, const Page& p) { return n < p.first; });
+    const auto it =
+        std::upper_bound(m_pages.begin(), m_pages.end(), number, [](size_t n, const Page& p) { return n < p.first; });
     const Page& page = *std::prev(it);
     return {&page, number - page.first};
 }

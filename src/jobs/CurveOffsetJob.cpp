@@ -82,7 +82,8 @@ std::optional<std::string> CCurveOffsetJob::LimitsRefusal(End end, const CMotorL
     if (zoom >= limits.zoomMin && zoom <= limits.zoomMax && lowest >= limits.focusMin && highest <= limits.focusMax)
         return std::nullopt;
     char text[256];
-    std::snprintf(text, sizeof text, "%s校准超出马达极限：zoom = %d, focus = %d 到 %d（极限 zoom %d 到 %d, focus %d 到 %d）！",
+    std::snprintf(text, sizeof text,
+                  "%s校准超出马达极限：zoom = %d, focus = %d 到 %d（极限 zoom %d 到 %d, focus %d 到 %d）！",
                   end == End::Near ? "近端" : "远端", zoom, lowest, highest, limits.zoomMin, limits.zoomMax,
                   limits.focusMin, limits.focusMax);
     return text;

@@ -130,8 +130,7 @@ public:
     // ends there and `measures` keeps what it got).
     std::optional<int> SearchOffset(int zoom, int base, int lo, int hi, std::vector<int32_t>& measures,
                                     const std::function<void()>& onMeasure = {},
-                                    const std::function<bool()>& stopRequested = {},
-                                    const FailureHook& onFailure = {});
+                                    const std::function<bool()>& stopRequested = {}, const FailureHook& onFailure = {});
 
     // "读取偏移量": `word` set to the camera's when it succeeded.
     TransactionResult ReadOffset(uint16_t& word);

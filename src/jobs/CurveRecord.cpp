@@ -25,8 +25,8 @@ std::string Printf(const char* format, auto... args)
 
 std::string FormatTimeLine(const std::tm& t)
 {
-    return Printf("//机芯曲线校准时间：%d年%d月%d日%d时%d分%d秒\n", t.tm_year + 1900, t.tm_mon + 1, t.tm_mday, t.tm_hour,
-                  t.tm_min, t.tm_sec);
+    return Printf("//机芯曲线校准时间：%d年%d月%d日%d时%d分%d秒\n", t.tm_year + 1900, t.tm_mon + 1, t.tm_mday,
+                  t.tm_hour, t.tm_min, t.tm_sec);
 }
 
 std::string FormatCurveRecord(const CCurveRecord& record, const std::tm& localTime)

@@ -26,8 +26,7 @@ auto& ByteField(Block& f, UserField field)
     case UserField::Brightness: return f.brightness;
     case UserField::BaudRate:
     case UserField::Offset1:
-    case UserField::Offset2:
-        break;
+    case UserField::Offset2: break;
     }
     throw std::logic_error("not a plain byte field");
 }
@@ -46,15 +45,9 @@ bool TakeFieldText(UserConfigBlock& fields, UserField field, std::string_view te
             return false;
         fields.baudRate = static_cast<uint16_t>(number);
         return true;
-    case UserField::Offset1:
-        fields.offset1 = static_cast<int8_t>(lowByte);
-        return true;
-    case UserField::Offset2:
-        fields.offset2 = static_cast<int8_t>(lowByte);
-        return true;
-    default:
-        ByteField(fields, field) = lowByte;
-        return true;
+    case UserField::Offset1: fields.offset1 = static_cast<int8_t>(lowByte); return true;
+    case UserField::Offset2: fields.offset2 = static_cast<int8_t>(lowByte); return true;
+    default: ByteField(fields, field) = lowByte; return true;
     }
 }
 

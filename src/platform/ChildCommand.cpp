@@ -92,8 +92,7 @@ ChildOutcome RunChildCommand(const std::vector<std::string>& argv)
     }
     Drain(out.fd[0], err.fd[0], outcome);
     int status = 0;
-    while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
-    }
+    while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {}
     if (WIFEXITED(status))
         outcome.exitCode = WEXITSTATUS(status);
     return outcome;

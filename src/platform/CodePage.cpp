@@ -45,10 +45,7 @@ std::optional<std::string> Convert(const char* from, const char* to, std::string
 
 }  // namespace
 
-std::optional<std::string> Gb18030ToUtf8(std::string_view bytes)
-{
-    return Convert("GB18030", "UTF-8", bytes);
-}
+std::optional<std::string> Gb18030ToUtf8(std::string_view bytes) { return Convert("GB18030", "UTF-8", bytes); }
 
 std::optional<std::string> Utf8ToGb18030(std::string_view utf8)
 {
@@ -57,10 +54,7 @@ std::optional<std::string> Utf8ToGb18030(std::string_view utf8)
     return Convert("UTF-8", "GB18030", utf8);
 }
 
-std::optional<std::string> Utf16LeToUtf8(std::string_view bytes)
-{
-    return Convert("UTF-16LE", "UTF-8", bytes);
-}
+std::optional<std::string> Utf16LeToUtf8(std::string_view bytes) { return Convert("UTF-16LE", "UTF-8", bytes); }
 
 std::optional<std::string> Utf8ToUtf16Le(std::string_view utf8)
 {

@@ -125,8 +125,9 @@ size_t AppendValidUtf8(std::string_view bytes, std::string& out, std::string_vie
             ++from;
             continue;
         }
-        const size_t length = end - from >= 4 ? WholeSequenceLength(from)
-                                              : Utf8SequenceLength(std::string_view(from, static_cast<size_t>(end - from)));
+        const size_t length = end - from >= 4
+                                  ? WholeSequenceLength(from)
+                                  : Utf8SequenceLength(std::string_view(from, static_cast<size_t>(end - from)));
         if (length == kUtf8CutOff) {
             held = static_cast<size_t>(end - from);
             break;

@@ -22,7 +22,8 @@ ConsoleWriter ConsoleOf(std::FILE* stream)
             // The console takes a bounded amount a call.
             const DWORD part = static_cast<DWORD>(std::min<size_t>(text.size(), 8192));
             DWORD written = 0;
-            if (!::WriteConsoleW(handle, reinterpret_cast<const wchar_t*>(text.data()), part, &written, nullptr) || written == 0)
+            if (!::WriteConsoleW(handle, reinterpret_cast<const wchar_t*>(text.data()), part, &written, nullptr) ||
+                written == 0)
                 return false;
             text.remove_prefix(written);
         }

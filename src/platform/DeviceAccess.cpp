@@ -29,15 +29,17 @@ std::string AccessDeniedText(const std::string& path)
         device = resolved;
         std::free(resolved);
     }
-    struct stat st{};
+    struct stat st {};
     if (::stat(device.c_str(), &st) != 0)
         return "没有打开 " + device + " 的权限。";
     const std::string group = GroupName(st.st_gid);
     // Joining the group helps only where the group may read and write.
     if ((st.st_mode & (S_IRGRP | S_IWGRP)) != (S_IRGRP | S_IWGRP))
         return "没有打开 " + device + " 的权限。该设备属于 " + group + " 组，但该组不能读写它，请管理员修改设备权限。";
-    return "没有打开 " + device + " 的权限。该设备属于 " + group + " 组，请把当前用户加入该组，重新登录后生效：\n"
-           "sudo usermod -aG " + group + " $USER";
+    return "没有打开 " + device + " 的权限。该设备属于 " + group +
+           " 组，请把当前用户加入该组，重新登录后生效：\n"
+           "sudo usermod -aG " +
+           group + " $USER";
 }
 
 }  // namespace platform

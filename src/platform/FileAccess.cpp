@@ -232,14 +232,9 @@ bool ReplaceFileContents(const std::string& path, std::string_view bytes)
         return false;
     bool ok = false;
     switch (ReplaceByRename(target, bytes, &st)) {
-    case RenameResult::Done:
-        ok = true;
-        break;
-    case RenameResult::FolderRefused:
-        ok = OverwriteInPlace(fd, bytes);
-        break;
-    case RenameResult::Failed:
-        break;
+    case RenameResult::Done: ok = true; break;
+    case RenameResult::FolderRefused: ok = OverwriteInPlace(fd, bytes); break;
+    case RenameResult::Failed: break;
     }
     close(fd);
     return ok;

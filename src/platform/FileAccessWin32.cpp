@@ -101,8 +101,8 @@ RenameResult ReplaceByRename(const std::wstring& target, std::string_view bytes,
         return RenameResult::Failed;
     bool ok = WriteAll(h, bytes) && ::FlushFileBuffers(h);
     ok = ::CloseHandle(h) && ok;
-    ok = ok && (exists ? ::ReplaceFileW(target.c_str(), temp.c_str(), nullptr, REPLACEFILE_IGNORE_MERGE_ERRORS,
-                                        nullptr, nullptr)
+    ok = ok && (exists ? ::ReplaceFileW(target.c_str(), temp.c_str(), nullptr, REPLACEFILE_IGNORE_MERGE_ERRORS, nullptr,
+                                        nullptr)
                        : ::MoveFileExW(temp.c_str(), target.c_str(), MOVEFILE_WRITE_THROUGH));
     if (!ok) {
         ::DeleteFileW(temp.c_str());
@@ -125,8 +125,8 @@ bool OverwriteInPlace(const std::wstring& target, std::string_view bytes)
     bool ok = ::GetFileSizeEx(h, &size);
     if (ok && wanted.QuadPart > size.QuadPart)
         ok = ::SetFilePointerEx(h, wanted, nullptr, FILE_BEGIN) && ::SetEndOfFile(h);
-    ok = ok && ::SetFilePointerEx(h, LARGE_INTEGER{}, nullptr, FILE_BEGIN) && WriteAll(h, bytes) &&
-         ::SetEndOfFile(h) && ::FlushFileBuffers(h);
+    ok = ok && ::SetFilePointerEx(h, LARGE_INTEGER{}, nullptr, FILE_BEGIN) && WriteAll(h, bytes) && ::SetEndOfFile(h) &&
+         ::FlushFileBuffers(h);
     return ::CloseHandle(h) && ok;
 }
 
@@ -203,12 +203,9 @@ bool ReplaceFileContents(const std::string& path, std::string_view bytes)
     if (attributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_DEVICE))
         return false;
     switch (ReplaceByRename(target, bytes, true)) {
-    case RenameResult::Done:
-        return true;
-    case RenameResult::FolderRefused:
-        return OverwriteInPlace(target, bytes);
-    case RenameResult::Failed:
-        break;
+    case RenameResult::Done: return true;
+    case RenameResult::FolderRefused: return OverwriteInPlace(target, bytes);
+    case RenameResult::Failed: break;
     }
     return false;
 }

@@ -30,7 +30,8 @@ std::optional<AppendFailure> AppendWhole(const std::string& path, std::string_vi
     const bool sized = ::GetFileSizeEx(h, &before);
     std::optional<AppendFailure> failure;
     ::SetFilePointerEx(h, LARGE_INTEGER{}, nullptr, FILE_END);
-    const std::string whole = (sized && before.QuadPart == 0 ? std::string(leading) : std::string()) + std::string(bytes);
+    const std::string whole =
+        (sized && before.QuadPart == 0 ? std::string(leading) : std::string()) + std::string(bytes);
     for (size_t done = 0; done < whole.size() && !failure;) {
         DWORD n = 0;
         if (!::WriteFile(h, whole.data() + done, static_cast<DWORD>(whole.size() - done), &n, nullptr) || n == 0)
@@ -44,7 +45,10 @@ std::optional<AppendFailure> AppendWhole(const std::string& path, std::string_vi
     return failure;
 }
 
-bool FileExists(const std::string& path) { return ::GetFileAttributesW(Widen(path).c_str()) != INVALID_FILE_ATTRIBUTES; }
+bool FileExists(const std::string& path)
+{
+    return ::GetFileAttributesW(Widen(path).c_str()) != INVALID_FILE_ATTRIBUTES;
+}
 
 std::optional<std::string> WriteRefusal(const std::string& path, bool regularOnly)
 {

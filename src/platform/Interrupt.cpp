@@ -20,15 +20,15 @@ extern "C" void OnInterrupt(int)
 }  // namespace
 
 struct InterruptCatcher::Saved {
-    struct sigaction oldInt{};
-    struct sigaction oldTerm{};
+    struct sigaction oldInt {};
+    struct sigaction oldTerm {};
 };
 
 InterruptCatcher::InterruptCatcher() : m_saved(std::make_unique<Saved>())
 {
     g_interrupted = false;
     ClearStopRequest();
-    struct sigaction action{};
+    struct sigaction action {};
     action.sa_handler = OnInterrupt;
     sigemptyset(&action.sa_mask);
     ::sigaction(SIGINT, &action, &m_saved->oldInt);

@@ -51,14 +51,14 @@ bool IsGhostSerial(const std::string& sysTtyRoot, const std::string& name)
 // writable by us alone, is read.
 bool IsOwnFolder(const std::string& folder)
 {
-    struct stat st{};
+    struct stat st {};
     return ::lstat(folder.c_str(), &st) == 0 && S_ISDIR(st.st_mode) && st.st_uid == ::geteuid() &&
            (st.st_mode & (S_IWGRP | S_IWOTH)) == 0;
 }
 
 bool Exists(const std::string& path)
 {
-    struct stat st{};
+    struct stat st {};
     return ::stat(path.c_str(), &st) == 0;
 }
 
@@ -104,10 +104,10 @@ bool Later(const timespec& a, const timespec& b)
 // next terminal). Two stats.
 bool IsPortLink(const std::string& link)
 {
-    struct stat linkInfo{};
+    struct stat linkInfo {};
     if (::lstat(link.c_str(), &linkInfo) != 0 || !S_ISLNK(linkInfo.st_mode) || linkInfo.st_uid != ::geteuid())
         return false;
-    struct stat device{};
+    struct stat device {};
     if (::stat(link.c_str(), &device) != 0 || !S_ISCHR(device.st_mode))
         return false;  // dangling (the device is gone), or a file, a pipe, a folder
     constexpr unsigned kMemoryMajor = 1, kFirstPtySlaveMajor = 136, kLastPtySlaveMajor = 143;
@@ -181,7 +181,7 @@ std::vector<PortEntry> PortDirectory::List() const
 
 std::string PortDirectory::FolderRefusal() const
 {
-    struct stat st{};
+    struct stat st {};
     if (::lstat(m_portFolder.c_str(), &st) != 0 || !S_ISDIR(st.st_mode) || (st.st_mode & (S_IWGRP | S_IWOTH)) == 0)
         return {};
     char mode[8];
@@ -201,8 +201,8 @@ bool PortDirectory::IsPresent(int portNumber) const
         const std::string name = "ttyS" + std::to_string(portNumber - 1);
         return Exists(m_devRoot + "/" + name) && !IsGhostSerial(m_sysTtyRoot, name);
     }
-    const std::string name = portNumber <= 64 ? "ttyUSB" + std::to_string(portNumber - 33)
-                                              : "ttyACM" + std::to_string(portNumber - 65);
+    const std::string name =
+        portNumber <= 64 ? "ttyUSB" + std::to_string(portNumber - 33) : "ttyACM" + std::to_string(portNumber - 65);
     return Exists(m_devRoot + "/" + name);
 }
 

@@ -25,8 +25,8 @@ PortDirectory::PortDirectory(std::string userKeyForTests) : m_userHive(true), m_
 std::optional<std::vector<PortEntry>> PortDirectory::Scan() const
 {
     HKEY key = nullptr;
-    if (::RegOpenKeyExW(m_userHive ? HKEY_CURRENT_USER : HKEY_LOCAL_MACHINE, Widen(m_key).c_str(), 0, KEY_READ,
-                        &key) != ERROR_SUCCESS)
+    if (::RegOpenKeyExW(m_userHive ? HKEY_CURRENT_USER : HKEY_LOCAL_MACHINE, Widen(m_key).c_str(), 0, KEY_READ, &key) !=
+        ERROR_SUCCESS)
         return std::nullopt;
     std::vector<PortEntry> list;
     // Not sorted, not de-duplicated: the console lists the ports as the registry holds them.
@@ -36,8 +36,8 @@ std::optional<std::vector<PortEntry>> PortDirectory::Scan() const
         wchar_t data[128] = {};
         DWORD dataBytes = sizeof data - sizeof(wchar_t);  // room for a terminator the value may lack
         DWORD type = 0;
-        const LONG r = ::RegEnumValueW(key, index, name, &nameChars, nullptr, &type,
-                                       reinterpret_cast<BYTE*>(data), &dataBytes);
+        const LONG r =
+            ::RegEnumValueW(key, index, name, &nameChars, nullptr, &type, reinterpret_cast<BYTE*>(data), &dataBytes);
         if (r != ERROR_SUCCESS && r != ERROR_MORE_DATA)
             break;
         if (type != REG_SZ)

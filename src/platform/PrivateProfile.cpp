@@ -74,7 +74,7 @@ private:
     bool m_bom = false;
     bool m_decodable = true;
     std::string m_bytes;
-    std::string m_text;             // the whole file as UTF-8, where that is not m_bytes itself
+    std::string m_text;               // the whole file as UTF-8, where that is not m_bytes itself
     std::deque<std::string> m_owned;  // lines edited or decoded one by one; a deque never moves them
     std::vector<Line> m_lines;
 };
@@ -394,8 +394,7 @@ std::string GetProfileString(const std::string& path, std::string_view section, 
     return CProfileSnapshot(path).Get(section, key, defaultValue, bufferChars);
 }
 
-bool WriteProfileString(const std::string& path, std::string_view section, std::string_view key,
-                        std::string_view value)
+bool WriteProfileString(const std::string& path, std::string_view section, std::string_view key, std::string_view value)
 {
     const ProfileEntry entry{section, key, value};
     return WriteProfileStrings(path, std::span(&entry, 1));
@@ -409,12 +408,9 @@ bool WriteProfileStrings(const std::string& path, std::span<const ProfileEntry> 
 ProfileCreation CreateProfile(const std::string& path, std::span<const ProfileEntry> entries)
 {
     switch (Update(path, entries, UpdateMode::OnlyWhenMissing)) {
-    case UpdateResult::Written:
-        return ProfileCreation::Created;
-    case UpdateResult::AlreadyThere:
-        return ProfileCreation::AlreadyThere;
-    case UpdateResult::Failed:
-        break;
+    case UpdateResult::Written: return ProfileCreation::Created;
+    case UpdateResult::AlreadyThere: return ProfileCreation::AlreadyThere;
+    case UpdateResult::Failed: break;
     }
     return ProfileCreation::Failed;
 }

@@ -51,15 +51,9 @@ int SerialDevice::Open(const std::string& path)
 
 int SerialDevice::Configure(const LineSettings& settings) { return ConfigureTermios2(m_impl->fd, settings); }
 
-int SerialDevice::PurgeInput()
-{
-    return ::tcflush(m_impl->fd, TCIFLUSH) == 0 ? 0 : errno;
-}
+int SerialDevice::PurgeInput() { return ::tcflush(m_impl->fd, TCIFLUSH) == 0 ? 0 : errno; }
 
-int SerialDevice::DiscardOutput()
-{
-    return ::tcflush(m_impl->fd, TCOFLUSH) == 0 ? 0 : errno;
-}
+int SerialDevice::DiscardOutput() { return ::tcflush(m_impl->fd, TCOFLUSH) == 0 ? 0 : errno; }
 
 int SerialDevice::OutputQueued(size_t& count) const
 {

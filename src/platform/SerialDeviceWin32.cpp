@@ -171,10 +171,7 @@ SerialDevice::~SerialDevice() { Close(); }
 
 bool SerialDevice::IsOpen() const { return m_impl && m_impl->handle != INVALID_HANDLE_VALUE; }
 
-intptr_t SerialDevice::NativeHandle() const
-{
-    return IsOpen() ? reinterpret_cast<intptr_t>(m_impl->handle) : -1;
-}
+intptr_t SerialDevice::NativeHandle() const { return IsOpen() ? reinterpret_cast<intptr_t>(m_impl->handle) : -1; }
 
 int SerialDevice::Open(const std::string& path)
 {

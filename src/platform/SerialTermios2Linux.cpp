@@ -60,9 +60,7 @@ int ComposeLineSettings(termios2& t, const LineSettings& s)
         break;
     case FlowCtsDtr:
     case FlowDsrRts:
-    case FlowDsrDtr:
-        t.c_iflag &= ~(IXON | IXOFF);
-        break;
+    case FlowDsrDtr: t.c_iflag &= ~(IXON | IXOFF); break;
     case FlowXonXoff:
         t.c_cflag &= ~CRTSCTS;
         t.c_iflag |= IXON | IXOFF;

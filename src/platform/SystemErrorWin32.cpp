@@ -19,11 +19,9 @@ bool SystemErrorText(int code, std::string& text)
     text.clear();
     wchar_t* message = nullptr;
     // Inserts left as they are: a system text with %1 and no arguments would read garbage.
-    const DWORD length = ::FormatMessageW(FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_ALLOCATE_BUFFER |
-                                              FORMAT_MESSAGE_IGNORE_INSERTS,
-                                          nullptr,
-                                          static_cast<DWORD>(code), LANG_SYSTEM_DEFAULT,
-                                          reinterpret_cast<wchar_t*>(&message), 0, nullptr);
+    const DWORD length = ::FormatMessageW(
+        FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_IGNORE_INSERTS, nullptr,
+        static_cast<DWORD>(code), LANG_SYSTEM_DEFAULT, reinterpret_cast<wchar_t*>(&message), 0, nullptr);
     if (length == 0)
         return false;
     // The system's texts end in a line break, which a message box line does not want.

@@ -1,7 +1,7 @@
 #include "platform/Tick.h"
 
-#include <windows.h>
 #include <mmsystem.h>
+#include <windows.h>
 
 namespace platform {
 namespace {

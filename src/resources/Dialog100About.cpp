@@ -9,8 +9,8 @@ namespace {
 using enum ControlKind;
 
 constexpr std::string_view kAboutLine = "Morven 机芯调试控制台，1.3 版";
-static_assert(kAboutLine.starts_with(kProductTitle) && kAboutLine.ends_with(kVersionSuffix)
-              && kAboutLine.size() == kProductTitle.size() + kVersionSuffix.size());
+static_assert(kAboutLine.starts_with(kProductTitle) && kAboutLine.ends_with(kVersionSuffix) &&
+              kAboutLine.size() == kProductTitle.size() + kVersionSuffix.size());
 
 constexpr ControlTemplate kControls[] = {
     {kStaticId, Icon, "127", 14, 14, 21, 20},

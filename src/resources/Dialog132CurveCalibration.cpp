@@ -26,7 +26,6 @@ constexpr ControlTemplate kControls[] = {
 
 }  // namespace
 
-constinit const DialogTemplate kCurveCalibration = {kCurveCalibrationDialog, "", 8, 440, 230, kChildDialog,
-                                                    kControls};
+constinit const DialogTemplate kCurveCalibration = {kCurveCalibrationDialog, "", 8, 440, 230, kChildDialog, kControls};
 
 }  // namespace resources::templates

@@ -32,7 +32,6 @@ constexpr ControlTemplate kControls[] = {
 
 }  // namespace
 
-constinit const DialogTemplate kSensorRegisters = {kSensorRegistersDialog, "", 8, 437, 235, kChildDialog,
-                                                   kControls};
+constinit const DialogTemplate kSensorRegisters = {kSensorRegistersDialog, "", 8, 437, 235, kChildDialog, kControls};
 
 }  // namespace resources::templates

@@ -63,7 +63,7 @@ struct ControlTemplate {
 enum DialogStyle : unsigned {
     kChildDialog = 1u << 0,  // a page inside another window: no caption, no frame
     kCaption = 1u << 1,
-    kSystemMenu = 1u << 2,   // a close box on the caption
+    kSystemMenu = 1u << 2,  // a close box on the caption
     kResizable = 1u << 3,
     kMinimizeBox = 1u << 4,
 };

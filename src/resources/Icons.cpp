@@ -52,9 +52,6 @@ const char* const kAppIcon32[] = {
 
 }  // namespace
 
-const char* const* FindIconXpm(int id)
-{
-    return id == kAppIcon ? kAppIcon32 : nullptr;
-}
+const char* const* FindIconXpm(int id) { return id == kAppIcon ? kAppIcon32 : nullptr; }
 
 }  // namespace resources

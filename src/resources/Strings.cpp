@@ -7,10 +7,8 @@ namespace resources {
 std::string_view LoadString(int id)
 {
     switch (id) {
-    case kAboutString:
-        return "关于";
-    default:
-        return {};
+    case kAboutString: return "关于";
+    default: return {};
     }
 }
 

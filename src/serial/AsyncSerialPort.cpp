@@ -92,10 +92,7 @@ bool CAsyncSerialPort::Write(const uint8_t* data, size_t length)
     return true;
 }
 
-size_t CAsyncSerialPort::UnsentOfWrite() const
-{
-    return m_writePending ? m_sendLength - m_sendOffset : 0;
-}
+size_t CAsyncSerialPort::UnsentOfWrite() const { return m_writePending ? m_sendLength - m_sendOffset : 0; }
 
 size_t CAsyncSerialPort::Unsent() const
 {

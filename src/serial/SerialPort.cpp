@@ -41,10 +41,7 @@ void CSerialPort::OpenDevice(const std::string& path, const platform::LineSettin
         throw CRuntimeException(err);
 }
 
-void CSerialPort::Close()
-{
-    m_device.Close();
-}
+void CSerialPort::Close() { m_device.Close(); }
 
 bool CSerialPort::Write(const uint8_t* data, size_t length)
 {

@@ -26,15 +26,9 @@ std::optional<bool> OptionFromText(std::string_view text)
     return FindText<bool>(text, {{ini::kYes, true}, {ini::kNo, false}});
 }
 
-CSettingsSection CurveSection()
-{
-    return CSettingsSection(SettingsFilePath(), ini::kCurveSection);
-}
+CSettingsSection CurveSection() { return CSettingsSection(SettingsFilePath(), ini::kCurveSection); }
 
-void StoreOption(std::string_view key, bool on)
-{
-    CurveSection().Write(key, on ? ini::kYes : ini::kNo);
-}
+void StoreOption(std::string_view key, bool on) { CurveSection().Write(key, on ? ini::kYes : ini::kNo); }
 
 }  // namespace
 

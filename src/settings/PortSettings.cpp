@@ -11,10 +11,7 @@ namespace {
 
 constexpr uint32_t kPortBaudRates[] = {2400, 4800, 9600, 19200, 38400, 57600, 115200};
 
-bool IsPortBaudRate(uint32_t rate)
-{
-    return std::ranges::find(kPortBaudRates, rate) != std::end(kPortBaudRates);
-}
+bool IsPortBaudRate(uint32_t rate) { return std::ranges::find(kPortBaudRates, rate) != std::end(kPortBaudRates); }
 
 std::optional<uint32_t> PortBaudRateFromText(std::string_view text)
 {
@@ -42,10 +39,7 @@ std::optional<SerialStopBits> StopBitsFromText(std::string_view text)
                                            {ini::kStopBitsTwo, StopBitsTwo}});
 }
 
-std::string PortNumberText(int portNumber)
-{
-    return std::string(ini::kPortNumberPrefix) + std::to_string(portNumber);
-}
+std::string PortNumberText(int portNumber) { return std::string(ini::kPortNumberPrefix) + std::to_string(portNumber); }
 
 }  // namespace
 
@@ -63,7 +57,8 @@ PortSettings LoadPortSettings()
     line.baudRate = port.ReadOr<uint32_t>(ini::kPortBaudRate, {}, PortBaudRateFromText, 9600, "9600");
     line.parity = port.ReadOr<SerialParity>(ini::kPortParity, {}, PortParityFromText, ParityNone, ini::kParityNone);
     line.dataBits = port.ReadOr<int>(ini::kPortDataBits, {}, DataBitsFromText, 8, "8");
-    line.stopBits = port.ReadOr<SerialStopBits>(ini::kPortStopBits, {}, StopBitsFromText, StopBitsOne, ini::kStopBitsOne);
+    line.stopBits =
+        port.ReadOr<SerialStopBits>(ini::kPortStopBits, {}, StopBitsFromText, StopBitsOne, ini::kStopBitsOne);
     return settings;
 }
 

@@ -86,9 +86,7 @@ UserConfigBlock ReadUserDefaults(const UserConfigBlock& fields)
     const auto curveValid = [](std::string_view t) {
         return FindText<uint8_t>(t, {{kCurveInvalid, 0}, {kCurveValidText, 1}});
     };
-    const auto dayNight = [](std::string_view t) {
-        return FindText<uint8_t>(t, {{kDay, 1}, {kNight, 2}, {kAuto, 0}});
-    };
+    const auto dayNight = [](std::string_view t) { return FindText<uint8_t>(t, {{kDay, 1}, {kNight, 2}, {kAuto, 0}}); };
     const auto brightness = [](std::string_view t) { return LowByteInRange(t, 0, 5); };
 
     f.parity = user.ReadOr<uint8_t>(kUserParity, {}, parity, 0, kParityNone);

@@ -51,9 +51,9 @@ const std::vector<ArgForm> kFocusValueArgs = {
     {"focus", ArgKind::Positional, kI16Min, kI16Max, true},
 };
 
-const std::vector<std::string_view> kUserKeys = {
-    "baud", "parity", "curve", "frame_rate", "address", "mode", "curve_valid", "offset1",
-    "offset2", "manual_focus", "manual_wb", "reserved", "flags", "daynight", "brightness"};
+const std::vector<std::string_view> kUserKeys = {"baud",      "parity",      "curve",   "frame_rate", "address",
+                                                 "mode",      "curve_valid", "offset1", "offset2",    "manual_focus",
+                                                 "manual_wb", "reserved",    "flags",   "daynight",   "brightness"};
 
 std::vector<ArgForm> UserWriteArgs()
 {
@@ -71,6 +71,7 @@ struct StepForm {
 
 const std::vector<StepForm>& Steps()
 {
+    // clang-format off
     static const std::vector<StepForm> steps = {
         {"params", kNoArgs,
          {"baud", "parity", "frame_rate_code", "curve_valid", "curve_offset", "ircut", "focus_manual",
@@ -84,6 +85,7 @@ const std::vector<StepForm>& Steps()
         {"calibrate-curve", kCurveArgs, {"zoom_min", "zoom_max", "step", "count", "results"}},
         {"focus-value", kFocusValueArgs, {"zoom", "focus", "value"}},
     };
+    // clang-format on
     return steps;
 }
 
@@ -224,8 +226,8 @@ private:
     {
         const json& a = step.args;
         if (step.step == "calibrate-curve") {
-            if (const auto refusal = CCurveCalibrationJob::Refusal(a["min"].get<int>(), a["max"].get<int>(),
-                                                                   a["step"].get<int>()))
+            if (const auto refusal =
+                    CCurveCalibrationJob::Refusal(a["min"].get<int>(), a["max"].get<int>(), a["step"].get<int>()))
                 Refuse("args", *refusal);
         }
         if (step.step == "calibrate-offset") {

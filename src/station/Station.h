@@ -29,8 +29,8 @@ struct StepResult {
     size_t stepIndex = 0;
     std::string step;
     nlohmann::json values = nlohmann::json::object();  // the command's own JSON keys
-    std::vector<std::string> failures;                   // expected keys not met
-    std::string message;                                 // what the command said on stderr
+    std::vector<std::string> failures;                 // expected keys not met
+    std::string message;                               // what the command said on stderr
     int exitCode = 0;
     Verdict verdict = Verdict::Passed;
     std::chrono::system_clock::time_point start;

@@ -46,7 +46,8 @@ std::string Curve(const std::string& name, const json& series)
     std::string points;
     char point[64];
     for (size_t k = 0; k < series.size(); ++k) {
-        const double x = kMargin + (kWidth - 2 * kMargin) * static_cast<double>(k) / static_cast<double>(series.size() - 1);
+        const double x =
+            kMargin + (kWidth - 2 * kMargin) * static_cast<double>(k) / static_cast<double>(series.size() - 1);
         const double y = kHeight - kMargin - (kHeight - 2 * kMargin) * (series[k].get<double>() - lo) / span;
         std::snprintf(point, sizeof point, "%.1f,%.1f ", x, y);
         points += point;
@@ -90,9 +91,9 @@ std::string StationReportHtml(const std::vector<ResultRow>& rows)
     if (rows.empty())
         return html + "<p>没有结果。</p></body></html>\n";
     const ResultRow& first = rows.front();
-    html += "<h1>产线测试报告</h1><p>配方 " + Escape(first.recipeName) + " (" + Escape(first.recipeHash) +
-            ")，工位 " + Escape(first.station) + "，操作员 " + Escape(first.operatorName) + "，" +
-            Escape(first.runStart) + " – " + Escape(first.runEnd) + " (UTC)</p>\n";
+    html += "<h1>产线测试报告</h1><p>配方 " + Escape(first.recipeName) + " (" + Escape(first.recipeHash) + ")，工位 " +
+            Escape(first.station) + "，操作员 " + Escape(first.operatorName) + "，" + Escape(first.runStart) + " – " +
+            Escape(first.runEnd) + " (UTC)</p>\n";
     int64_t camera = -1;
     for (const ResultRow& row : rows) {
         if (row.camera != camera) {
@@ -101,7 +102,8 @@ std::string StationReportHtml(const std::vector<ResultRow>& rows)
             camera = row.camera;
             html += "<h2>" + Escape(row.port) + " " + Escape(row.label) + " <span class=\"" +
                     VerdictClass(row.cameraVerdict) + "\">" + VerdictCaption(row.cameraVerdict) + "</span></h2>\n" +
-                    "<p>" + Escape(row.device) + "</p><table><tr><th>#</th><th>步骤</th><th>结果</th>"
+                    "<p>" + Escape(row.device) +
+                    "</p><table><tr><th>#</th><th>步骤</th><th>结果</th>"
                     "<th>数值</th><th>期望</th><th>说明</th></tr>\n";
         }
         const StepRecord& s = row.stepRecord;
@@ -115,21 +117,23 @@ std::string StationReportHtml(const std::vector<ResultRow>& rows)
                 curves += Curve(key, value);
                 continue;
             }
-            const bool failed = failures.is_array() && std::find(failures.begin(), failures.end(), key) != failures.end();
+            const bool failed =
+                failures.is_array() && std::find(failures.begin(), failures.end(), key) != failures.end();
             cells += std::string("<div") + (failed ? " class=\"fail\"" : "") + ">" + Escape(key) + " = " +
                      Escape(value.dump()) + "</div>";
         }
         std::string expected;
         for (const auto& [key, value] : expect.items()) {
-            const bool failed = failures.is_array() && std::find(failures.begin(), failures.end(), key) != failures.end();
+            const bool failed =
+                failures.is_array() && std::find(failures.begin(), failures.end(), key) != failures.end();
             expected += std::string("<div") + (failed ? " class=\"fail\"" : "") + ">" + Escape(key) + " " +
                         Escape(value.dump()) + "</div>";
         }
         const bool limitFailed = failures.is_array() && !failures.empty();
         html += "<tr><td>" + std::to_string(s.stepIndex + 1) + "</td><td>" + Escape(s.step) + "</td><td class=\"" +
-                VerdictClass(s.verdict) + "\">" + VerdictCaption(s.verdict) + "</td><td>" + cells + curves + "</td><td" +
-                (limitFailed ? " class=\"limit-failed\"" : "") + ">" + expected + "</td><td>" + Escape(s.message) +
-                "</td></tr>\n";
+                VerdictClass(s.verdict) + "\">" + VerdictCaption(s.verdict) + "</td><td>" + cells + curves +
+                "</td><td" + (limitFailed ? " class=\"limit-failed\"" : "") + ">" + expected + "</td><td>" +
+                Escape(s.message) + "</td></tr>\n";
     }
     return html + "</table>\n</body></html>\n";
 }

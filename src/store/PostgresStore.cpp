@@ -61,7 +61,8 @@ CPostgresLink::CPostgresLink(const std::string& url) : m_url(url)
         throw StoreError("results store: cannot reach the server: " + why);
     }
     // The server's notices ("already exists, skipping") are no message for the user.
-    PQsetNoticeProcessor(m_conn, [](void*, const char*) {}, nullptr);
+    PQsetNoticeProcessor(
+        m_conn, [](void*, const char*) {}, nullptr);
     try {
         Migrate();
     } catch (...) {

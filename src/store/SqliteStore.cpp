@@ -163,7 +163,8 @@ void CSqliteStore::Migrate()
     try {
         const int from = SchemaVersion();
         if (from > kSchemaVersion)
-            throw StoreError("results store " + m_path + ": made by a newer version (schema " + std::to_string(from) + ")");
+            throw StoreError("results store " + m_path + ": made by a newer version (schema " + std::to_string(from) +
+                             ")");
         for (int v = from; v < kSchemaVersion; ++v)
             Execute(kMigrations[v]);
         if (from != kSchemaVersion)
@@ -189,8 +190,10 @@ int64_t CSqliteStore::BeginRun(const RunRecord& run)
     return Write([&](int64_t seq) {
         CStatement insert(*this, "INSERT INTO station_runs (seq, station, recipe_name, recipe, recipe_hash, operator, "
                                  "started) VALUES (?, ?, ?, ?, ?, ?, ?)");
+        // clang-format off
         insert.Bind(seq).Bind(m_stationId).Bind(run.recipeName).Bind(run.recipe).Bind(run.recipeHash)
             .Bind(run.operatorName).Bind(run.start).Step();
+        // clang-format on
         return sqlite3_last_insert_rowid(m_db);
     });
 }
@@ -207,10 +210,13 @@ int64_t CSqliteStore::BeginCamera(int64_t run, const CameraRecord& camera)
 void CSqliteStore::AddStep(int64_t camera, const StepRecord& step)
 {
     Write([&](int64_t seq) {
-        CStatement insert(*this, R"(INSERT INTO step_results (seq, camera, step_index, step, "values", failures, message,
+        CStatement insert(*this,
+                          R"(INSERT INTO step_results (seq, camera, step_index, step, "values", failures, message,
                                     verdict, started, ended) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?))");
+        // clang-format off
         insert.Bind(seq).Bind(camera).Bind(step.stepIndex).Bind(step.step).Bind(step.values).Bind(step.failures)
             .Bind(step.message).Bind(step.verdict).Bind(step.start).Bind(step.end).Step();
+        // clang-format on
         return int64_t(0);
     });
 }
@@ -260,25 +266,34 @@ StoreChanges CSqliteStore::ChangesSince(int64_t seq)
     // One read transaction: the three tables as of one moment.
     Execute("BEGIN");
     try {
-        CStatement runs(*this, "SELECT id, seq, recipe_name, recipe, recipe_hash, operator, started, coalesce(ended, '') "
-                               "FROM station_runs WHERE seq > ? ORDER BY seq");
+        CStatement runs(*this,
+                        "SELECT id, seq, recipe_name, recipe, recipe_hash, operator, started, coalesce(ended, '') "
+                        "FROM station_runs WHERE seq > ? ORDER BY seq");
         runs.Bind(seq);
         while (runs.Step()) {
-            changes.runs.push_back({runs.Number(0), runs.Number(1),
-                                    {runs.Text(2), runs.Text(3), runs.Text(4), runs.Text(5), runs.Text(6)}, runs.Text(7)});
+            changes.runs.push_back({runs.Number(0),
+                                    runs.Number(1),
+                                    {runs.Text(2), runs.Text(3), runs.Text(4), runs.Text(5), runs.Text(6)},
+                                    runs.Text(7)});
         }
         CStatement cameras(*this, "SELECT id, seq, run, port, device, label, coalesce(verdict, '') FROM camera_results "
                                   "WHERE seq > ? ORDER BY seq");
         cameras.Bind(seq);
         while (cameras.Step()) {
-            changes.cameras.push_back({cameras.Number(0), cameras.Number(1), cameras.Number(2),
-                                       {cameras.Text(3), cameras.Text(4), cameras.Text(5)}, cameras.Text(6)});
+            changes.cameras.push_back({cameras.Number(0),
+                                       cameras.Number(1),
+                                       cameras.Number(2),
+                                       {cameras.Text(3), cameras.Text(4), cameras.Text(5)},
+                                       cameras.Text(6)});
         }
-        CStatement steps(*this, R"(SELECT id, seq, camera, step_index, step, "values", failures, message, verdict, started,
+        CStatement steps(*this,
+                         R"(SELECT id, seq, camera, step_index, step, "values", failures, message, verdict, started,
                                    ended FROM step_results WHERE seq > ? ORDER BY seq)");
         steps.Bind(seq);
         while (steps.Step()) {
-            changes.steps.push_back({steps.Number(0), steps.Number(1), steps.Number(2),
+            changes.steps.push_back({steps.Number(0),
+                                     steps.Number(1),
+                                     steps.Number(2),
                                      {static_cast<int>(steps.Number(3)), steps.Text(4), steps.Text(5), steps.Text(6),
                                       steps.Text(7), steps.Text(8), steps.Text(9), steps.Text(10)}});
         }

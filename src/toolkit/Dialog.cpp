@@ -73,9 +73,9 @@ QWidget* MakeEdit(const ControlTemplate& control, QWidget* parent)
         auto* edit = new QPlainTextEdit(parent);
         edit->setReadOnly(readOnly);
         edit->setLineWrapMode((control.style & resources::kAutoHScroll) ? QPlainTextEdit::NoWrap
-                                                                       : QPlainTextEdit::WidgetWidth);
+                                                                        : QPlainTextEdit::WidgetWidth);
         edit->setVerticalScrollBarPolicy((control.style & resources::kVScroll) ? Qt::ScrollBarAlwaysOn
-                                                                              : Qt::ScrollBarAlwaysOff);
+                                                                               : Qt::ScrollBarAlwaysOff);
         edit->setPlainText(FromView(control.text));
         if (readOnly)
             LookReadOnly(edit);
@@ -121,14 +121,10 @@ QWidget* MakeWidget(const ControlTemplate& control, QWidget* parent)
         button->setDefault(control.kind == ControlKind::DefPushButton);
         return button;
     }
-    case ControlKind::Edit:
-        return MakeEdit(control, parent);
-    case ControlKind::DropDownList:
-        return new QComboBox(parent);
-    case ControlKind::CheckBox:
-        return new QCheckBox(text, parent);
-    case ControlKind::RadioButton:
-        return new QRadioButton(text, parent);
+    case ControlKind::Edit: return MakeEdit(control, parent);
+    case ControlKind::DropDownList: return new QComboBox(parent);
+    case ControlKind::CheckBox: return new QCheckBox(text, parent);
+    case ControlKind::RadioButton: return new QRadioButton(text, parent);
     case ControlKind::ProgressHorizontal:
     case ControlKind::ProgressVertical: {
         auto* bar = new QProgressBar(parent);
@@ -138,10 +134,8 @@ QWidget* MakeWidget(const ControlTemplate& control, QWidget* parent)
         bar->setTextVisible(false);
         return bar;
     }
-    case ControlKind::TabControl:
-        return new TabControl(parent);
-    case ControlKind::Custom:
-        return CreateCustomControl(control.className, parent);
+    case ControlKind::TabControl: return new TabControl(parent);
+    case ControlKind::Custom: return CreateCustomControl(control.className, parent);
     }
     return new QWidget(parent);
 }
@@ -208,8 +202,7 @@ protected:
             if (receiver->isWidgetType())
                 OnMouse(static_cast<QWidget*>(receiver), static_cast<QMouseEvent*>(event));
             return false;
-        default:
-            return false;
+        default: return false;
         }
     }
 
@@ -269,15 +262,15 @@ private:
         // Qt hands an ignored mouse event on to the parents as copies with the same type,
         // time stamp and screen position: only the first delivery is new input.
         const QPointF global = event->globalPosition();
-        if (m_lastReceiver && event->type() == m_lastType && event->timestamp() == m_lastTimestamp
-            && global == m_lastGlobal && receiver->isAncestorOf(m_lastReceiver.data()))
+        if (m_lastReceiver && event->type() == m_lastType && event->timestamp() == m_lastTimestamp &&
+            global == m_lastGlobal && receiver->isAncestorOf(m_lastReceiver.data()))
             return;
         m_lastReceiver = receiver;
         m_lastType = event->type();
         m_lastTimestamp = event->timestamp();
         m_lastGlobal = global;
 
-        const PointerAction action = event->type() == QEvent::MouseButtonPress       ? PointerAction::Press
+        const PointerAction action = event->type() == QEvent::MouseButtonPress      ? PointerAction::Press
                                      : event->type() == QEvent::MouseButtonDblClick ? PointerAction::DoubleClick
                                                                                     : PointerAction::Release;
         std::vector<QPointer<Dialog>> chain;
@@ -353,8 +346,8 @@ void Dialog::PlaceAsWindow(QWidget* parent, const resources::DialogTemplate& dia
         resize(client.size());
     else
         setFixedSize(client.size());
-    const QRect around = parent ? parent->window()->frameGeometry()
-                                : (screen() ? screen()->availableGeometry() : QRect());
+    const QRect around =
+        parent ? parent->window()->frameGeometry() : (screen() ? screen()->availableGeometry() : QRect());
     if (around.isValid())
         move(around.center() - QPoint(client.width() / 2, client.height() / 2));
 }
@@ -482,9 +475,7 @@ void Dialog::keyPressEvent(QKeyEvent* event)
         return;
     }
     switch (event->key()) {
-    case Qt::Key_Escape:
-        RunGuarded([this] { OnCancel(); });
-        return;
+    case Qt::Key_Escape: RunGuarded([this] { OnCancel(); }); return;
     case Qt::Key_Return:
     case Qt::Key_Enter: {
         auto* focused = dynamic_cast<QPushButton*>(focusWidget());
@@ -495,8 +486,7 @@ void Dialog::keyPressEvent(QKeyEvent* event)
             RunGuarded([this] { OnOK(); });
         return;
     }
-    default:
-        QWidget::keyPressEvent(event);
+    default: QWidget::keyPressEvent(event);
     }
 }
 
@@ -703,10 +693,7 @@ void Dialog::ProgressStepIt(int id)
 
 void Dialog::OnClicked(int id, std::function<void()> handler) { m_clickHandlers[id] = std::move(handler); }
 
-void Dialog::OnSelectionChanged(int id, std::function<void()> handler)
-{
-    m_selectionHandlers[id] = std::move(handler);
-}
+void Dialog::OnSelectionChanged(int id, std::function<void()> handler) { m_selectionHandlers[id] = std::move(handler); }
 
 void Dialog::OnCheckChanged(int id, std::function<void(bool)> handler) { m_checkHandlers[id] = std::move(handler); }
 

@@ -7,8 +7,8 @@
 #include <windows.h>
 #elif defined(MORVEN_HAS_XCB)
 #include <QtGui/qguiapplication_platform.h>
-#include <xcb/xcb.h>
 #include <cstdlib>
+#include <xcb/xcb.h>
 #endif
 
 namespace toolkit {

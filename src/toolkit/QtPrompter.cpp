@@ -114,8 +114,8 @@ std::string QtPrompter::RunFileDialog(const std::string& filter, FileDialog kind
 {
     const bool save = kind != FileDialog::Open;
     // Each kind of file (the dialog's filter) opens in the folder it was last taken from.
-    const QString folderKey = QStringLiteral("file_dialogs/")
-                              + QString::fromLatin1(QUrl::toPercentEncoding(QString::fromStdString(filter)));
+    const QString folderKey =
+        QStringLiteral("file_dialogs/") + QString::fromLatin1(QUrl::toPercentEncoding(QString::fromStdString(filter)));
     QFileDialog dialog(DialogOwner(), save ? QStringLiteral("另存为") : QStringLiteral("打开"),
                        UiStateStore().value(folderKey).toString(), QtFileFilter(filter));
     dialog.setAcceptMode(save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);

@@ -16,8 +16,8 @@ QTranslator* InstallQtTranslations(const QLocale& user)
     const QString folder = QLibraryInfo::path(QLibraryInfo::TranslationsPath);
     auto* translator = new QTranslator(QCoreApplication::instance());
     // A Chinese variant Qt has no file for falls back to the Simplified one.
-    if (!translator->load(QtTextsLocale(user), QStringLiteral("qtbase"), QStringLiteral("_"), folder)
-        && !translator->load(QtTextsLocale(QLocale::c()), QStringLiteral("qtbase"), QStringLiteral("_"), folder)) {
+    if (!translator->load(QtTextsLocale(user), QStringLiteral("qtbase"), QStringLiteral("_"), folder) &&
+        !translator->load(QtTextsLocale(QLocale::c()), QStringLiteral("qtbase"), QStringLiteral("_"), folder)) {
         delete translator;
         return nullptr;
     }

@@ -9,7 +9,8 @@
 namespace toolkit {
 
 UiStateStore::UiStateStore()
-    : QSettings(QSettings::NativeFormat, QSettings::UserScope, QStringLiteral("Morven"), QStringLiteral("MorvenConsole"))
+    : QSettings(QSettings::NativeFormat, QSettings::UserScope, QStringLiteral("Morven"),
+                QStringLiteral("MorvenConsole"))
 {
 }
 

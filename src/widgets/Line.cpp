@@ -3,10 +3,7 @@
 #include <stdexcept>
 #include <string>
 
-CLine::CLine(const CLine& other)
-{
-    *this = other;
-}
+CLine::CLine(const CLine& other) { *this = other; }
 
 CLine& CLine::operator=(const CLine& other)
 {

@@ -24,10 +24,7 @@ constexpr int kLabelHalfHeight = 8;
 constexpr int kLabelGap = 5;
 constexpr int kLabelCount = 6;
 
-QRect ToQRect(const ChartRect& r)
-{
-    return QRect(QPoint(r.left, r.top), QSize(r.Width(), r.Height()));
-}
+QRect ToQRect(const ChartRect& r) { return QRect(QPoint(r.left, r.top), QSize(r.Width(), r.Height())); }
 
 // Windows pens: a dash is 18 on and 6 off, a dot 3 and 3, at one pixel width.
 QPen MakePen(int style, int width, const QColor& color)
@@ -36,24 +33,12 @@ QPen MakePen(int style, int width, const QColor& color)
     pen.setWidth(std::max(width, 1));
     pen.setCapStyle(Qt::FlatCap);
     switch (style) {
-    case kPenDash:
-        pen.setDashPattern({18, 6});
-        break;
-    case kPenDot:
-        pen.setDashPattern({3, 3});
-        break;
-    case kPenDashDot:
-        pen.setDashPattern({9, 6, 3, 6});
-        break;
-    case kPenDashDotDot:
-        pen.setDashPattern({9, 3, 3, 3, 3, 3});
-        break;
-    case kPenNull:
-        pen.setStyle(Qt::NoPen);
-        break;
-    default:
-        pen.setStyle(Qt::SolidLine);
-        break;
+    case kPenDash: pen.setDashPattern({18, 6}); break;
+    case kPenDot: pen.setDashPattern({3, 3}); break;
+    case kPenDashDot: pen.setDashPattern({9, 6, 3, 6}); break;
+    case kPenDashDotDot: pen.setDashPattern({9, 3, 3, 3, 3, 3}); break;
+    case kPenNull: pen.setStyle(Qt::NoPen); break;
+    default: pen.setStyle(Qt::SolidLine); break;
     }
     return pen;
 }
@@ -82,10 +67,7 @@ bool CLineChartCtrl::RegisterWindowClass()
     return true;
 }
 
-void CLineChartCtrl::AddLine(int penStyle, QColor color)
-{
-    m_lines.push_back(CLine(penStyle, color));
-}
+void CLineChartCtrl::AddLine(int penStyle, QColor color) { m_lines.push_back(CLine(penStyle, color)); }
 
 void CLineChartCtrl::RecalcLayout()
 {
@@ -126,10 +108,7 @@ QImage CLineChartCtrl::Render()
     return image;
 }
 
-bool CLineChartCtrl::SaveImage(const std::string& path)
-{
-    return Render().save(QString::fromStdString(path), "PNG");
-}
+bool CLineChartCtrl::SaveImage(const std::string& path) { return Render().save(QString::fromStdString(path), "PNG"); }
 
 void CLineChartCtrl::Compose(QPainter& target, const QRect& area)
 {
@@ -147,7 +126,8 @@ void CLineChartCtrl::DrawAxis(QPainter& dc)
     const QPen axisPen = MakePen(m_axisPenStyle, m_axisPenWidth, m_axisColor);
     dc.setPen(axisPen);
     const ChartRect& p = m_rcPlot;
-    const QPoint frame[] = {{p.left, p.top}, {p.right, p.top}, {p.right, p.bottom}, {p.left, p.bottom}, {p.left, p.top}};
+    const QPoint frame[] = {
+        {p.left, p.top}, {p.right, p.top}, {p.right, p.bottom}, {p.left, p.bottom}, {p.left, p.top}};
     dc.drawPolyline(frame, 5);
 
     for (const AxisLabel& label : AxisLabels()) {

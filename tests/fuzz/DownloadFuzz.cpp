@@ -20,9 +20,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     if (size < 2)
         return 0;
-    static const std::string imagePath = (std::filesystem::temp_directory_path() /
-                                          ("morven-download-fuzz-" + std::to_string(getpid()) + ".ldr"))
-                                             .string();
+    static const std::string imagePath =
+        (std::filesystem::temp_directory_path() / ("morven-download-fuzz-" + std::to_string(getpid()) + ".ldr"))
+            .string();
     const size_t answerSize = std::min<size_t>(data[1] % 64, size - 2);
     const uint8_t* image = data + 2 + answerSize;
     const size_t imageSize = size - 2 - answerSize;

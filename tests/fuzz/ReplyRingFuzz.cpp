@@ -110,9 +110,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
             ring.Reset();
             model.clear();
             break;
-        default:
-            Check(ring.Empty() == model.empty());
-            break;
+        default: Check(ring.Empty() == model.empty()); break;
         }
     }
     return 0;

@@ -25,15 +25,9 @@ void Run(CMorvenMsgHandle& handle, uint8_t operation)
         (void)handle.ReadUserConfig(block);
         break;
     }
-    case 2:
-        handle.WriteUserConfig(UserConfigBlock{});
-        break;
-    case 3:
-        (void)handle.ReadMotorLimits();
-        break;
-    case 4:
-        (void)handle.SetMotorPosition(900, -20);
-        break;
+    case 2: handle.WriteUserConfig(UserConfigBlock{}); break;
+    case 3: (void)handle.ReadMotorLimits(); break;
+    case 4: (void)handle.SetMotorPosition(900, -20); break;
     case 5: {
         std::array<int16_t, 16> values{};
         int count = -1;
@@ -46,9 +40,7 @@ void Run(CMorvenMsgHandle& handle, uint8_t operation)
         (void)handle.ReadFocusValue(900, 3, value);
         break;
     }
-    case 7:
-        (void)handle.WriteCurveOffset(0xFE03);
-        break;
+    case 7: (void)handle.WriteCurveOffset(0xFE03); break;
     case 8: {
         int16_t offset = 0;
         (void)handle.ReadCurveOffset(offset);

@@ -27,6 +27,8 @@
 #include "app/MorvenConsoleDlg.h"
 #include "app/StatusLine.h"
 #include "platform/Display.h"
+#include "resources/Dialog102ConsoleIds.h"
+#include "resources/Dialog137SensorRegistersIds.h"
 #include "resources/DialogTemplate.h"
 #include "resources/ResourceIds.h"
 #include "resources/Strings.h"
@@ -38,8 +40,6 @@
 #include "support/TermiosFields.h"
 #include "toolkit/ActionGuard.h"
 #include "toolkit/QtPrompter.h"
-#include "resources/Dialog102ConsoleIds.h"
-#include "resources/Dialog137SensorRegistersIds.h"
 
 namespace {
 
@@ -431,6 +431,7 @@ TEST_P(SwallowedKeyTest, NeitherPressesAButtonNorEndsTheConsole)
     EXPECT_FALSE(console.PortOpen());
 }
 
+// clang-format off
 INSTANTIATE_TEST_SUITE_P(Keys, SwallowedKeyTest,
                          testing::Values(KeyCase{"EnterOnTheDefaultButton", Qt::Key_Return, kRefreshButton},
                                          KeyCase{"KeypadEnterOnTheDefaultButton", Qt::Key_Enter, kRefreshButton},
@@ -439,6 +440,7 @@ INSTANTIATE_TEST_SUITE_P(Keys, SwallowedKeyTest,
                                          KeyCase{"EnterOnAList", Qt::Key_Return, kBaudList},
                                          KeyCase{"EscapeInAPage", Qt::Key_Escape, 0},
                                          KeyCase{"EnterInAPage", Qt::Key_Return, 0}), CaseName());
+// clang-format on
 
 TEST_F(ConsoleWindowTest, CloseButtonEndsTheConsole)
 {

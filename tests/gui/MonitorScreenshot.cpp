@@ -90,7 +90,8 @@ int main(int argc, char** argv)
     QTest::qWait(600);
 
     const QRect both = console.frameGeometry().united(monitor.frameGeometry());
-    const QPixmap shot = QGuiApplication::primaryScreen()->grabWindow(0, both.x(), both.y(), both.width(), both.height());
+    const QPixmap shot =
+        QGuiApplication::primaryScreen()->grabWindow(0, both.x(), both.y(), both.width(), both.height());
     if (!shot.save(output))
         return 1;
     std::printf("%s\n", output.toLocal8Bit().constData());

@@ -42,11 +42,13 @@ TEST_P(QtTextsLocaleTest, ChineseVariantOrSimplified)
               GetParam().texts);
 }
 
+// clang-format off
 INSTANTIATE_TEST_SUITE_P(Locales, QtTextsLocaleTest,
                          testing::Values(LocaleCase{"english_user_gets_simplified", "en_US", "zh_CN"},
                                          LocaleCase{"c_locale_gets_simplified", "C", "zh_CN"},
                                          LocaleCase{"taiwan_user_keeps_traditional", "zh_TW", "zh_TW"},
                                          LocaleCase{"mainland_user", "zh_CN", "zh_CN"}), CaseName());
+// clang-format on
 
 // Qt's translations installed for the test, removed again after it.
 class QtTranslationsTest : public testing::Test {
@@ -54,7 +56,8 @@ protected:
     void SetUp() override
     {
         m_translator = toolkit::InstallQtTranslations(QLocale(QLocale::English, QLocale::UnitedStates));
-        ASSERT_NE(m_translator, nullptr) << "Qt's translations are missing (scripts/setup installs qt6-translations-l10n)";
+        ASSERT_NE(m_translator, nullptr)
+            << "Qt's translations are missing (scripts/setup installs qt6-translations-l10n)";
     }
     void TearDown() override
     {
@@ -101,9 +104,11 @@ TEST_P(FileDialogButtonsTest, ButtonsReadChinese)
     EXPECT_EQ(dialog.windowTitle(), QStringLiteral("打开"));
 }
 
+// clang-format off
 INSTANTIATE_TEST_SUITE_P(Modes, FileDialogButtonsTest,
                          testing::Values(FileDialogCase{"open", QFileDialog::AcceptOpen, "打开"},
                                          FileDialogCase{"save", QFileDialog::AcceptSave, "保存"}), CaseName());
+// clang-format on
 
 constexpr qint64 kAnswerLimitMs = 10000;
 
@@ -263,9 +268,11 @@ TEST_P(QtPrompterChoice, AnswersTheChoiceOrNothing)
     EXPECT_TRUE(buttons.contains(QStringLiteral("取消")));
 }
 
+// clang-format off
 INSTANTIATE_TEST_SUITE_P(Clicks, QtPrompterChoice,
                          testing::Values(ChoiceCase{"First", 0, 0}, ChoiceCase{"Second", 1, 1},
                                          ChoiceCase{"Cancel", -1, -1}, ChoiceCase{"Escape", -2, -1}), CaseName());
+// clang-format on
 
 TEST(QtPrompterFiles, EachKindOfFileOpensWhereItWasLastTaken)
 {
@@ -301,6 +308,7 @@ TEST_P(ReadOnlyLookTest, ReadOnlyEditsSitOnTheDialogColour)
     EXPECT_EQ(palette.color(QPalette::Base) == palette.color(QPalette::Window), GetParam().readOnly);
 }
 
+// clang-format off
 INSTANTIATE_TEST_SUITE_P(
     Edits, ReadOnlyLookTest,
     testing::Values(
@@ -311,5 +319,6 @@ INSTANTIATE_TEST_SUITE_P(
         ReadOnlyCase{"receive_log", resources::kCodeDownloadDialog, resources::code_download::kReceiveBox, true},
         ReadOnlyCase{"send_text_takes_typing", resources::kCodeDownloadDialog, resources::code_download::kSendBox,
                      false}), CaseName());
+// clang-format on
 
 }  // namespace

@@ -24,12 +24,12 @@
 
 #include "GuiSupport.h"
 #include "platform/MessagePump.h"
-#include "resources/DialogTemplate.h"
 #include "resources/Dialog129CameraParamsIds.h"
 #include "resources/Dialog130CameraControlIds.h"
 #include "resources/Dialog132CurveCalibrationIds.h"
 #include "resources/Dialog135CodeDownloadIds.h"
 #include "resources/Dialog137SensorRegistersIds.h"
+#include "resources/DialogTemplate.h"
 #include "resources/ResourceIds.h"
 #include "serial/RuntimeException.h"
 #include "support/CaseName.h"
@@ -77,31 +77,23 @@ std::unique_ptr<ProbeDialog> ShowDialog(int templateId)
 bool HasExpectedType(const resources::ControlTemplate& c, QWidget* w)
 {
     switch (c.kind) {
-    case ControlKind::GroupBox:
-        return dynamic_cast<QGroupBox*>(w);
+    case ControlKind::GroupBox: return dynamic_cast<QGroupBox*>(w);
     case ControlKind::Label:
-    case ControlKind::Icon:
-        return dynamic_cast<QLabel*>(w);
-    case ControlKind::PushButton:
-        return dynamic_cast<QPushButton*>(w) && !static_cast<QPushButton*>(w)->isDefault();
-    case ControlKind::DefPushButton:
-        return dynamic_cast<QPushButton*>(w) && static_cast<QPushButton*>(w)->isDefault();
+    case ControlKind::Icon: return dynamic_cast<QLabel*>(w);
+    case ControlKind::PushButton: return dynamic_cast<QPushButton*>(w) && !static_cast<QPushButton*>(w)->isDefault();
+    case ControlKind::DefPushButton: return dynamic_cast<QPushButton*>(w) && static_cast<QPushButton*>(w)->isDefault();
     case ControlKind::Edit:
         if (c.style & resources::kMultiLine)
             return dynamic_cast<QPlainTextEdit*>(w);
         return dynamic_cast<QLineEdit*>(w);
-    case ControlKind::DropDownList:
-        return dynamic_cast<QComboBox*>(w);
-    case ControlKind::CheckBox:
-        return dynamic_cast<QCheckBox*>(w);
-    case ControlKind::RadioButton:
-        return dynamic_cast<QRadioButton*>(w);
+    case ControlKind::DropDownList: return dynamic_cast<QComboBox*>(w);
+    case ControlKind::CheckBox: return dynamic_cast<QCheckBox*>(w);
+    case ControlKind::RadioButton: return dynamic_cast<QRadioButton*>(w);
     case ControlKind::ProgressHorizontal:
         return dynamic_cast<QProgressBar*>(w) && static_cast<QProgressBar*>(w)->orientation() == Qt::Horizontal;
     case ControlKind::ProgressVertical:
         return dynamic_cast<QProgressBar*>(w) && static_cast<QProgressBar*>(w)->orientation() == Qt::Vertical;
-    case ControlKind::TabControl:
-        return dynamic_cast<toolkit::TabControl*>(w);
+    case ControlKind::TabControl: return dynamic_cast<toolkit::TabControl*>(w);
     case ControlKind::Custom:
         // The chart registers its class when the first one is made, so which widget comes
         // depends on what ran before in this process.
@@ -313,6 +305,7 @@ TEST_P(ActionGuardTest, FailureOfAClickIsShownAndTheDialogGoesOn)
     EXPECT_TRUE(dialog->isVisible());
 }
 
+// clang-format off
 INSTANTIATE_TEST_SUITE_P(
     Failures, ActionGuardTest,
     testing::Values(
@@ -323,6 +316,7 @@ INSTANTIATE_TEST_SUITE_P(
         FailureCase{"SystemError", [] { throw CRuntimeException(EACCES); }, ExceptionText(CRuntimeException(EACCES))},
         FailureCase{"StandardException", [] { throw std::runtime_error("坏了"); }, "坏了"},
         FailureCase{"AnythingElse", [] { throw 42; }, "未知错误"}), CaseName());
+// clang-format on
 
 TEST(ActionGuard, GuardsInitialisationAndTimers)
 {
@@ -376,8 +370,8 @@ TEST_F(PointerTest, PressAndReleaseNameTheControlUnderThePointer)
 {
     Press(Centre(camera_control::kZoomTele));
     Release(Centre(camera_control::kZoomTele));
-    EXPECT_EQ(m_dialog->pointer,
-              (Seen{{PointerAction::Press, camera_control::kZoomTele}, {PointerAction::Release, camera_control::kZoomTele}}));
+    EXPECT_EQ(m_dialog->pointer, (Seen{{PointerAction::Press, camera_control::kZoomTele},
+                                       {PointerAction::Release, camera_control::kZoomTele}}));
 }
 
 TEST_F(PointerTest, ReleaseElsewhereNamesWhatIsUnderThePointerThen)
@@ -405,7 +399,8 @@ TEST_F(PointerTest, HiddenControlsAreSeenThrough)
     // Preset key "1" (hidden) lies on top of the mirror button.
     Press(Centre(camera_control::kPreset1));
     Release(Centre(camera_control::kPreset1));
-    EXPECT_EQ(m_dialog->pointer, (Seen{{PointerAction::Press, camera_control::kMirror}, {PointerAction::Release, camera_control::kMirror}}));
+    EXPECT_EQ(m_dialog->pointer, (Seen{{PointerAction::Press, camera_control::kMirror},
+                                       {PointerAction::Release, camera_control::kMirror}}));
 }
 
 TEST_F(PointerTest, SecondPressOfADoubleClickIsReportedAsSuch)
@@ -420,7 +415,8 @@ TEST_F(PointerTest, SecondPressOfADoubleClickIsReportedAsSuch)
 TEST_F(PointerTest, WidgetEventsCountAsWell)
 {
     QTest::mouseClick(m_dialog->Control(camera_control::kFocusNear), Qt::LeftButton);
-    EXPECT_EQ(m_dialog->pointer, (Seen{{PointerAction::Press, camera_control::kFocusNear}, {PointerAction::Release, camera_control::kFocusNear}}));
+    EXPECT_EQ(m_dialog->pointer, (Seen{{PointerAction::Press, camera_control::kFocusNear},
+                                       {PointerAction::Release, camera_control::kFocusNear}}));
 }
 
 // --- keys of a window of its own ---------------------------------------------------------------
@@ -473,7 +469,10 @@ class QtPumpLength : public testing::TestWithParam<unsigned> {};
 TEST_P(QtPumpLength, WaitRunsCallsQueuedFromAWorkerAndLastsAtLeastItsTimePlusOne)
 {
     std::atomic<bool> ran{false};
-    std::thread worker([&] { QMetaObject::invokeMethod(qApp, [&] { ran = true; }, Qt::QueuedConnection); });
+    std::thread worker([&] {
+        QMetaObject::invokeMethod(
+            qApp, [&] { ran = true; }, Qt::QueuedConnection);
+    });
     worker.join();
     QElapsedTimer clock;
     clock.start();

@@ -63,8 +63,7 @@ void CamSimProcess::Start(const std::vector<std::string>& extraArgs, int startTi
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_adddup2(&actions, pipeFds[1], STDOUT_FILENO);
-    posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, m_stderrPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
-                                     0600);
+    posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, m_stderrPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
     posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
     const int spawned = ::posix_spawn(&m_pid, args[0].c_str(), &actions, nullptr, argv.data(), environ);
     posix_spawn_file_actions_destroy(&actions);
@@ -121,15 +120,9 @@ bool CamSimProcess::WaitForLog(const std::string& substring, int timeoutMs) cons
     }
 }
 
-std::string CamSimProcess::LogText() const
-{
-    return ReadBytes(m_logPath);
-}
+std::string CamSimProcess::LogText() const { return ReadBytes(m_logPath); }
 
-std::string CamSimProcess::StderrText() const
-{
-    return ReadBytes(m_stderrPath);
-}
+std::string CamSimProcess::StderrText() const { return ReadBytes(m_stderrPath); }
 
 int CamSimProcess::Stop()
 {

@@ -120,8 +120,8 @@ void CamSimProcess::Start(const std::vector<std::string>& extraArgs, int startTi
     const std::string camsim = Env("MORVEN_CAMSIM");
     const std::string dosdevices = Env("WINEPREFIX") + "/dosdevices";
     const std::string folder = UnixPath(m_temp.Path());
-    std::string command = Quoted(camsim) + " --port-dir " + Quoted(UnixPath(m_portDir)) + " --log " +
-                          Quoted(UnixPath(m_logPath));
+    std::string command =
+        Quoted(camsim) + " --port-dir " + Quoted(UnixPath(m_portDir)) + " --log " + Quoted(UnixPath(m_logPath));
     for (const std::string& arg : extraArgs)
         command += " " + Quoted(arg);
     const std::string links = Quoted(dosdevices) + "/com";
@@ -155,7 +155,10 @@ void CamSimProcess::Start(const std::vector<std::string>& extraArgs, int startTi
     SetPortValue(HKEY_CURRENT_USER, UserKey(m_comNumber), m_comNumber, true);
 }
 
-platform::PortDirectory CamSimProcess::Ports() const { return platform::PortDirectory(platform::Narrow(UserKey(m_comNumber))); }
+platform::PortDirectory CamSimProcess::Ports() const
+{
+    return platform::PortDirectory(platform::Narrow(UserKey(m_comNumber)));
+}
 
 bool CamSimProcess::WaitForLog(const std::string& substring, int timeoutMs) const
 {

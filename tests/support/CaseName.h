@@ -9,7 +9,10 @@
 #include <string>
 
 template <class Case>
-concept NamedCase = requires(const Case& c) { std::string(c.name); };
+concept NamedCase = requires(const Case& c)
+{
+    std::string(c.name);
+};
 
 // The last argument of INSTANTIATE_TEST_SUITE_P for a table of named cases.
 struct CaseName {

@@ -74,8 +74,7 @@ void StartGate::WaitInChild() const
 {
     close(m_write);  // the child's own copy, or the end of file would never come
     char byte = 0;
-    while (read(m_read, &byte, 1) < 0 && errno == EINTR) {
-    }
+    while (read(m_read, &byte, 1) < 0 && errno == EINTR) {}
 }
 
 void StartGate::Open()

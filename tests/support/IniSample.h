@@ -42,6 +42,7 @@ struct IniChange {
 };
 
 // The user section's lines the console writes when the section is missing: the default set.
+// clang-format off
 inline constexpr IniLine kDefaultUserLines[] = {
     {"波特率", "9600"},
     {"校验位", "无校验"},
@@ -60,6 +61,7 @@ inline constexpr IniLine kDefaultUserLines[] = {
     {"日夜模式", "白天"},
     {"EV值", "2"},
 };
+// clang-format on
 
 // `lines` in order, each key of `changes` with its new text or left out.
 inline std::string IniLines(std::span<const IniLine> lines, std::initializer_list<IniChange> changes = {})

@@ -59,7 +59,7 @@ void PacedReader::Run()
     const uint64_t period = m_periodMs;
     uint64_t last = platform::MonotonicMs();
     uint64_t credit = 0;
-    bool burst = false;  // reading what a period earned, read after read
+    bool burst = false;    // reading what a period earned, read after read
     bool readAny = false;  // the first byte is read at once: a boot loader answers it
     while (!m_stop) {
         pollfd p{m_fd, POLLIN, 0};

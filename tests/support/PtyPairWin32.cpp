@@ -12,7 +12,8 @@ namespace {
 {
     const char* reason = "needs a pseudo-terminal, which Windows lacks (runs on Linux)";
     GTEST_MESSAGE_(reason, testing::TestPartResult::kSkip);
-    throw testing::AssertionException(testing::TestPartResult(testing::TestPartResult::kSkip, __FILE__, __LINE__, reason));
+    throw testing::AssertionException(
+        testing::TestPartResult(testing::TestPartResult::kSkip, __FILE__, __LINE__, reason));
 }
 
 }  // namespace

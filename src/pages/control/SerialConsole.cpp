@@ -61,7 +61,8 @@ constexpr HoldKey kHoldKeys[] = {
 bool TakesTyping(const QWidget* focus)
 {
     for (const QWidget* w = focus; w; w = w->parentWidget()) {
-        if (qobject_cast<const QLineEdit*>(w) || qobject_cast<const QComboBox*>(w) || qobject_cast<const QPlainTextEdit*>(w))
+        if (qobject_cast<const QLineEdit*>(w) || qobject_cast<const QComboBox*>(w) ||
+            qobject_cast<const QPlainTextEdit*>(w))
             return true;
         if (w->isWindow())
             break;
@@ -294,10 +295,7 @@ bool CSerialConsole::Prologue()
     return true;
 }
 
-uint8_t CSerialConsole::ReadCameraAddress() const
-{
-    return CameraAddressFromText(Text(kAddressEdit));
-}
+uint8_t CSerialConsole::ReadCameraAddress() const { return CameraAddressFromText(Text(kAddressEdit)); }
 
 void CSerialConsole::ApplyProtocol(ControlProtocol protocol)
 {

@@ -15,8 +15,8 @@
 #include "pages/LineLoss.h"
 #include "resources/Dialog135CodeDownloadIds.h"
 #include "resources/ResourceIds.h"
-#include "toolkit/DialogFont.h"
 #include "serial/AsyncSerialPort.h"
+#include "toolkit/DialogFont.h"
 
 namespace {
 
@@ -104,11 +104,13 @@ void CCodeDownload::OnDownloadToMemory()
     case CDownloadJob::Outcome::NoAnswer: m_console.ReportAction(kRunName, "DSP 无响应"); return;
     case CDownloadJob::Outcome::Cancelled: m_console.ReportAction(kRunName, "已取消"); return;
     case CDownloadJob::Outcome::Stopped:
-        m_console.ReportAction(kRunName, outcome::StoppedAt(result.writes, static_cast<long>(result.bytes / CDownloadJob::kBlockSize + 1)));
+        m_console.ReportAction(
+            kRunName,
+            outcome::StoppedAt(result.writes, static_cast<long>(result.bytes / CDownloadJob::kBlockSize + 1)));
         return;
     case CDownloadJob::Outcome::Sent:
         m_console.ReportAction(kRunName, std::to_string(result.bytes) + " 字节，" + std::to_string(result.writes) +
-                                               " 块，" + outcome::kDone);
+                                             " 块，" + outcome::kDone);
         return;
     }
 }
@@ -169,7 +171,8 @@ void CCodeDownload::OnReceive(CAsyncSerialPort*, const uint8_t* data, size_t len
     m_receiveLog.Append(data, length);
     // Never waits for the user-interface thread: the view catches up on its next turn.
     if (!m_showPending.exchange(true))
-        QMetaObject::invokeMethod(this, [this] { ScheduleShow(); }, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(
+            this, [this] { ScheduleShow(); }, Qt::QueuedConnection);
 }
 
 CReceiveLog::Form CCodeDownload::ShownForm() const

@@ -20,7 +20,6 @@ class QValidator;
 
 class CCodeDownload : public toolkit::Dialog, public ISerialPortObserver {
 public:
-
     // The receive box takes what arrived at most this often, whatever the block rate, and at
     // once after a quiet spell: each update costs a layout and a paint, so a block-per-update
     // view spends its time on the updates rather than on the text.

@@ -51,8 +51,8 @@ void CIspDebug::OnInitDialog()
     // The sensor last chosen, with the form it left (OV5642 keeps the one before it).
     const std::optional<int> radio = m_remembered.Int("sensor");
     const std::optional<int> form = m_remembered.Int("form");
-    if (radio && form && (*radio == kRadioOv10633 || *radio == kRadioOv5642 || *radio == kRadioPo3100k)
-        && (*form == kSensorOv10633 || *form == kSensorPo3100k)) {
+    if (radio && form && (*radio == kRadioOv10633 || *radio == kRadioOv5642 || *radio == kRadioPo3100k) &&
+        (*form == kSensorOv10633 || *form == kSensorPo3100k)) {
         CheckRadio(*radio);
         m_sensorType = *form;
     }

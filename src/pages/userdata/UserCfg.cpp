@@ -45,7 +45,8 @@ struct FlagBox {
     uint8_t mask;
 };
 
-constexpr FlagBox kFlagBoxes[] = {{kTvCheck, 0x01}, {kHdmiCheck, 0x02}, {kLongRangeCheck, 0x04}, {kOffsetModeCheck, 0x08}};
+constexpr FlagBox kFlagBoxes[] = {
+    {kTvCheck, 0x01}, {kHdmiCheck, 0x02}, {kLongRangeCheck, 0x04}, {kOffsetModeCheck, 0x08}};
 
 constexpr char kNothingToWrite[] = "尚无用户数据：请先点击“读取”或“缺省值”，或者填写全部参数（波特率不超过57600）！";
 
@@ -58,10 +59,7 @@ CUserCfg::CUserCfg(IConsole& console) : Dialog(resources::kUserDataDialog), m_co
     OnClicked(kUpdateButton, CameraAction([this] { OnUpdate(); }));
 }
 
-void CUserCfg::OnInitDialog()
-{
-    m_pMsgHandle->Attach(&m_console, &m_console.SharedPort());
-}
+void CUserCfg::OnInitDialog() { m_pMsgHandle->Attach(&m_console, &m_console.SharedPort()); }
 
 void CUserCfg::OnRead()
 {

@@ -67,7 +67,7 @@ TEST(CtlAccessTest, DeviceTheUserMayNotOpenNamesItsGroupAndTheCommandThatAddsThe
     }
     // Owner bits none, group rw: the owner is refused, a member of the group would not be.
     ASSERT_EQ(::chmod(pty.SlavePath().c_str(), user ? 0660 : 0060), 0);
-    struct stat st{};
+    struct stat st {};
     ASSERT_EQ(::stat(pty.SlavePath().c_str(), &st), 0);
     const group* owners = ::getgrgid(st.st_gid);
     ASSERT_NE(owners, nullptr);

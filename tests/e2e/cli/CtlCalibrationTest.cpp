@@ -60,10 +60,12 @@ TEST_P(CtlCurveTest, CalibratesFromTheMaximumDown)
     }
 }
 
+// clang-format off
 INSTANTIATE_TEST_SUITE_P(Cases, CtlCurveTest,
                          ::testing::Values(CurveCase{"StepThirty", 0, 100, 30, {100, 70, 40, 10}},
                                            CurveCase{"StepFiftyReachesTheMinimum", 0, 100, 50, {100, 50, 0}},
                                            CurveCase{"MaximumEqualsMinimum", 40, 40, 5, {40}}), CaseName());
+// clang-format on
 
 TEST_F(CtlTest, CurveSaveAppendsOneRecordPerRunWithTxtAdded)
 {
@@ -197,7 +199,7 @@ TEST_F(CtlOffsetTest, NearOffTakesTheTypedNearOffset)
 TEST_F(CtlOffsetTest, OmittedOptionsComeFromTheSettingsFile)
 {
     WriteBytes(SettingsPath(), "[端口配置信息]\n端口号=COM0\n[机芯曲线校准配置信息]\nFocus最小值=-4\n"
-                                   "Focus最大值=4\n是否写入Flash=否\n近端校准模式=否\n远端校准模式=是\n");
+                               "Focus最大值=4\n是否写入Flash=否\n近端校准模式=否\n远端校准模式=是\n");
     const CtlResult r = CtlJson({"calibrate-offset"});
     ASSERT_EQ(r.exitCode, 0) << Describe(r);
     const Json j = ParseObject(r);

@@ -9,7 +9,7 @@ namespace {
 
 struct ControlCase {
     const char* name;
-    std::vector<std::string> args;  // after "control"
+    std::vector<std::string> args;    // after "control"
     std::vector<std::string> frames;  // as camsim logs them, in this order, and nothing else
 };
 
@@ -31,6 +31,7 @@ TEST_P(CtlControlTest, SendsExactlyTheEncodersFrames)
         EXPECT_NE(lines[i].find("[" + c.frames[i] + "]"), std::string::npos) << lines[i];
 }
 
+// clang-format off
 INSTANTIATE_TEST_SUITE_P(
     Cases, CtlControlTest,
     ::testing::Values(
@@ -71,6 +72,7 @@ INSTANTIATE_TEST_SUITE_P(
                     {"--protocol", "pelcod", "camera-serial", "19200", "even"},
                     {"FF 01 00 07 00 4B 53", "FF 01 00 07 00 41 49"}},
         ControlCase{"PresetCall255", {"preset-call", "255"}, {"FF 01 00 07 00 FF 07"}}), CaseName());
+// clang-format on
 
 TEST_F(CtlTest, AutoOffReadsTheStateBackUnderHitachi)
 {

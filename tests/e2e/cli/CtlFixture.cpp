@@ -5,8 +5,8 @@
 namespace {
 
 // Every decoded request of camsim's protocol modules begins with one of these.
-constexpr const char* kRequestPrefixes[] = {"framed ", "pelco-d ", "hitachi ", "visca ", "isp ",
-                                            "custom ", "boot ", "unknown "};
+constexpr const char* kRequestPrefixes[] = {"framed ", "pelco-d ", "hitachi ", "visca ",
+                                            "isp ",    "custom ",  "boot ",    "unknown "};
 
 // The text after the "[seconds.millis] " stamp.
 std::string Message(const std::string& line)
@@ -28,8 +28,8 @@ void CtlTest::StartSim(const std::vector<std::string>& simArgs)
 {
     m_sim.reset();
     m_sim = std::make_unique<CamSimProcess>(simArgs);
-    m_runner = std::make_unique<CtlRunner>(m_work.Path(), std::map<std::string, std::string>{
-                                                              {"MORVEN_PORT_DIR", m_sim->PortDir()}});
+    m_runner = std::make_unique<CtlRunner>(m_work.Path(),
+                                           std::map<std::string, std::string>{{"MORVEN_PORT_DIR", m_sim->PortDir()}});
 }
 
 CtlResult CtlTest::Ctl(const std::vector<std::string>& args) const

@@ -48,9 +48,9 @@ TEST_F(CtlFramedTest, UserReadPutsByteNineInOffsetOne)
                                                   "curve_valid", "offset1", "offset2", "manual_focus", "manual_wb",
                                                   "reserved", "flags", "daynight", "brightness"}));
     const std::vector<std::pair<const char*, int64_t>> expected = {
-        {"baud", 19200}, {"parity", 1},      {"curve", 3},        {"frame_rate", 0}, {"address", 4},
-        {"mode", 14},    {"curve_valid", 1}, {"offset1", 5},      {"offset2", -2},   {"manual_focus", 1},
-        {"manual_wb", 0}, {"reserved", 7},   {"flags", 11},       {"daynight", 2},   {"brightness", 4}};
+        {"baud", 19200},  {"parity", 1},      {"curve", 3},   {"frame_rate", 0}, {"address", 4},
+        {"mode", 14},     {"curve_valid", 1}, {"offset1", 5}, {"offset2", -2},   {"manual_focus", 1},
+        {"manual_wb", 0}, {"reserved", 7},    {"flags", 11},  {"daynight", 2},   {"brightness", 4}};
     for (const auto& [key, value] : expected)
         EXPECT_EQ(j[key].number, value) << key;
 }
@@ -167,12 +167,14 @@ TEST_P(CtlOffsetWriteTest, PacksTheWordAsTheOffsetPage)
     EXPECT_TRUE(m_sim->WaitForLog(logged, 5000)) << m_sim->LogText();
 }
 
+// clang-format off
 INSTANTIATE_TEST_SUITE_P(
     Cases, CtlOffsetWriteTest,
     ::testing::Values(OffsetWriteCase{"NegativeNearWithFarIsNotBorrowedFromFar", {"-3", "5"}, 0x05FD, -3, 5},
                       OffsetWriteCase{"NearAloneIsSignExtended", {"-3"}, 0xFFFD, -3, -1},
                       OffsetWriteCase{"PositiveNearAloneHasZeroHighByte", {"3"}, 0x0003, 3, 0},
                       OffsetWriteCase{"EndsAreTakenModulo256", {"7", "-2"}, 0xFE07, 7, -2}), CaseName());
+// clang-format on
 
 TEST_F(CtlFramedTest, OffsetWriteRefusedByTheCameraShowsBothMessages)
 {

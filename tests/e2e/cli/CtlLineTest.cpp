@@ -128,7 +128,8 @@ TEST_P(CtlUserWriteLost, ReadBackNamesTheFieldsTheCameraDidNotTake)
 {
     const UserWriteCase& c = GetParam();
     const Bytes readRequest = {0x5A, 0xA5, 0x00, 0x02, 0x08, 0x0E, 0xFF};
-    const Bytes block = {0x25, 0x80, 0x00, 0x05, 0x02, 0x01, 0x0E, 0x01, 0x00, 0x00, 0x00, 0x00, 0x00, 0x03, 0x00, 0x02};
+    const Bytes block = {0x25, 0x80, 0x00, 0x05, 0x02, 0x01, 0x0E, 0x01,
+                         0x00, 0x00, 0x00, 0x00, 0x00, 0x03, 0x00, 0x02};
     Bytes reply = {0x5A, 0xA5, 0x00, 0x12, 0x08, 0x0E};
     reply.insert(reply.end(), block.begin(), block.end());
 
@@ -151,15 +152,17 @@ TEST_P(CtlUserWriteLost, ReadBackNamesTheFieldsTheCameraDidNotTake)
     EXPECT_TRUE(m_pty.Drain().empty());
 }
 
+// clang-format off
 INSTANTIATE_TEST_SUITE_P(Cases, CtlUserWriteLost,
                          ::testing::Values(UserWriteCase{"ReadBackDiffers", true, 1},
                                            UserWriteCase{"NoVerifyTrustsTheSend", false, 0}), CaseName());
+// clang-format on
 
 TEST_F(CtlTest, TheCameraGoingAwayDuringACalibrationRunEndsItWithExitThree)
 {
     StartSim({"--calib-ms", "60000"});
-    auto process = m_runner->Start({"--device", m_sim->DevicePath(), "calibrate-curve", "--min", "0", "--max", "100",
-                                    "--step", "50"});
+    auto process = m_runner->Start(
+        {"--device", m_sim->DevicePath(), "calibrate-curve", "--min", "0", "--max", "100", "--step", "50"});
     ASSERT_TRUE(m_sim->WaitForLog("answer in 60000 ms", 20000)) << m_sim->LogText();
     const uint64_t lostAt = platform::MonotonicMs();
     ::kill(m_sim->Pid(), SIGKILL);

@@ -38,6 +38,7 @@ TEST_P(CtlLostOutputTest, ExitsFourNamingTheFileAndTheReason)
     }
 }
 
+// clang-format off
 INSTANTIATE_TEST_SUITE_P(
     Cases, CtlLostOutputTest,
     ::testing::Values(
@@ -60,6 +61,7 @@ INSTANTIATE_TEST_SUITE_P(
                        false,
                        "folder.txt",
                        true}), CaseName());
+// clang-format on
 
 TEST_F(CtlTest, RefusedCommandsLeaveAnExistingTraceFileAsItWas)
 {

@@ -146,4 +146,3 @@ void CtlProcess::Signal(int signal) const
     if (m_pid > 0)
         ::kill(m_pid, signal);
 }
-

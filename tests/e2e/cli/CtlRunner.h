@@ -54,4 +54,3 @@ private:
     std::string m_workDir;
     std::map<std::string, std::string> m_env;
 };
-

@@ -25,8 +25,8 @@ TEST_F(CtlTest, TheHolderOfAPortIsAnsweredWhileOthersAreRefusedIt)
             }
             // Refused the port; never one that held it and went without its reply.
             ASSERT_EQ(r.exitCode, 3) << "batch " << batch << "\n" << Describe(r) << m_sim->LogText();
-            ASSERT_NE(r.err.find("已被其他程序占用"), std::string::npos)
-                << "batch " << batch << "\n" << Describe(r) << m_sim->LogText();
+            ASSERT_NE(r.err.find("已被其他程序占用"), std::string::npos) << "batch " << batch << "\n"
+                                                                         << Describe(r) << m_sim->LogText();
         }
         // Each run may come after the last one let go, so more than one can be answered.
         EXPECT_GE(answered, 1) << "batch " << batch;

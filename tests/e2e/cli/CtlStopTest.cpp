@@ -2,8 +2,8 @@
 // no result file is written and nothing of an unfinished run goes to the camera's flash.
 #include <gtest/gtest.h>
 
-#include <csignal>
 #include <chrono>
+#include <csignal>
 #include <filesystem>
 #include <thread>
 
@@ -54,6 +54,7 @@ TEST_P(CtlStopTest, SignalEndsTheRunWithExitOneAndWritesNothing)
     EXPECT_EQ(m_sim->LogText().find(c.neverLine), std::string::npos) << m_sim->LogText();
 }
 
+// clang-format off
 INSTANTIATE_TEST_SUITE_P(
     Runs, CtlStopTest,
     ::testing::Values(
@@ -89,5 +90,6 @@ INSTANTIATE_TEST_SUITE_P(
                  SIGINT},
         StopCase{"DownloadBySigterm", {}, {"download", "big.ldr"}, "boot handshake", 1, "boot stream 1048576 bytes", SIGTERM}),
     CaseName());
+// clang-format on
 
 }  // namespace

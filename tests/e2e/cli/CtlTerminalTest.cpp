@@ -43,10 +43,12 @@ TEST_P(CtlDownloadTest, TheLoaderFileArrivesWhole)
     EXPECT_TRUE(m_sim->WaitForLog("boot stream " + std::to_string(c.length) + " bytes", 10000)) << m_sim->LogText();
 }
 
+// clang-format off
 INSTANTIATE_TEST_SUITE_P(Cases, CtlDownloadTest,
                          ::testing::Values(DownloadCase{"ShortFileIsOneWrite", 100, 1},
                                            DownloadCase{"TwoFullBlocksAndAnEmptyWrite", 8192, 3},
                                            DownloadCase{"OneBlockAndTheRest", 5000, 2}), CaseName());
+// clang-format on
 
 TEST_F(CtlTest, DownloadPrintsItsCountsAsText)
 {

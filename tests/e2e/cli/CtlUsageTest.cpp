@@ -32,6 +32,7 @@ TEST_P(CtlBadUsageTest, ExitsTwoWithAMessageAndSendsNothing)
     EXPECT_FALSE(std::filesystem::exists(SettingsPath()));
 }
 
+// clang-format off
 INSTANTIATE_TEST_SUITE_P(
     Cases, CtlBadUsageTest,
     ::testing::Values(
@@ -96,10 +97,12 @@ INSTANTIATE_TEST_SUITE_P(
         UsageCase{"MonitorNegativeSeconds", {"monitor", "--seconds", "-1"}},
         UsageCase{"SaveWithoutAName", {"calibrate-curve", "--min", "0", "--max", "10", "--step", "5", "--save", ""}},
         UsageCase{"OffsetWindowTheWrongWayRound", {"calibrate-offset", "--min", "5", "--max", "-5"}}), CaseName());
+// clang-format on
 
 // Each command's own help, wherever its options go; it opens no port and touches no file.
 TEST_F(CtlTest, CommandHelpPrintsThatCommandsUsage)
 {
+    // clang-format off
     const std::vector<std::vector<std::string>> cases = {
         {"params", "--help"},      {"user", "--help"},          {"user", "write", "-h"},
         {"limits", "--help"},      {"motor", "--help"},         {"curve", "--help"},
@@ -108,6 +111,7 @@ TEST_F(CtlTest, CommandHelpPrintsThatCommandsUsage)
         {"calibrate-offset", "--help"}, {"download", "--help"}, {"send", "--help"},
         {"monitor", "--help"},     {"ports", "--help"},
     };
+    // clang-format on
     for (const auto& args : cases) {
         const CtlResult r = Ctl(args);
         EXPECT_EQ(r.exitCode, 0) << Describe(r);
@@ -177,7 +181,7 @@ TEST_F(CtlTest, DeviceOptionLeavesTheSettingsFileAlone)
 TEST_F(CtlTest, PortComesFromTheSettingsFile)
 {
     WriteBytes(SettingsPath(), "[端口配置信息]\n端口号=COM" + std::to_string(m_sim->ComNumber()) +
-                                       "\n波特率=19200\n校验位=无校验\n数据位=8\n停止位=1\n");
+                                   "\n波特率=19200\n校验位=无校验\n数据位=8\n停止位=1\n");
     const CtlResult r = CtlBare({"--json", "limits"});
     ASSERT_EQ(r.exitCode, 0) << Describe(r);
     EXPECT_EQ(ParseObject(r)["zoom_min"].number, 0);
@@ -186,7 +190,7 @@ TEST_F(CtlTest, PortComesFromTheSettingsFile)
 TEST_F(CtlTest, SettingsFileWithBadValuesIsRepairedAsTheConsoleReadsIt)
 {
     WriteBytes(SettingsPath(), "[端口配置信息]\n端口号=COM" + std::to_string(m_sim->ComNumber()) +
-                                       "\n波特率=9600\n校验位=奇校验\n数据位=9\n停止位=1\n");
+                                   "\n波特率=9600\n校验位=奇校验\n数据位=9\n停止位=1\n");
     ASSERT_EQ(CtlBare({"limits"}).exitCode, 0);
     const std::string text = ReadBytes(SettingsPath());
     EXPECT_NE(text.find("校验位=无校验"), std::string::npos) << text;
@@ -211,9 +215,9 @@ TEST_F(CtlTest, UserDefaultsFromAFreshFileAreThePagesDefaults)
     ASSERT_EQ(r.exitCode, 0) << Describe(r);
     const Json j = ParseObject(r);
     const std::vector<std::pair<const char*, int64_t>> expected = {
-        {"baud", 9600}, {"parity", 0},      {"curve", 5},     {"frame_rate", 2}, {"address", 1},
-        {"mode", 14},   {"curve_valid", 0}, {"offset1", 0},   {"offset2", 0},    {"manual_focus", 0},
-        {"manual_wb", 0}, {"reserved", 0},  {"flags", 0},     {"daynight", 1},   {"brightness", 2}};
+        {"baud", 9600},   {"parity", 0},      {"curve", 5},   {"frame_rate", 2}, {"address", 1},
+        {"mode", 14},     {"curve_valid", 0}, {"offset1", 0}, {"offset2", 0},    {"manual_focus", 0},
+        {"manual_wb", 0}, {"reserved", 0},    {"flags", 0},   {"daynight", 1},   {"brightness", 2}};
     for (const auto& [key, value] : expected)
         EXPECT_EQ(j[key].number, value) << key;
     const std::string text = ReadBytes(SettingsPath());
@@ -223,11 +227,12 @@ TEST_F(CtlTest, UserDefaultsFromAFreshFileAreThePagesDefaults)
 
 TEST_F(CtlTest, UserDefaultsTakeTheStoredValues)
 {
-    WriteBytes(SettingsPath(), "[端口配置信息]\n端口号=COM0\n" + ValidUserSection({{"曲线序号", "265"},
-                                                                                 {"地址码", "3"},
-                                                                                 {"曲线偏移量", "-12830"},
-                                                                                 {"手动白平衡使能", "否"},
-                                                                                 {"远近端曲线偏移量校准模式使能", "否"}}));
+    WriteBytes(SettingsPath(),
+               "[端口配置信息]\n端口号=COM0\n" + ValidUserSection({{"曲线序号", "265"},
+                                                                   {"地址码", "3"},
+                                                                   {"曲线偏移量", "-12830"},
+                                                                   {"手动白平衡使能", "否"},
+                                                                   {"远近端曲线偏移量校准模式使能", "否"}}));
     const Json j = ParseObject(CtlBare({"--json", "user", "defaults"}));
     EXPECT_EQ(j["baud"].number, 19200);
     EXPECT_EQ(j["parity"].number, 1);
@@ -280,6 +285,7 @@ TEST_P(CtlPlainTest, PrintsTheResultAsText)
     EXPECT_EQ(r.out.find('{'), std::string::npos) << r.out;
 }
 
+// clang-format off
 INSTANTIATE_TEST_SUITE_P(
     Cases, CtlPlainTest,
     ::testing::Values(PlainCase{"Params", {"params"}, "baud: 9600"},
@@ -301,5 +307,6 @@ INSTANTIATE_TEST_SUITE_P(
                       PlainCase{"CalibrateOffset",
                                 {"calibrate-offset", "--min", "-1", "--max", "1", "--no-far", "--no-write"},
                                 "written: false"}), CaseName());
+// clang-format on
 
 }  // namespace

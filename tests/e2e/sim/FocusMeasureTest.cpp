@@ -19,10 +19,7 @@ Bytes Frame(uint8_t code, std::initializer_list<int> fields)
     return frame;
 }
 
-int Signed16(const Bytes& b, size_t at)
-{
-    return int16_t(uint16_t(b[at] << 8 | b[at + 1]));
-}
+int Signed16(const Bytes& b, size_t at) { return int16_t(uint16_t(b[at] << 8 | b[at + 1])); }
 
 int Signed32(const Bytes& b, size_t at)
 {
@@ -73,6 +70,7 @@ struct SweepCase {
     int expected;
 };
 
+// clang-format off
 const SweepCase kSweepCases[] = {
     {"NearEndFindsNearOffset", {"--near-offset", "7", "--far-offset", "-4"}, End::Near, 7},
     {"FarEndFindsFarOffset", {"--near-offset", "7", "--far-offset", "-4"}, End::Far, -4},
@@ -83,6 +81,7 @@ const SweepCase kSweepCases[] = {
     {"AllMeasuresAtOrBelowZeroGiveTheLowEnd", {"--near-offset", "5", "--measure-base", "-500", "--measure-peak", "500"},
      End::Near, -20},
 };
+// clang-format on
 
 class CamSimFocusSweep : public testing::TestWithParam<SweepCase> {};
 

@@ -22,6 +22,7 @@ struct ExactCase {
 };
 
 // Each case names the fault it would catch in the simulator's encoding.
+// clang-format off
 const ExactCase kExactCases[] = {
     {"ParameterBlockWithOffsetByteFromWord", "5A A5 00 02 08 0C FF",
      "5A A5 00 0F 08 0C 25 80 00 02 01 07 FD 02 01 04 00 5A 3C FF"},
@@ -35,6 +36,7 @@ const ExactCase kExactCases[] = {
     {"UserWriteAcknowledgedInSevenBytes",
      "5A A5 00 12 08 0D 25 80 00 05 02 01 0E 01 00 00 00 00 00 03 00 02 FF", "5A A5 00 03 08 0D 00 FF"},
 };
+// clang-format on
 
 class CamSimExactReply : public testing::TestWithParam<ExactCase> {};
 
@@ -49,10 +51,7 @@ TEST_P(CamSimExactReply, MatchesLayout)
 
 INSTANTIATE_TEST_SUITE_P(Framed, CamSimExactReply, testing::ValuesIn(kExactCases), CaseName());
 
-int Field16(const Bytes& reply, size_t at)
-{
-    return int16_t(uint16_t(reply[at] << 8 | reply[at + 1]));
-}
+int Field16(const Bytes& reply, size_t at) { return int16_t(uint16_t(reply[at] << 8 | reply[at + 1])); }
 
 TEST(CamSimFramed, FocusValueReplyUsesCodeZeroAndCarriesThePosition)
 {

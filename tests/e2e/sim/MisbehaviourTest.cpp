@@ -17,6 +17,7 @@ struct ReplyCase {
     const char* reply;  // the exact reply the option must produce
 };
 
+// clang-format off
 const ReplyCase kReplyCases[] = {
     {"StrayBytesComeFirst", {"--stray", "11 22 5A"}, kReadParams,
      "11 22 5A 5A A5 00 0F 08 0C 25 80 00 00 01 00 00 01 00 03 E9 00 00 FF"},
@@ -31,6 +32,7 @@ const ReplyCase kReplyCases[] = {
     {"StrayAndWrongLengthOnOtherReplies", {"--stray", "00", "--wrong-length"}, "5A A5 00 02 08 03 FF",
      "00 5A A5 00 04 08 03 00 00 FF"},
 };
+// clang-format on
 
 class CamSimMisbehaviour : public testing::TestWithParam<ReplyCase> {};
 

@@ -24,7 +24,7 @@ std::string LinkTarget(const std::string& path)
 
 bool Exists(const std::string& path)
 {
-    struct stat info{};
+    struct stat info {};
     return ::lstat(path.c_str(), &info) == 0;
 }
 
@@ -59,7 +59,10 @@ TEST(CamSimPortLink, StaleLinkIsReplacedAndAFileIsNever)
 {
     TempFolder folder("camsim-ports");
     ASSERT_EQ(::symlink("/dev/pts/does-not-exist", (folder.Path() + "/COM200").c_str()), 0);
-    { CamSimProcess sim({}, folder.Path()); EXPECT_EQ(sim.ComNumber(), 200); }
+    {
+        CamSimProcess sim({}, folder.Path());
+        EXPECT_EQ(sim.ComNumber(), 200);
+    }
     const std::string file = folder.Path() + "/COM9";
     std::fclose(std::fopen(file.c_str(), "w"));
     EXPECT_THROW(CamSimProcess({"--com", "9"}, folder.Path()), std::runtime_error);
@@ -88,7 +91,7 @@ TEST(CamSimPortLink, MissingFolderIsCreatedPrivate)
     const std::string nested = folder.Path() + "/ports";
     {
         CamSimProcess sim({}, nested);
-        struct stat info{};
+        struct stat info {};
         ASSERT_EQ(::stat(nested.c_str(), &info), 0);
         EXPECT_EQ(info.st_mode & 0777, 0700u);
     }

@@ -15,11 +15,9 @@ struct DecodeCase {
     const char* reply;                  // exact reply, "" for none
 };
 
-Bytes Text(const char* text)
-{
-    return Bytes(text, text + std::char_traits<char>::length(text));
-}
+Bytes Text(const char* text) { return Bytes(text, text + std::char_traits<char>::length(text)); }
 
+// clang-format off
 const DecodeCase kDecodeCases[] = {
     {"PelcoZoomTele", HexBytes("FF 01 00 20 00 00 21"),
      {"pelco-d [FF 01 00 20 00 00 21] addr 1 zoom tele", "state zoom tele moving"}, ""},
@@ -57,6 +55,7 @@ const DecodeCase kDecodeCases[] = {
     {"SensorUnknownFormNotAnswered", HexBytes("5A A5 00 05 00 01 31 1F 00 FF"), {"unsupported register command"}, ""},
     {"UnknownBytesGrouped", HexBytes("01 02 03"), {"unknown 01 02 03"}, ""},
 };
+// clang-format on
 
 class CamSimDecoding : public testing::TestWithParam<DecodeCase> {};
 

@@ -71,10 +71,7 @@ SimLine::SimLine(const std::string& device)
     ::tcsetattr(m_fd, TCSANOW, &settings);
 }
 
-SimLine::~SimLine()
-{
-    Close();
-}
+SimLine::~SimLine() { Close(); }
 
 void SimLine::Close()
 {
@@ -99,10 +96,7 @@ void SimLine::Send(const Bytes& bytes)
     }
 }
 
-void SimLine::Send(std::string_view text)
-{
-    Send(Bytes(text.begin(), text.end()));
-}
+void SimLine::Send(std::string_view text) { Send(Bytes(text.begin(), text.end())); }
 
 Bytes SimLine::Receive(size_t count, int timeoutMs)
 {
@@ -123,10 +117,7 @@ Bytes SimLine::Receive(size_t count, int timeoutMs)
     return bytes;
 }
 
-Bytes SimLine::ReceiveFor(int ms)
-{
-    return Receive(SIZE_MAX, ms);
-}
+Bytes SimLine::ReceiveFor(int ms) { return Receive(SIZE_MAX, ms); }
 
 Bytes SimLine::Transact(const Bytes& request, size_t replyLength, int timeoutMs)
 {

@@ -231,7 +231,8 @@ TEST_F(StationTest, ResultsListsByLabelAndSinceAsCsv)
 {
     AddSim({});
     AddSim({});
-    WriteBytes(m_work.File("recipe.json"), R"({"name": "quick, \"one\"", "steps": [{"step": "params"}, {"step": "limits"}]})");
+    WriteBytes(m_work.File("recipe.json"),
+               R"({"name": "quick, \"one\"", "steps": [{"step": "params"}, {"step": "limits"}]})");
     ASSERT_EQ(m_runner->Run(StationArgs()).exitCode, 0);
 
     const CtlResult csv = m_runner->Run({"results", "--label", "SN1", "--since", "2000-01-01", "--csv"});
@@ -302,11 +303,17 @@ std::string FindChromium()
 }
 
 // Headless Chromium on `page` with `extra` flags, its stdout into `outPath`; the exit code.
-std::optional<int> RunChromium(const std::string& chromium, const std::string& profile,
-                               std::vector<std::string> extra, const std::string& page, const std::string& outPath)
+std::optional<int> RunChromium(const std::string& chromium, const std::string& profile, std::vector<std::string> extra,
+                               const std::string& page, const std::string& outPath)
 {
-    std::vector<std::string> args = {chromium, "--headless", "--disable-gpu", "--disable-quic", "--no-first-run",
-                                     "--disable-background-networking", "--disable-component-update", "--disable-sync",
+    std::vector<std::string> args = {chromium,
+                                     "--headless",
+                                     "--disable-gpu",
+                                     "--disable-quic",
+                                     "--no-first-run",
+                                     "--disable-background-networking",
+                                     "--disable-component-update",
+                                     "--disable-sync",
                                      "--user-data-dir=" + profile};
     // Chromium will not start as root with its sandbox; nobody else needs this.
     if (::geteuid() == 0)

@@ -111,6 +111,7 @@ TEST_P(ChartLabels, SixFromTheTruncatedMinimum)
     }
 }
 
+// clang-format off
 INSTANTIATE_TEST_SUITE_P(
     Ranges, ChartLabels,
     testing::Values(LabelCase{"CurvePageDefault", -215, 192, {-215, -134, -53, 28, 109, 190}, 265},
@@ -118,6 +119,7 @@ INSTANTIATE_TEST_SUITE_P(
                     LabelCase{"NarrowerThanFiveFrameOnly", 100, 104.9, {}, -1},
                     LabelCase{"FractionalMinimumLabelsBelowTheEdge", 4750.5, 4850.5,
                               {4750, 4770, 4790, 4810, 4830, 4850}, 266}), CaseName());
+// clang-format on
 
 TEST_F(Chart, TopLabelOfFiveThousandToSixThousandLiesOnTheFrame)
 {
@@ -141,9 +143,11 @@ TEST_P(ChartX, IndexOverCountOfThePlotWidth)
     EXPECT_LT(m_chart.XToPixel(double(n - 1), n), m_chart.m_rcPlot.right + (n == 1 ? 1 : 0));
 }
 
+// clang-format off
 INSTANTIATE_TEST_SUITE_P(Counts, ChartX,
                          testing::Values(XCase{"OnePoint", 1}, XCase{"Four", 4}, XCase{"FortyOne", 41},
                                          XCase{"FullCurveArray", 1536}), CaseName());
+// clang-format on
 
 TEST_F(Chart, ValuesMapByTruncationTowardZero)
 {

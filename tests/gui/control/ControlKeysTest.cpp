@@ -83,6 +83,7 @@ TEST_P(ControlKeysTest, HeldKeySendsOneStartAndOneStop)
     EXPECT_FALSE(Page().ControlAs<QAbstractButton>(kZoomTele)->isDown());
 }
 
+// clang-format off
 INSTANTIATE_TEST_SUITE_P(
     Keys, ControlKeysTest,
     testing::Values(
@@ -93,6 +94,7 @@ INSTANTIATE_TEST_SUITE_P(
         KeyCase{"tilt_up_arrow_pelco", PelcoD, Qt::Key_Up, "pelco-d [FF 01 00 08 00 FF 08]", "pelco-d [FF 01 00 00 00 00 01]"},
         KeyCase{"pan_left_arrow_pelco", PelcoD, Qt::Key_Left, "pelco-d [FF 01 00 04 FF 00 04]", "pelco-d [FF 01 00 00 00 00 01]"}),
     CaseName());
+// clang-format on
 
 TEST_F(ControlKeysFixture, SpaceOnAFocusedHoldButtonPressesAndReleasesIt)
 {
@@ -130,7 +132,8 @@ TEST_P(LateRepeatTest, HeldKeySendsOneStartAndOneStop)
     Start(CMorvenConsoleDlg::kControlTab);
     SelectProtocol(PelcoD);
     bool held = true;
-    toolkit::InstallKeyStateProbe([&held](const QKeyEvent&) { return held ? toolkit::KeyState::Down : toolkit::KeyState::Up; });
+    toolkit::InstallKeyStateProbe(
+        [&held](const QKeyEvent&) { return held ? toolkit::KeyState::Down : toolkit::KeyState::Up; });
     QWidget* focus = Focus(c.focus);
     const size_t mark = Mark();
     SendKey(focus, QEvent::KeyPress, c.key, false);
@@ -218,7 +221,8 @@ TEST_P(ToolTipTest, EachButtonNamesTheFramesOfTheEncoders)
     EXPECT_EQ(Tip(kZoomTele), HoldTip(LensFrames(LensMotion::ZoomTele, p, a), LensFrames(LensMotion::ZoomStop, p, a)));
     EXPECT_EQ(Tip(kZoomWide), HoldTip(LensFrames(LensMotion::ZoomWide, p, a), LensFrames(LensMotion::ZoomStop, p, a)));
     EXPECT_EQ(Tip(kFocusFar), HoldTip(LensFrames(LensMotion::FocusFar, p, a), LensFrames(LensMotion::FocusStop, p, a)));
-    EXPECT_EQ(Tip(kFocusNear), HoldTip(LensFrames(LensMotion::FocusNear, p, a), LensFrames(LensMotion::FocusStop, p, a)));
+    EXPECT_EQ(Tip(kFocusNear),
+              HoldTip(LensFrames(LensMotion::FocusNear, p, a), LensFrames(LensMotion::FocusStop, p, a)));
     EXPECT_EQ(Tip(kUp), HoldTip(p == PelcoD ? PanTiltFrames(PanTiltMotion::TiltUp, a) : ControlFrames{}, panTiltStop));
     EXPECT_EQ(Tip(kDay), Described(DayModeFrames(p, a)));
     EXPECT_EQ(Tip(kNight), Described(NightModeFrames(p, a)));
@@ -229,8 +233,8 @@ TEST_P(ToolTipTest, EachButtonNamesTheFramesOfTheEncoders)
     EXPECT_EQ(Tip(kResetOrFreeze), Described(ResetOrFreezeFrames(p, 0)));
     EXPECT_EQ(Tip(kPreset2), Described(PresetFrames(PresetAction::Call, 2, a)));
     // Baud "9600" (index 1), no parity: preset 75, then 62.
-    EXPECT_EQ(Tip(kSerialSet),
-              Described(PresetFrames(PresetAction::Call, 75, a)) + "\n" + Described(PresetFrames(PresetAction::Call, 62, a)));
+    EXPECT_EQ(Tip(kSerialSet), Described(PresetFrames(PresetAction::Call, 75, a)) + "\n" +
+                                   Described(PresetFrames(PresetAction::Call, 62, a)));
 }
 
 std::string ProtocolName(const testing::TestParamInfo<ControlProtocol>& info)

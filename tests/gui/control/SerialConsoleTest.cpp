@@ -45,9 +45,15 @@ std::string Pelco(int address, int command1, int command2, int data1, int data2)
 std::string CallPreset(int preset, int address = 1) { return Pelco(address, 0x00, 0x07, 0x00, preset); }
 std::string SetPreset(int preset, int address = 1) { return Pelco(address, 0x00, 0x03, 0x00, preset); }
 std::string ClearPreset(int preset, int address = 1) { return Pelco(address, 0x00, 0x05, 0x00, preset); }
-std::string Visca(int command, int parameter) { return "visca [" + HexText({0x81, 0x01, 0x04, command, parameter, 0xFF}) + "]"; }
+std::string Visca(int command, int parameter)
+{
+    return "visca [" + HexText({0x81, 0x01, 0x04, command, parameter, 0xFF}) + "]";
+}
 std::string Hitachi(const char* text) { return "hitachi [" + std::string(text) + "]"; }
-std::string Freeze(int command1) { return "custom [" + HexText({0xFF, 0x01, command1, 0x00, 0x00, 0x00, (1 + command1) & 0xFF}) + "]"; }
+std::string Freeze(int command1)
+{
+    return "custom [" + HexText({0xFF, 0x01, command1, 0x00, 0x00, 0x00, (1 + command1) & 0xFF}) + "]";
+}
 
 // The shared console fixture on the control page, with pointer input through the window and
 // a settled log in camsim's own decoding.
@@ -305,7 +311,7 @@ TEST_F(SerialConsoleTest, ProtocolColumnsSetCaptionsVisibilityAndEnablingAndSend
 {
     Start();
     const size_t mark = Mark();
-    const Column* sequence[] = {&kPelcoColumn, &kCustomColumn,  &kViscaColumn,  &kPelcoColumn, &kHitachiColumn,
+    const Column* sequence[] = {&kPelcoColumn,  &kCustomColumn,  &kViscaColumn, &kPelcoColumn,  &kHitachiColumn,
                                 &kCustomColumn, &kHitachiColumn, &kViscaColumn, &kCustomColumn, &kPelcoColumn,
                                 &kViscaColumn,  &kHitachiColumn, &kPelcoColumn};
     for (const Column* column : sequence) {
@@ -368,6 +374,7 @@ TEST_P(HoldButtonTest, ReleaseAwayFromTheButtonSendsNoStopAndReleaseOverItDoes)
     EXPECT_TRUE(m_prompter.messages.empty()) << Messages();
 }
 
+// clang-format off
 INSTANTIATE_TEST_SUITE_P(
     EachHoldButton, HoldButtonTest,
     testing::Values(HoldCase{"PelcoZoomTele", kRadioPelcoD, kZoomTele, Pelco(1, 0, 0x20, 0, 0), Pelco(1, 0, 0, 0, 0)},
@@ -384,6 +391,7 @@ INSTANTIATE_TEST_SUITE_P(
                     HoldCase{"ViscaFocusFar", kRadioVisca, kFocusFar, Visca(0x08, 0x02), Visca(0x08, 0x00)},
                     HoldCase{"CustomZoomTeleSpeaksPelco", kRadioCustom, kZoomTele, Pelco(1, 0, 0x20, 0, 0),
                              Pelco(1, 0, 0, 0, 0)}), CaseName());
+// clang-format on
 
 TEST_F(SerialConsoleTest, SecondPressOfADoubleClickStartsNothingButItsReleaseStops)
 {
@@ -427,7 +435,7 @@ TEST_P(AddressCodeTest, FramesCarryTheTypedAddressOrOne)
     Type(kAddressEdit, c.typed);
     const size_t mark = Mark();
 
-    Click(Page(), kFocusAuto);  // through the command prologue
+    Click(Page(), kFocusAuto);   // through the command prologue
     Press(CentreOf(kZoomTele));  // the hold buttons read the address on their own
     Release(CentreOf(kZoomTele));
 
@@ -437,6 +445,7 @@ TEST_P(AddressCodeTest, FramesCarryTheTypedAddressOrOne)
     EXPECT_NE(log.find(Pelco(c.address, 0, 0, 0, 0)), std::string::npos) << log;
 }
 
+// clang-format off
 INSTANTIATE_TEST_SUITE_P(
     Typed, AddressCodeTest,
     testing::Values(AddressCase{"ZeroIsOutOfRange", "0", 0x01}, AddressCase{"TwoFiftySixIsOutOfRange", "256", 0x01},
@@ -444,6 +453,7 @@ INSTANTIATE_TEST_SUITE_P(
                     AddressCase{"HugeDoesNotWrapIntoRange", "4294967298", 0x01},
                     AddressCase{"TwelveIsOC", "12", 0x0C}, AddressCase{"LeadingBlanksAndTrailingText", "  7x", 0x07},
                     AddressCase{"TwoFiftyFiveIsTheLast", "255", 0xFF}), CaseName());
+// clang-format on
 
 TEST_F(SerialConsoleTest, UpdateTakesTheAddressWithoutSendingAndTheTourTickKeepsIt)
 {
@@ -585,9 +595,11 @@ TEST_P(TourLeftColumn, EndsTheTourAndSendsNoMorePresets)
     EXPECT_NE(SettledLogSince(again).find(CallPreset(1)), std::string::npos);
 }
 
+// clang-format off
 INSTANTIATE_TEST_SUITE_P(Columns, TourLeftColumn,
                          testing::Values(LeftColumnCase{"Hitachi", kRadioHitachi}, LeftColumnCase{"Visca", kRadioVisca},
                                          LeftColumnCase{"Custom", kRadioCustom}), CaseName());
+// clang-format on
 
 TEST_F(SerialConsoleTest, TourTickWithThePortClosedSendsNothingAndKeepsRunning)
 {
@@ -687,10 +699,12 @@ TEST_P(CameraSerialTest, AnnouncesThenSendsSixtyPlusTwiceBaudPlusParityAndLeaves
     EXPECT_EQ(gui_test::LineBaud(Console().SharedPort()), 9600u);
 }
 
+// clang-format off
 INSTANTIATE_TEST_SUITE_P(
     Settings, CameraSerialTest,
     testing::Values(SerialCase{"Baud4800None", 0, 0, 60}, SerialCase{"Baud19200Even", 2, 1, 65},
                     SerialCase{"Baud57600Even", 4, 1, 69}, SerialCase{"Baud9600None", 1, 0, 62}), CaseName());
+// clang-format on
 
 // --- day and night, image toggles -----------------------------------------------------------------------
 
@@ -835,7 +849,8 @@ TEST_F(SerialConsoleTest, CustomZoomReadsLimitsFirstAndAcceptsOnlyValuesWithinTh
             EXPECT_EQ(Count(log, "calibrate"), 0u) << log;
             ASSERT_EQ(m_prompter.messages.size(), 1u) << Messages();
             // Not a number is said as such, not as a 0 out of range.
-            EXPECT_EQ(m_prompter.messages[0], value == 0 ? "设定值必须是整数！" : "输入值超出范围，有效范围为 [100  800]");
+            EXPECT_EQ(m_prompter.messages[0],
+                      value == 0 ? "设定值必须是整数！" : "输入值超出范围，有效范围为 [100  800]");
         }
         m_prompter.messages.clear();
     }

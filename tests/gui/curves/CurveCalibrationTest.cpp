@@ -33,7 +33,8 @@ protected:
         for (const std::string& line : LogLines(mark, "calibrated zoom ")) {
             int zoom = 0;
             int focus = 0;
-            if (std::sscanf(line.c_str() + line.find("calibrated zoom "), "calibrated zoom %d focus %d", &zoom, &focus) == 2)
+            if (std::sscanf(line.c_str() + line.find("calibrated zoom "), "calibrated zoom %d focus %d", &zoom,
+                            &focus) == 2)
                 points.emplace_back(zoom, focus);
         }
         return points;
@@ -139,10 +140,12 @@ TEST_P(CurveCalibrationRuns, PointsPlotAndRecord)
     Snapshot(std::string("run-") + c.name);
 }
 
+// clang-format off
 INSTANTIATE_TEST_SUITE_P(Ranges, CurveCalibrationRuns,
                          testing::Values(RunCase{"StepThirty", "0", "100", "30", {100, 70, 40, 10}},
                                          RunCase{"StepFifty", "0", "100", "50", {100, 50, 0}},
                                          RunCase{"MaximumEqualsMinimum", "500", "500", "10", {500}}), CaseName());
+// clang-format on
 
 // An empty box reads as 0, as the page converts its boxes: zoom position 0, not a refusal.
 TEST_F(CurveCalibrationPage, EmptyZoomMinimumIsPositionZero)
@@ -210,7 +213,8 @@ struct ExistingFileCase {
     int recordsAfter;
 };
 
-class CurveCalibrationExistingFile : public CurveCalibrationPage, public testing::WithParamInterface<ExistingFileCase> {};
+class CurveCalibrationExistingFile : public CurveCalibrationPage,
+                                     public testing::WithParamInterface<ExistingFileCase> {};
 
 // A file that holds a record already: the save asks, and appends, replaces or leaves it.
 TEST_P(CurveCalibrationExistingFile, SaveAsksWhatToDoWithIt)
@@ -225,7 +229,8 @@ TEST_P(CurveCalibrationExistingFile, SaveAsksWhatToDoWithIt)
     m_prompter.choiceAnswer = GetParam().answer;
     Click(ids::kSaveButton);
     ASSERT_EQ(m_prompter.questions.size(), 1u);
-    EXPECT_NE(m_prompter.questions[0].find(m_temp.Path() + "/result.txt"), std::string::npos) << m_prompter.questions[0];
+    EXPECT_NE(m_prompter.questions[0].find(m_temp.Path() + "/result.txt"), std::string::npos)
+        << m_prompter.questions[0];
     const auto records = Records(m_temp.Path() + "/result.txt");
     EXPECT_EQ(records.size(), size_t(GetParam().recordsAfter));
     if (GetParam().answer < 0) {
@@ -235,9 +240,11 @@ TEST_P(CurveCalibrationExistingFile, SaveAsksWhatToDoWithIt)
     EXPECT_TRUE(P().IsEnabled(ids::kSaveButton));
 }
 
+// clang-format off
 INSTANTIATE_TEST_SUITE_P(Answers, CurveCalibrationExistingFile,
                          testing::Values(ExistingFileCase{"Append", 0, 2}, ExistingFileCase{"Replace", 1, 1},
                                          ExistingFileCase{"Cancel", -1, 1}), CaseName());
+// clang-format on
 
 TEST_F(CurveCalibrationPage, CancelledSaveWritesNothing)
 {

@@ -7,8 +7,8 @@
 #include "CurvePageFixture.h"
 #include "jobs/OffsetWord.h"
 #include "pages/curves/CurveOffset.h"
-#include "settings/SettingsNames.h"
 #include "resources/Dialog131CurveOffsetIds.h"
+#include "settings/SettingsNames.h"
 #include "support/CaseName.h"
 
 namespace {
@@ -119,9 +119,11 @@ TEST_P(CurveOffsetFarOff, NearOffsetAloneAsSixteenBits)
     EXPECT_EQ(Bar().maximum(), 90);
 }
 
+// clang-format off
 INSTANTIATE_TEST_SUITE_P(Signs, CurveOffsetFarOff,
                          testing::Values(FarOffCase{"NegativeGivesFFFD", "-3", 0xFFFD, "-3", "-1"},
                                          FarOffCase{"PositiveGives0003", "3", 0x0003, "3", "0"}), CaseName());
+// clang-format on
 
 TEST_F(CurveOffsetPage, NearOffUsesTheTypedOffsetAndPlotsFarOnLineZero)
 {
@@ -166,8 +168,10 @@ TEST_P(CurveOffsetNearBox, UnusableBoxKeepsTheCamerasNearOffset)
     EXPECT_TRUE(m_prompter.messages.empty());
 }
 
+// clang-format off
 INSTANTIATE_TEST_SUITE_P(Texts, CurveOffsetNearBox, testing::Values("", "300", "abc"),
                          [](const auto& info) { return std::string(info.index == 0 ? "Empty" : info.index == 1 ? "AboveAByte" : "NotANumber"); });
+// clang-format on
 
 // A flat top two steps either side of the true offset: the first of the equal maxima wins.
 TEST_F(CurveOffsetPage, FirstOfEqualMaximaWins)
@@ -262,9 +266,11 @@ TEST_P(CurveOffsetHandWrite, TypedOffsetsPackedOrAlone)
     EXPECT_TRUE(m_prompter.messages.empty()) << Messages();
 }
 
+// clang-format off
 INSTANTIATE_TEST_SUITE_P(Words, CurveOffsetHandWrite,
                          testing::Values(HandWriteCase{"Packed", "7", "-2", true, 0xFE07},
                                          HandWriteCase{"NearAloneSignExtends", "-3", "9", false, 0xFFFD}), CaseName());
+// clang-format on
 
 TEST_F(CurveOffsetPage, RefusedHandWriteAddsThePageMessage)
 {
@@ -313,8 +319,8 @@ TEST_F(CurveOffsetSettingsFile, MissingSectionIsWrittenAtInitialisation)
 
 TEST_F(CurveOffsetSettingsFile, StoredOptionsSetTheBoxes)
 {
-    std::ofstream(SettingsPath(), std::ios::app)
-        << "[机芯曲线校准配置信息]\nFocus最小值=-7\nFocus最大值=9\n近端校准模式=否\n远端校准模式=是\n是否写入Flash=否\n";
+    std::ofstream(SettingsPath(), std::ios::app) << "[机芯曲线校准配置信息]\nFocus最小值=-7\nFocus最大值="
+                                                    "9\n近端校准模式=否\n远端校准模式=是\n是否写入Flash=否\n";
     Start(kOffsetTab);
     EXPECT_EQ(P().Text(ids::kWindowMinEdit), "-7");
     EXPECT_EQ(P().Text(ids::kWindowMaxEdit), "9");

@@ -23,12 +23,12 @@
 #include "jobs/TerminalSend.h"
 #include "pages/download/CodeDownload.h"
 #include "platform/MessagePump.h"
+#include "resources/Dialog102ConsoleIds.h"
+#include "resources/Dialog135CodeDownloadIds.h"
 #include "support/ReceiveCounter.h"
 #include "support/Utf8Locale.h"
 #include "toolkit/MessagePump.h"
 #include "unit/jobs/download/DownloadLine.h"
-#include "resources/Dialog102ConsoleIds.h"
-#include "resources/Dialog135CodeDownloadIds.h"
 
 namespace {
 
@@ -99,7 +99,10 @@ protected:
         m_pty.Send(bytes);
         ASSERT_TRUE(WaitUntil([&] { return m_counter.m_bytes >= target; }, kWaitMs));
     }
-    bool WaitShown(const QString& text) { return WaitUntil([&] { return Shown() == text; }, kWaitMs); }
+    bool WaitShown(const QString& text)
+    {
+        return WaitUntil([&] { return Shown() == text; }, kWaitMs);
+    }
     // The view past the log's bound: the newest whole lines of `history`, behind one marker.
     void ExpectNewestLinesBehindOneMarker(const std::string& history)
     {

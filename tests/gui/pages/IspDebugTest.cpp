@@ -84,6 +84,7 @@ TEST_P(IspWrite, SendsTheFrameOfTheChosenForm)
     EXPECT_EQ(Text(kResultEdit), "");
 }
 
+// clang-format off
 INSTANTIATE_TEST_SUITE_P(
     Frames, IspWrite,
     testing::Values(
@@ -98,6 +99,7 @@ INSTANTIATE_TEST_SUITE_P(
                   "isp [5A A5 00 06 00 00 32 2A 07 00 FF] write8"},
         WriteCase{"LowerCaseDigitsAndBlanksAroundThem", {}, " 30ab ", "c", "isp [5A A5 00 06 00 00 30 30 AB 0C FF]"}),
     CaseName());
+// clang-format on
 
 // --- reads ------------------------------------------------------------------------------------
 
@@ -136,6 +138,7 @@ TEST_P(IspRead, ReadsEachRegisterAndShowsItsByte)
 
 // camsim's registers start out as the low byte of their address (16-bit form) and as the
 // complement of it (8-bit form).
+// clang-format off
 INSTANTIATE_TEST_SUITE_P(
     Frames, IspRead,
     testing::Values(
@@ -156,6 +159,7 @@ INSTANTIATE_TEST_SUITE_P(
                  {"5A A5 00 05 00 01 30 FF FF FF", "5A A5 00 05 00 01 30 00 00 FF"}, "FF  00  "},
         ReadCase{"Po3100kAddressFE", {kRadioPo3100k}, "FE", "1", {"5A A5 00 05 00 01 32 FE 00 FF"}, "01  "}),
     CaseName());
+// clang-format on
 
 TEST_F(IspDebugTest, AWrittenRegisterReadsBackInBothForms)
 {
@@ -236,6 +240,7 @@ TEST_P(IspRefused, NamesTheFieldAndSendsNothing)
     EXPECT_EQ(Text(kResultEdit), "10  ");
 }
 
+// clang-format off
 INSTANTIATE_TEST_SUITE_P(
     Fields, IspRefused,
     testing::Values(
@@ -249,6 +254,7 @@ INSTANTIATE_TEST_SUITE_P(
         RefusedCase{"NegativeReadCount", kReadButton, "", "", "3010", "-1", std::string("读取长度") + kHexOnly},
         RefusedCase{"AddressWiderThan32Bits", kReadButton, "", "", "100000000", "1",
                     std::string("寄存器地址") + kHexOnly}), CaseName());
+// clang-format on
 
 TEST_F(IspDebugTest, AnAddressTypedWithItsOwnPrefixIsRefused)
 {

@@ -18,10 +18,10 @@ constexpr int kTab = CMorvenConsoleDlg::kParamsTab;
 
 using namespace resources::camera_params;
 
-constexpr int kLists[] = {kModelList, kBaudList, kParityList, kFrameRateList, kCurveValidList, kCurveOffsetList,
-                          kIrcutList};
-constexpr int kEdits[] = {kBaudEdit,       kParityEdit,      kFrameRateEdit,  kCurveValidEdit,
-                          kCurveOffsetEdit, kIrcutEdit,      kCurveLengthEdit, kCurveCountEdit, kFocusModeEdit};
+constexpr int kLists[] = {kModelList,      kBaudList,        kParityList, kFrameRateList,
+                          kCurveValidList, kCurveOffsetList, kIrcutList};
+constexpr int kEdits[] = {kBaudEdit,  kParityEdit,      kFrameRateEdit,  kCurveValidEdit, kCurveOffsetEdit,
+                          kIrcutEdit, kCurveLengthEdit, kCurveCountEdit, kFocusModeEdit};
 
 // In the order of the page's rows; each list's selected entry and the edit beside it.
 constexpr int kFieldLists[] = {kBaudList, kParityList, kFrameRateList, kCurveValidList, kCurveOffsetList, kIrcutList};
@@ -64,6 +64,7 @@ TEST_P(SerialCfgDisplay, ReadShowsEveryFieldTwice)
     Snapshot(std::string("params-") + c.name);
 }
 
+// clang-format off
 INSTANTIATE_TEST_SUITE_P(
     Records, SerialCfgDisplay,
     testing::Values(
@@ -85,6 +86,7 @@ INSTANTIATE_TEST_SUITE_P(
         DisplayCase{"OffsetMinus128FrameCode1", "25 80 00 01 00 00 80 01 00 00 00 00 00",
                     {"9600", "无校验", "15帧", "无效", "偏大", "白天"}, {"9600", "0", "1", "0", "-128", "1"}, "0",
                     "自动对焦模式"}), CaseName());
+// clang-format on
 
 TEST_F(SerialCfgTest, ParameterPageStartsWithFilledListsAndEmptyNumbers)
 {

@@ -24,9 +24,10 @@ constexpr int kTab = CMorvenConsoleDlg::kUserTab;
 
 using namespace resources::user_data;
 
-constexpr int kBoxes[] = {kBaudEdit,         kParityEdit,       kCurveNumberEdit,  kFrameRateEdit,   kAddressEdit,
-                          kModeEdit,         kCurveValidEdit,   kFirstOffsetEdit,  kSecondOffsetEdit, kManualFocusEdit,
-                          kManualWhiteBalanceEdit, kReservedEdit, kDayNightEdit,   kBrightnessEdit};
+constexpr int kBoxes[] = {kBaudEdit,         kParityEdit,      kCurveNumberEdit,        kFrameRateEdit,
+                          kAddressEdit,      kModeEdit,        kCurveValidEdit,         kFirstOffsetEdit,
+                          kSecondOffsetEdit, kManualFocusEdit, kManualWhiteBalanceEdit, kReservedEdit,
+                          kDayNightEdit,     kBrightnessEdit};
 constexpr int kChecks[] = {kTvCheck, kHdmiCheck, kLongRangeCheck, kOffsetModeCheck};
 
 // Every field different, so a box that shows or writes the wrong byte stands out:
@@ -37,12 +38,14 @@ constexpr char kCameraBlock[] = "4B 00 01 03 00 07 0E 01 F6 0C 01 00 2A 0D 02 04
 
 using BoxTexts = std::vector<std::pair<int, std::string>>;
 
+// clang-format off
 const BoxTexts kCameraBlockShown = {
     {kBaudEdit, "19200"},    {kParityEdit, "1"},        {kCurveNumberEdit, "3"},   {kFrameRateEdit, "0"},
     {kAddressEdit, "7"},     {kModeEdit, "14"},         {kCurveValidEdit, "1"},    {kFirstOffsetEdit, "12"},
     {kSecondOffsetEdit, "-10"}, {kManualFocusEdit, "1"}, {kManualWhiteBalanceEdit, "0"}, {kReservedEdit, "42"},
     {kDayNightEdit, "2"},    {kBrightnessEdit, "4"},
 };
+// clang-format on
 
 constexpr char kUserSection[] = "机芯用户参数";
 constexpr char kNothingToWrite[] = "尚无用户数据：请先点击“读取”或“缺省值”，或者填写全部参数（波特率不超过57600）！\n";
@@ -175,18 +178,22 @@ struct DefaultsCase {
 };
 
 // Cases go by their names in test output.
+// clang-format off
 const BoxTexts kDefaultSetShown = {
     {kBaudEdit, "9600"},         {kParityEdit, "0"},       {kFrameRateEdit, "2"},    {kAddressEdit, "1"},
     {kModeEdit, "14"},           {kDayNightEdit, "1"},     {kBrightnessEdit, "2"},   {kReservedEdit, "0"},
     {kCurveNumberEdit, "5"},     {kCurveValidEdit, "0"},   {kFirstOffsetEdit, "0"},  {kSecondOffsetEdit, "0"},
     {kManualFocusEdit, "0"},     {kManualWhiteBalanceEdit, "0"},
 };
+// clang-format on
 
+// clang-format off
 const BoxTexts kSectionShown = {
     {kBaudEdit, "9600"},     {kParityEdit, "1"},  {kCurveNumberEdit, "3"}, {kFrameRateEdit, "0"}, {kAddressEdit, "4"},
     {kModeEdit, "14"},       {kCurveValidEdit, "1"}, {kManualFocusEdit, "1"}, {kManualWhiteBalanceEdit, "0"},
     {kReservedEdit, "44"},   {kDayNightEdit, "0"},
 };
+// clang-format on
 
 // `base` with the boxes of `changes` set or added.
 BoxTexts With(BoxTexts base, const BoxTexts& changes)
@@ -223,6 +230,7 @@ TEST_P(UserDefaults, FillsThePageFromTheFileAndRepairsIt)
         EXPECT_EQ(UserKey(key), text) << key;
 }
 
+// clang-format off
 INSTANTIATE_TEST_SUITE_P(
     SettingsFile, UserDefaults,
     testing::Values(
@@ -261,6 +269,7 @@ INSTANTIATE_TEST_SUITE_P(
                      With(kSectionShown, {{kFirstOffsetEdit, "0"}, {kSecondOffsetEdit, "0"}, {kBrightnessEdit, "2"}}),
                      {false, true, false, true},
                      {{"EV值", "2"}}}), CaseName());
+// clang-format on
 
 TEST_F(UserCfgTest, UpdateAfterDefaultsSendsTheFlagsOfTheCheckBoxesAlone)
 {
@@ -277,8 +286,8 @@ TEST_F(UserCfgTest, UpdateAfterDefaultsSendsTheFlagsOfTheCheckBoxesAlone)
     Click(kUpdateButton);
 
     const std::string log = SettledLogSince(mark);
-    EXPECT_NE(log.find(WriteLine({0x25, 0x80, 0x01, 0x03, 0x00, 0x04, 0x0E, 0x01, 0x00, 0x00, 0x01, 0x00, 0x2C,
-                                  0x0A, 0x00, 0x03})),
+    EXPECT_NE(log.find(WriteLine(
+                  {0x25, 0x80, 0x01, 0x03, 0x00, 0x04, 0x0E, 0x01, 0x00, 0x00, 0x01, 0x00, 0x2C, 0x0A, 0x00, 0x03})),
               std::string::npos)
         << log;
     EXPECT_EQ(Messages(), "");
@@ -310,29 +319,33 @@ TEST_P(UpdateBaud, OnlyARateUpTo57600ReplacesTheField)
     EXPECT_EQ(Messages(), "");
     EXPECT_EQ(Text(kBaudEdit), c.shownAfter);
     const std::string log = SettledLogSince(mark);
-    EXPECT_NE(log.find(WriteLine({c.high, c.low, 0x01, 0x03, 0x00, 0x07, 0x0E, 0x01, 0xF6, 0x0C, 0x01, 0x00, 0x2A,
-                                  0x0D, 0x02, 0x04})),
+    EXPECT_NE(log.find(WriteLine(
+                  {c.high, c.low, 0x01, 0x03, 0x00, 0x07, 0x0E, 0x01, 0xF6, 0x0C, 0x01, 0x00, 0x2A, 0x0D, 0x02, 0x04})),
               std::string::npos)
         << log;
 }
 
+// clang-format off
 INSTANTIATE_TEST_SUITE_P(Boxes, UpdateBaud,
                          testing::Values(BaudCase{"EmptyBoxKeepsTheField", "", "19200", 0x4B, 0x00},
                                          BaudCase{"Rate57600IsTaken", "57600", "57600", 0xE1, 0x00},
                                          BaudCase{"Rate2400IsTaken", "2400", "2400", 0x09, 0x60},
                                          BaudCase{"Rate57601KeepsTheField", "57601", "19200", 0x4B, 0x00},
                                          BaudCase{"Rate65535KeepsTheField", "65535", "19200", 0x4B, 0x00}), CaseName());
+// clang-format on
 
 TEST_F(UserCfgTest, UpdateWritesTheTypedBlockAndTheCameraKeepsIt)
 {
     Start(kTab, {"--user", kCameraBlock});
     ASSERT_FALSE(HasFatalFailure());
+    // clang-format off
     const BoxTexts typed = {
         {kBaudEdit, "38400"},   {kParityEdit, "0"},       {kCurveNumberEdit, "8"},  {kFrameRateEdit, "2"},
         {kAddressEdit, "44"},   {kModeEdit, "15"},        {kCurveValidEdit, "0"},   {kFirstOffsetEdit, "-50"},
         {kSecondOffsetEdit, "50"}, {kManualFocusEdit, "0"}, {kManualWhiteBalanceEdit, "1"}, {kReservedEdit, "255"},
         {kDayNightEdit, "1"},   {kBrightnessEdit, "5"},
     };
+    // clang-format on
     for (const auto& [id, text] : typed)
         Type(id, text);
     SetChecks({false, true, true, false});
@@ -344,8 +357,8 @@ TEST_F(UserCfgTest, UpdateWritesTheTypedBlockAndTheCameraKeepsIt)
     ExpectBoxes(typed);
     // 23 bytes: header, command, the block (byte 8 the second offset, byte 9 the first), FF.
     const std::string log = SettledLogSince(mark);
-    EXPECT_NE(log.find(WriteLine({0x96, 0x00, 0x00, 0x08, 0x02, 0x2C, 0x0F, 0x00, 0x32, 0xCE, 0x00, 0x01, 0xFF,
-                                  0x06, 0x01, 0x05})),
+    EXPECT_NE(log.find(WriteLine(
+                  {0x96, 0x00, 0x00, 0x08, 0x02, 0x2C, 0x0F, 0x00, 0x32, 0xCE, 0x00, 0x01, 0xFF, 0x06, 0x01, 0x05})),
               std::string::npos)
         << log;
 
@@ -432,11 +445,13 @@ TEST_F(UserCfgTest, UpdateBeforeAnyReadTakesAFullyTypedPage)
 {
     Start(kTab);
     ASSERT_FALSE(HasFatalFailure());
+    // clang-format off
     const BoxTexts typed = {
         {kBaudEdit, "70000"}, {kParityEdit, "1"},      {kCurveNumberEdit, "2"}, {kFrameRateEdit, "0"}, {kAddressEdit, "2"},
         {kModeEdit, "14"},    {kCurveValidEdit, "1"},  {kFirstOffsetEdit, "1"}, {kSecondOffsetEdit, "2"}, {kManualFocusEdit, "0"},
         {kManualWhiteBalanceEdit, "0"}, {kReservedEdit, "0"}, {kDayNightEdit, "0"}, {kBrightnessEdit, "1"},
     };
+    // clang-format on
     for (const auto& [id, text] : typed)
         Type(id, text);
 
@@ -450,8 +465,8 @@ TEST_F(UserCfgTest, UpdateBeforeAnyReadTakesAFullyTypedPage)
     EXPECT_EQ(Messages(), "波特率必须是 0 到 65535 之间的整数！\n");
     const std::string log = SettledLogSince(mark);
     EXPECT_EQ(gui_test::Count(log, "write-user-config"), 1u) << log;
-    EXPECT_NE(log.find(WriteLine({0x12, 0xC0, 0x01, 0x02, 0x00, 0x02, 0x0E, 0x01, 0x02, 0x01, 0x00, 0x00, 0x00,
-                                  0x00, 0x00, 0x01})),
+    EXPECT_NE(log.find(WriteLine(
+                  {0x12, 0xC0, 0x01, 0x02, 0x00, 0x02, 0x0E, 0x01, 0x02, 0x01, 0x00, 0x00, 0x00, 0x00, 0x00, 0x01})),
               std::string::npos)
         << log;
 }

@@ -152,12 +152,14 @@ TEST_P(CloseDuringRun, EndsTheRunAtItsNextPointThenTheConsoleAndFreesThePort)
     ExpectPortFreeOnceDestroyed();
 }
 
+// clang-format off
 INSTANTIATE_TEST_SUITE_P(
     Ways, CloseDuringRun,
     testing::Values(CloseCase{"CloseBox", [](CMorvenConsoleDlg& console) { console.close(); }},
                     CloseCase{"EndButton", [](CMorvenConsoleDlg& console) { gui_test::Click(console, resources::console::kEndButton); }},
                     CloseCase{"Sigterm", [](CMorvenConsoleDlg&) { ::raise(SIGTERM); }},
                     CloseCase{"Sigint", [](CMorvenConsoleDlg&) { ::raise(SIGINT); }}), CaseName());
+// clang-format on
 
 // A point the camera takes 55 s over: the stop ends the wait at once, not when the camera
 // answers, and the port is free again (another opener can lock it).
@@ -327,6 +329,7 @@ TEST_P(HoldDuringRun, PressIsRefusedAndItsReleaseSendsNothing)
     EXPECT_EQ(Count(SettledLogSince(mark), "hitachi"), 0u);
 }
 
+// clang-format off
 INSTANTIATE_TEST_SUITE_P(
     Inputs, HoldDuringRun,
     testing::Values(HoldCase{"Mouse",
@@ -346,6 +349,7 @@ INSTANTIATE_TEST_SUITE_P(
                                      QApplication::sendEvent(focus, &event);
                                  }
                              }}), CaseName());
+// clang-format on
 
 TEST_F(RunControl, TabsEditsAndCheckBoxesStayUsableDuringARun)
 {
@@ -426,7 +430,8 @@ TEST_F(RunControl, StoppedCurveRunKeepsItsPointsInSightAndLeavesNothingToSave)
     EXPECT_LT(chart.XToPixel(line.m_xValues.back(), measured), chart.m_rcPlot.right);
     EXPECT_FALSE(Curve().IsEnabled(curve::kStopButton));
     EXPECT_TRUE(Curve().IsEnabled(curve::kCalibrateButton));
-    EXPECT_EQ(Console().StatusLine().Action().toStdString(), "曲线校准：已停止（" + std::to_string(measured) + "/501）");
+    EXPECT_EQ(Console().StatusLine().Action().toStdString(),
+              "曲线校准：已停止（" + std::to_string(measured) + "/501）");
     EXPECT_EQ(Messages(), "");
     // Neither the stopped run nor the one before it is saved behind the technician's back.
     EXPECT_FALSE(Curve().RecordToSave());
@@ -473,10 +478,11 @@ TEST_F(RunControl, StoppedDownloadGivesThePortBackAtThePanelSettings)
     m_prompter.fileAnswer = image;
     bool stopEnabled = false;
     // Two blocks out.
-    When([&] { return page.ProgressPos(download::kProgressBar) >= 20; }, [&] {
-        stopEnabled = page.IsEnabled(download::kStopButton);
-        Click(page, download::kStopButton);
-    });
+    When([&] { return page.ProgressPos(download::kProgressBar) >= 20; },
+         [&] {
+             stopEnabled = page.IsEnabled(download::kStopButton);
+             Click(page, download::kStopButton);
+         });
     const size_t mark = Mark();
     Click(page, download::kDownloadToMemoryButton);
 
@@ -497,7 +503,6 @@ TEST_F(RunControl, StoppedDownloadGivesThePortBackAtThePanelSettings)
     EXPECT_LT(length, 64u * 4096);
     EXPECT_EQ(length % 4096, 0u);
 }
-
 
 // --- unplugged during a run --------------------------------------------------------------------
 
@@ -553,7 +558,8 @@ TEST_P(UnplugDuringRun, EndsTheRunInTheWordsOfALostLine)
 
     ASSERT_TRUE(m_triggered) << Messages();
     EXPECT_LT(ended - unpluggedAt, 3000u);
-    EXPECT_EQ(Console().StatusLine().Action().toStdString(), std::string(GetParam().runName) + "：串口已断开，操作已中止");
+    EXPECT_EQ(Console().StatusLine().Action().toStdString(),
+              std::string(GetParam().runName) + "：串口已断开，操作已中止");
     const std::string messages = Messages();
     const std::string waitCut = GetParam().waitCutMessage;
     EXPECT_TRUE(messages == "串口已断开，操作已中止\n" ||
@@ -565,10 +571,12 @@ TEST_P(UnplugDuringRun, EndsTheRunInTheWordsOfALostLine)
     }
 }
 
+// clang-format off
 INSTANTIATE_TEST_SUITE_P(Runs, UnplugDuringRun,
                          testing::Values(UnplugCase{"CurveCalibration", LongRun::Curve, "曲线校准", "串口已断开，操作已中止"},
                                          UnplugCase{"CurveOffset", LongRun::Offset, "偏移量校准", ""},
                                          UnplugCase{"CodeDownload", LongRun::Download, "代码下载", "串口已断开，操作已中止"}),
                          CaseName());
+// clang-format on
 
 }  // namespace

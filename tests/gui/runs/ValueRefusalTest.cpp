@@ -50,6 +50,7 @@ TEST_P(ValueRefusal, SaysWhatFitsAndSendsNothing)
     EXPECT_EQ(SettledLogSince(mark), "");
 }
 
+// clang-format off
 const RefusalCase kCases[] = {
     {"SensorAddressWiderThanSixteenBits", 6, {}, {{isp::kWriteAddressEdit, "12345"}, {isp::kWriteValueEdit, "1"}},
      isp::kWriteButton, "寄存器地址超出范围：应为 0 到 FFFF（十六进制）！"},
@@ -86,6 +87,7 @@ const RefusalCase kCases[] = {
     {"HexTokenWithAPrefix", 5, {}, {{download::kSendBox, "0x41"}}, download::kSendButton,
      "HEX 发送内容中的“0X”不是十六进制数：每个字节写一到两位十六进制数字，以空格分隔（如 5A A5）！"},
 };
+// clang-format on
 
 INSTANTIATE_TEST_SUITE_P(Fields, ValueRefusal, testing::ValuesIn(kCases), CaseName());
 

@@ -25,6 +25,7 @@ TEST_P(DescribeFrameTest, NamesTheFormatAndEveryByte)
     EXPECT_EQ(described, GetParam().described);
 }
 
+// clang-format off
 INSTANTIATE_TEST_SUITE_P(
     Frames, DescribeFrameTest,
     testing::Values(
@@ -40,5 +41,6 @@ INSTANTIATE_TEST_SUITE_P(
         DescribeCase{"protocol_above_three_sends_nothing",
                      LensFrames(LensMotion::ZoomStop, static_cast<ControlProtocol>(4), 1), {}}),
     CaseName());
+// clang-format on
 
 }  // namespace

@@ -23,6 +23,7 @@ Bytes Pelco(uint8_t address, uint8_t c1, uint8_t c2, uint8_t d1, uint8_t d2, uin
 }
 Bytes ViscaFrame(uint8_t command, uint8_t parameter) { return {0x81, 0x01, 0x04, command, parameter, 0xFF}; }
 
+// clang-format off
 const EncodingCase kEncodingCases[] = {
     // Lens, every protocol.
     {"HitachiZoomTele", 1, [](auto& h) { h.ZoomTele(Hitachi); }, Ascii(":WFCBB99")},
@@ -91,6 +92,7 @@ const EncodingCase kEncodingCases[] = {
      Pelco(0x01, 0x60, 0x00, 0x00, 0x00, 0x61)},
     {"ViscaResetSendsNothing", 1, [](auto& h) { h.ResetOrFreezeImage(Visca, 1); }, {}},
 };
+// clang-format on
 
 class ControlEncoding : public testing::TestWithParam<EncodingCase> {};
 

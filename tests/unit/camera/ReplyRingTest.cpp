@@ -52,8 +52,10 @@ Bytes Join(Bytes a, const Bytes& b)
 
 const Bytes kHundred = With(Counting(100, 0), 0, {0x5A, 0xA5});
 // Two headers: the older at the start of a block that overruns the ring, the newer behind it.
-const Bytes kOverrunBlock = With(With(Filled(200, 0x00), 0, kMotorReply), 150, {0x5A, 0xA5, 0x00, 0x03, 0x08, 0x01, 0x02});
+const Bytes kOverrunBlock =
+    With(With(Filled(200, 0x00), 0, kMotorReply), 150, {0x5A, 0xA5, 0x00, 0x03, 0x08, 0x01, 0x02});
 
+// clang-format off
 const RingCase kRingCases[] = {
     {"ReplySplitOverTwoBlocksFoundWhenComplete", 0, {{0x5A, 0xA5, 0x00, 0x03}, {0x08, 0x01, 0x00}}, {4, 7}, false,
      kMotorReply},
@@ -78,6 +80,7 @@ const RingCase kRingCases[] = {
     {"SeveralRingsUnreadThenReply", 100, {Filled(4096, 0x5A), Filled(4096, 0x11), Filled(3000, 0x22), kMotorReply},
      {kNoSearch, kNoSearch, kNoSearch, 7}, false, kMotorReply},
 };
+// clang-format on
 
 }  // namespace
 

@@ -14,6 +14,7 @@ struct WriteCase {
     Bytes frame;
 };
 
+// clang-format off
 const WriteCase kWriteCases[] = {
     {"Form16Address3008Value80", [](auto& h) { h.IspWrite16(0x3008, 0x80); },
      {0x5A, 0xA5, 0x00, 0x06, 0x00, 0x00, 0x30, 0x30, 0x08, 0x80, 0xFF}},
@@ -24,6 +25,7 @@ const WriteCase kWriteCases[] = {
     {"Form8AddressAboveFFSendsLowByte", [](auto& h) { h.IspWrite8(0x31F, 0x105); },
      {0x5A, 0xA5, 0x00, 0x06, 0x00, 0x00, 0x32, 0x1F, 0x05, 0x00, 0xFF}},
 };
+// clang-format on
 
 class RegisterWrite : public testing::TestWithParam<WriteCase> {};
 

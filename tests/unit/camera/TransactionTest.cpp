@@ -14,7 +14,8 @@ const Bytes kParamsRequest = {0x5A, 0xA5, 0x00, 0x02, 0x08, 0x0C, 0xFF};
 const Bytes kParamsBlock = {0x25, 0x80, 0x01, 0x02, 0x01, 0x00, 0xFD, 0x02, 0x00, 0x01, 0x2C, 0x07, 0x00};
 const Bytes kParamsReply = Concat({{0x5A, 0xA5, 0x00, 0x0F, 0x08, 0x0C}, kParamsBlock});
 
-const Bytes kUserBlock = {0x4B, 0x00, 0x01, 0x03, 0x02, 0x05, 0x0E, 0x01, 0xF6, 0x0C, 0x00, 0x01, 0x00, 0x0B, 0x02, 0x04};
+const Bytes kUserBlock = {0x4B, 0x00, 0x01, 0x03, 0x02, 0x05, 0x0E, 0x01,
+                          0xF6, 0x0C, 0x00, 0x01, 0x00, 0x0B, 0x02, 0x04};
 
 Bytes Motor(uint8_t zh, uint8_t zl, uint8_t fh, uint8_t fl)
 {
@@ -46,8 +47,8 @@ Bytes FocusValueReply(uint8_t code)
 // The answer names the zoom calibrated (1234 unless told) before its focus, -500.
 Bytes CalibrationReply(uint8_t code, int zoom = 1234)
 {
-    Bytes b = {0x5A, 0xA5, 0x00, 0x16, 0x08, code, static_cast<uint8_t>(zoom >> 8), static_cast<uint8_t>(zoom), 0xFE,
-               0x0C};
+    Bytes b = {0x5A, 0xA5, 0x00, 0x16, 0x08, code, static_cast<uint8_t>(zoom >> 8), static_cast<uint8_t>(zoom),
+               0xFE, 0x0C};
     b.resize(26, 0x00);
     return b;
 }
@@ -117,8 +118,8 @@ Operation ReadLimits()
 {
     return [](CMorvenMsgHandle& h, std::string& d) {
         TransactionResult result = h.ReadMotorLimits();
-        d = std::to_string(h.m_zoomMax) + " " + std::to_string(h.m_zoomMin) + " " + std::to_string(h.m_focusMax) +
-            " " + std::to_string(h.m_focusMin) + " valid " + std::to_string(h.m_limitsValid);
+        d = std::to_string(h.m_zoomMax) + " " + std::to_string(h.m_zoomMin) + " " + std::to_string(h.m_focusMax) + " " +
+            std::to_string(h.m_focusMin) + " valid " + std::to_string(h.m_limitsValid);
         return result;
     };
 }
@@ -177,6 +178,7 @@ Exchange At(size_t requestLength, std::vector<Bytes> chunks, int gapPumps = 5)
 const std::string kParamsFailed = "读取机芯参数配置失败!";
 const std::string kCurveFailed = "读取Focus曲线失败!";
 
+// clang-format off
 const TransactionCase kTransactionCases[] = {
     {.name = "ParamsDecodedBigEndian", .run = ReadParams(), .request = kParamsRequest,
      .camera = {At(7, {kParamsReply})}, .result = 1, .decoded = "baud 9600 offset -3 length 300", .messages = {}},
@@ -290,6 +292,7 @@ const TransactionCase kTransactionCases[] = {
      .request = {0x5A, 0xA5, 0x00, 0x04, 0x08, 0x00, 0x04, 0xD2, 0xFF}, .camera = {At(9, {CalibrationReply(0x01)})},
      .result = 0, .decoded = "99", .messages = {"曲线校准失败! zoom = 1234"}},
 };
+// clang-format on
 
 }  // namespace
 
@@ -408,8 +411,8 @@ namespace {
 
 struct LineLossCase {
     const char* name;
-    bool calibration;   // CalibrateCurvePoint (5000 polls) rather than ReadDeviceConfig (500)
-    bool closePort;     // a handler inside the wait closes the port; else the far end hangs up
+    bool calibration;  // CalibrateCurvePoint (5000 polls) rather than ReadDeviceConfig (500)
+    bool closePort;    // a handler inside the wait closes the port; else the far end hangs up
 };
 
 class LineLoss : public testing::TestWithParam<LineLossCase> {};

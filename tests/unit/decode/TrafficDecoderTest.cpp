@@ -84,6 +84,7 @@ struct KindCase {
     const char* fields;  // a part of the fields text
 };
 
+// clang-format off
 const KindCase kKinds[] = {
     // The framed command set, requests.
     {"ReadDeviceConfig", kSent, Hex("5A A5 00 02 08 0C FF"), TrafficProtocol::Framed, "读取机芯参数", ""},
@@ -163,6 +164,7 @@ const KindCase kKinds[] = {
     {"AutoBaudByte", kSent, Hex("40"), TrafficProtocol::BootLoader, "波特率自适应", ""},
     {"TerminalText", kSent, Hex("41 42 00"), TrafficProtocol::Raw, "原始数据", "文本=\"AB.\""},
 };
+// clang-format on
 
 class FrameKinds : public testing::TestWithParam<KindCase> {};
 
@@ -404,7 +406,8 @@ TEST(Decoder, EveryByteLandsInOneRowWhateverTheInput)
 {
     std::mt19937 random(42);
     const Bytes seeds[] = {Hex("5A A5 00 0F 08 0C"), Hex("FF 01 00 20 00 00 21"), Hex("90 41 FF"),
-                           Ascii(":RFFE7"), Hex("81 01 04 07"), Hex("40"), Hex("BF 6C 00 00")};
+                           Ascii(":RFFE7"),          Hex("81 01 04 07"),          Hex("40"),
+                           Hex("BF 6C 00 00")};
     for (int round = 0; round < 200; ++round) {
         Line line;
         Bytes streams[2];

@@ -138,7 +138,8 @@ TEST(TrafficRecorder, BoundedBacklogAndOneCallATake)
     recorder.OnLineOpened("/dev/pts/9", {}, LineStamp::Now());
     Bytes frames;
     for (int i = 0; i < 5; ++i)
-        frames.insert(frames.end(), {0xFF, 0x01, 0x00, 0x00, 0x00, static_cast<uint8_t>(i), static_cast<uint8_t>(1 + i)});
+        frames.insert(frames.end(),
+                      {0xFF, 0x01, 0x00, 0x00, 0x00, static_cast<uint8_t>(i), static_cast<uint8_t>(1 + i)});
     recorder.OnLineBytes({LineDirection::Sent, frames.data(), frames.size(), LineStamp::Now(), true, frames.size()});
     EXPECT_EQ(readyCalls, 1);
     size_t dropped = 0;

@@ -29,7 +29,8 @@ CCurveCalibrationJob::Hooks Record(Observed& seen, LensLine& line)
                 seen.zooms.push_back(zoom);
                 seen.oks.push_back(ok);
             },
-            {}, line.Failures()};
+            {},
+            line.Failures()};
 }
 
 struct PointsCase {
@@ -70,12 +71,14 @@ TEST_P(CurveRunPoints, FromMaximumDownInSteps)
     EXPECT_TRUE(m_line.m_prompter.m_messages.empty());
 }
 
+// clang-format off
 INSTANTIATE_TEST_SUITE_P(Ranges, CurveRunPoints,
                          testing::Values(PointsCase{"StepThirtyStopsAboveMinimum", 0, 100, 30, {100, 70, 40, 10}},
                                          PointsCase{"StepFiftyReachesMinimum", 0, 100, 50, {100, 50, 0}},
                                          PointsCase{"MaximumEqualsMinimumOnePoint", 500, 500, 7, {500}},
                                          PointsCase{"MaximumJustBelowMinimumNoPoint", 100, 95, 10, {}},
                                          PointsCase{"NegativePositions", -40, -10, 15, {-10, -25, -40}}), CaseName());
+// clang-format on
 
 TEST(CurveRun, LensSettlesAtTheCurveOfTheMaximumFirst)
 {
@@ -216,12 +219,14 @@ TEST_P(CurveRunEarlyFailure, StopsBeforeAnyPoint)
     EXPECT_EQ(line.m_prompter.m_messages[0].rfind(c.message, 0), 0u) << line.m_prompter.m_messages[0];
 }
 
+// clang-format off
 INSTANTIATE_TEST_SUITE_P(
     Transactions, CurveRunEarlyFailure,
     testing::Values(EarlyFailureCase{"CurveNotRead", kCurve, 0x18, CCurveCalibrationJob::Outcome::CurveReadFailed,
                                      "读取Focus曲线失败!"},
                     EarlyFailureCase{"LensNotMoved", kMotor, 0x03, CCurveCalibrationJob::Outcome::MotorFailed,
                                      "设置马达失败!"}), CaseName());
+// clang-format on
 
 struct RefusalCase {
     const char* name;
@@ -254,6 +259,7 @@ TEST_P(CurveRunRefusal, BadParametersNeverReachTheCamera)
     EXPECT_TRUE(line.m_camera.Requests().empty());
 }
 
+// clang-format off
 INSTANTIATE_TEST_SUITE_P(
     Parameters, CurveRunRefusal,
     testing::Values(RefusalCase{"ZeroStep", 0, 100, 0, CCurveCalibrationJob::kStepRefusedText},
@@ -265,5 +271,6 @@ INSTANTIATE_TEST_SUITE_P(
                     RefusalCase{"CountFillsTheArray", 0, 1535, 1, nullptr},
                     RefusalCase{"WholeSixteenBitRange", -32768, 32767, 1, CCurveCalibrationJob::kTooManyPointsText},
                     RefusalCase{"HugeStepDoesNotOverflow", -32768, 32767, INT_MAX, nullptr}), CaseName());
+// clang-format on
 
 }  // namespace

@@ -37,6 +37,7 @@ TEST_P(BestOffsetRule, FirstOfTheHighestMeasuresTaken)
     EXPECT_EQ(CCurveOffsetJob::BestOffset(GetParam().lo, GetParam().measures), GetParam().offset);
 }
 
+// clang-format off
 INSTANTIATE_TEST_SUITE_P(Measures, BestOffsetRule,
                          testing::Values(BestCase{"FirstOfEqualMaxima", -1, {5100, 5600, 5600, 5300}, 0},
                                          BestCase{"AllZeroGivesLowerEnd", -20, {0, 0, 0}, -20},
@@ -44,6 +45,7 @@ INSTANTIATE_TEST_SUITE_P(Measures, BestOffsetRule,
                                          BestCase{"PeakAtUpperEnd", -2, {1, 2, 3, 4, 5}, 2},
                                          BestCase{"NegativeBeforePositive", -3, {-9, -8, 1, -2}, -1},
                                          BestCase{"NoMeasureGivesLowerEnd", -4, {}, -4}), CaseName());
+// clang-format on
 
 struct WordCase {
     const char* name;
@@ -99,6 +101,7 @@ TEST_P(OffsetWindowRule, CorrectedThenChecked)
     EXPECT_EQ(CCurveOffsetJob::Refusal(window).has_value(), c.refused);
 }
 
+// clang-format off
 INSTANTIATE_TEST_SUITE_P(
     Windows, OffsetWindowRule,
     testing::Values(WindowCase{"Default", "-20", "20", -20, 20, "-20", "20", false},
@@ -108,6 +111,7 @@ INSTANTIATE_TEST_SUITE_P(
                     WindowCase{"TypedTextKeptWhenAccepted", "5abc", "x", 5, 0, "5abc", "x", true},
                     WindowCase{"LowerAboveUpperRefused", "50", "-50", 50, -50, "50", "-50", true},
                     WindowCase{"OneStepWindow", "7", "7", 7, 7, "7", "7", false}), CaseName());
+// clang-format on
 
 TEST(OffsetProgress, TenPerMeasureForEachEnabledEnd)
 {
@@ -255,9 +259,11 @@ TEST_P(OffsetRunFarOff, NearOffsetAloneAsSixteenBits)
         EXPECT_EQ(request.Word(), kNearZoom) << "far curve read with the far end off";
 }
 
+// clang-format off
 INSTANTIATE_TEST_SUITE_P(Signs, OffsetRunFarOff,
                          testing::Values(FarOffCase{"NegativeGivesFFFD", -3, 0xFFFD},
                                          FarOffCase{"PositiveGives0003", 3, 0x0003}), CaseName());
+// clang-format on
 
 TEST_F(OffsetRun, NearOffUsesTheTypedOffsetAndFarGoesOnLineZero)
 {
@@ -295,11 +301,13 @@ TEST_P(OffsetRunSweep, FindsTheTrueOffsets)
     EXPECT_EQ(m_line.m_camera.OffsetWord(), PackOffsetWord(c.trueNear, c.trueFar));
 }
 
+// clang-format off
 INSTANTIATE_TEST_SUITE_P(Measures, OffsetRunSweep,
                          testing::Values(SweepCase{"AllNegative", -1000, 3, -2}, SweepCase{"AllPositive", 5000, 3, -2},
                                          SweepCase{"NegativeUpToZero", -600, -1, 1},
                                          SweepCase{"PeaksAtTheWindowEnds", 5000, 3, -3},
                                          SweepCase{"NegativePeaksAtTheWindowEnds", -1000, -3, 3}), CaseName());
+// clang-format on
 
 // With the near end off and nothing usable typed, the near offset is the one the camera holds,
 // never an invented 0.
@@ -369,6 +377,7 @@ TEST_P(OffsetRunLimits, NeverMovesPastTheLimits)
     EXPECT_EQ(atResult, c.lensAtNearResult);
 }
 
+// clang-format off
 INSTANTIATE_TEST_SUITE_P(
     Windows, OffsetRunLimits,
     testing::Values(LimitsCase{"NearSweepPastTheUpperLimit", 2, 300, true, std::nullopt, Outcome::OutsideLimits, 0, false},
@@ -376,6 +385,7 @@ INSTANTIATE_TEST_SUITE_P(
                     LimitsCase{"WindowEndsOnTheLimits", 3, 3, true, std::nullopt, Outcome::Done, 2, true},
                     LimitsCase{"TypedNearOffsetPastTheLimitIsWrittenNotDrivenTo", 100, 300, false, 120, Outcome::Done,
                                1, false}), CaseName());
+// clang-format on
 
 TEST_F(OffsetRun, OutOfRangeWindowIsCorrectedAndStored)
 {
@@ -454,6 +464,7 @@ TEST_P(OffsetRunFailure, EndsWithoutResultOrWrite)
     EXPECT_EQ(m_busy, c.busy ? (std::vector<bool>{true, false}) : std::vector<bool>());
 }
 
+// clang-format off
 INSTANTIATE_TEST_SUITE_P(
     Transactions, OffsetRunFailure,
     testing::Values(FailureCase{"LimitsNotRead", 0x07, 0, 0, Outcome::LimitsFailed, false},
@@ -461,6 +472,7 @@ INSTANTIATE_TEST_SUITE_P(
                     FailureCase{"NearMeasureLost", kMeasure, 0, 4, Outcome::MeasureFailed, true},
                     FailureCase{"FarCurveNotRead", kCurve, kFarZoom, 0, Outcome::CurveReadFailed, true},
                     FailureCase{"FarMeasureLost", kMeasure, 0, 9, Outcome::MeasureFailed, true}), CaseName());
+// clang-format on
 
 struct ShortCurveCase {
     const char* name;
@@ -489,12 +501,14 @@ TEST_P(OffsetRunShortCurve, FailsAsAFailedCurveReadWithNothingWritten)
     EXPECT_TRUE(m_line.m_camera.Requests(kWriteOffset).empty());
 }
 
+// clang-format off
 INSTANTIATE_TEST_SUITE_P(
     Counts, OffsetRunShortCurve,
     testing::Values(ShortCurveCase{"EmptyNearCurve", 0, 16, Outcome::CurveReadFailed, false},
                     ShortCurveCase{"NearCurveWithoutItsFifthValue", 4, 16, Outcome::CurveReadFailed, false},
                     ShortCurveCase{"EmptyFarCurve", 16, 0, Outcome::CurveReadFailed, true},
                     ShortCurveCase{"FiveNearValuesAndOneFarValueAreEnough", 5, 1, Outcome::Done, true}), CaseName());
+// clang-format on
 
 struct StopCase {
     const char* name;
@@ -524,10 +538,12 @@ TEST_P(OffsetRunStop, EndsAtTheNextMeasureWithoutWordMoveOrWrite)
     EXPECT_TRUE(m_line.m_prompter.m_messages.empty());
 }
 
+// clang-format off
 INSTANTIATE_TEST_SUITE_P(Moments, OffsetRunStop,
                          testing::Values(StopCase{"BeforeTheFirstMeasure", 0, 0}, StopCase{"InTheNearSweep", 3, 0},
                                          StopCase{"BetweenTheSweeps", 7, 1}, StopCase{"InTheFarSweep", 10, 1},
                                          StopCase{"AfterTheLastMeasure", 14, 2}), CaseName());
+// clang-format on
 
 TEST_F(OffsetRun, NearSweepPlotStaysWhenTheFarSweepFails)
 {

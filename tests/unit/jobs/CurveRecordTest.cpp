@@ -116,12 +116,14 @@ TEST_P(CurveRecordLayout, GridOfTenThenColumn)
     EXPECT_EQ(lines[line++], "");
 }
 
+// clang-format off
 INSTANTIATE_TEST_SUITE_P(Counts, CurveRecordLayout,
                          testing::Values(LayoutCase{"NoRunGivesFourLineFeeds", 0, {}},
                                          LayoutCase{"OneValueOneRow", 1, {1}},
                                          LayoutCase{"TenNoEmptySecondRow", 10, {10}},
                                          LayoutCase{"ElevenSpillsOne", 11, {10, 1}},
                                          LayoutCase{"TwentyThreeTenTenThree", 23, {10, 10, 3}}), CaseName());
+// clang-format on
 
 TEST(CurveRecordText, WideValuesAreNotCut)
 {
@@ -144,6 +146,7 @@ TEST_P(Utf16Encoding, LittleEndianBehindTheMark)
     EXPECT_EQ(EncodeUtf16LeWithBom(GetParam().utf8), std::string("\xFF\xFE") + GetParam().bytes);
 }
 
+// clang-format off
 INSTANTIATE_TEST_SUITE_P(
     Texts, Utf16Encoding,
     testing::Values(EncodeCase{"EmptyIsMarkOnly", "", ""}, EncodeCase{"AsciiLowByteFirst", "A\n", {"A\0\n\0", 4}},
@@ -152,6 +155,7 @@ INSTANTIATE_TEST_SUITE_P(
                     EncodeCase{"TruncatedSequence", "\xE6\x9C", "\xFD\xFF\xFD\xFF"},
                     EncodeCase{"OverlongSlash", "\xC0\xAF", "\xFD\xFF\xFD\xFF"},
                     EncodeCase{"EncodedSurrogate", "\xED\xA0\x80", "\xFD\xFF\xFD\xFF\xFD\xFF"}), CaseName());
+// clang-format on
 
 TEST(CurveRecordBytes, LineFeedsOnlyAndFullWidthColons)
 {
@@ -178,11 +182,9 @@ struct ExtensionCase {
 
 class TextExtension : public testing::TestWithParam<ExtensionCase> {};
 
-TEST_P(TextExtension, AppendedOnlyWithoutOne)
-{
-    EXPECT_EQ(WithTextExtension(GetParam().chosen), GetParam().used);
-}
+TEST_P(TextExtension, AppendedOnlyWithoutOne) { EXPECT_EQ(WithTextExtension(GetParam().chosen), GetParam().used); }
 
+// clang-format off
 INSTANTIATE_TEST_SUITE_P(
     Names, TextExtension,
     testing::Values(ExtensionCase{"BareName", "/data/result", "/data/result.txt"},
@@ -192,6 +194,7 @@ INSTANTIATE_TEST_SUITE_P(
                     ExtensionCase{"LeadingDotIsNoExtension", "/data/.result", "/data/.result.txt"},
                     ExtensionCase{"TrailingDotIsNoExtension", "/data/result.", "/data/result..txt"},
                     ExtensionCase{"RelativeBareName", "result", "result.txt"}), CaseName());
+// clang-format on
 
 class CurveRecordFile : public testing::Test {
 protected:
@@ -226,7 +229,8 @@ TEST_F(CurveRecordFile, ExistingContentIsKeptAndAnEmptyFileGetsTheMark)
 TEST_F(CurveRecordFile, ReplaceLeavesThisRecordAlone)
 {
     const std::string path = m_dir.File("result.txt");
-    WriteBytes(path, "\xFF\xFE" "e\0a\0r\0l\0i\0e\0r\0");
+    WriteBytes(path, "\xFF\xFE"
+                     "e\0a\0r\0l\0i\0e\0r\0");
     EXPECT_EQ(AppendCurveRecord(path, m_record, SomeTime(), RecordWrite::Replace), "");
     EXPECT_EQ(ReadBytes(path), m_bytes);
 }

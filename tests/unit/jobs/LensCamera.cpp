@@ -151,11 +151,8 @@ Bytes LensCamera::Answer(const LensRequest& request)
         PutWord(payload, m_model.offsetWord);
         return Frame(0x03, 0x03, payload);
     }
-    case 0x04:
-        m_model.offsetWord = static_cast<uint16_t>(request.Word(0));
-        return Frame(0x03, 0x04, {0x00});
-    default:
-        return {};
+    case 0x04: m_model.offsetWord = static_cast<uint16_t>(request.Word(0)); return Frame(0x03, 0x04, {0x00});
+    default: return {};
     }
 }
 

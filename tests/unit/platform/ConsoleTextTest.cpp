@@ -83,6 +83,7 @@ TEST(ConsoleText, Utf16OfEveryKindOfCharacter)
         const char* name;
         std::string utf8;
         std::u16string utf16;
+        // clang-format off
     } cases[] = {
         {"ascii", "COM3 ok", u"COM3 ok"},
         {"chinese", "停止", u"停止"},
@@ -91,6 +92,7 @@ TEST(ConsoleText, Utf16OfEveryKindOfCharacter)
         {"a character cut off at the end", "a\xE5\x81", u"a\uFFFD"},
         {"empty", "", u""},
     };
+    // clang-format on
     for (const auto& c : cases)
         EXPECT_EQ(platform::ConsoleUtf16(c.utf8), c.utf16) << c.name;
 }

@@ -19,6 +19,7 @@ TEST_P(LineFrameText, DataBitsParityLetterStopBits)
     EXPECT_EQ(platform::FrameText(GetParam().settings), GetParam().text);
 }
 
+// clang-format off
 INSTANTIATE_TEST_SUITE_P(
     Frames, LineFrameText,
     testing::Values(FrameCase{"CameraDefault", {}, "8N1"},
@@ -30,5 +31,6 @@ INSTANTIATE_TEST_SUITE_P(
                     FrameCase{"CodesOutOfRange",
                               {.parity = static_cast<SerialParity>(9), .stopBits = static_cast<SerialStopBits>(3)},
                               "8??"}), CaseName());
+// clang-format on
 
 }  // namespace

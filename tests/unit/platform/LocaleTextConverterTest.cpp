@@ -69,6 +69,7 @@ TEST_P(Utf8Stream, Decodes)
     EXPECT_TRUE(platform::IsValidUtf8(out));
 }
 
+// clang-format off
 const StreamCase kUtf8Cases[] = {
     {"AsciiPassesWhole", {"hello, world 0123456789"}, "hello, world 0123456789"},
     {"CharacterSplitAcrossBlocks", {"a\xE4", "\xB8\xAD" "b"}, "a中b"},
@@ -86,6 +87,7 @@ const StreamCase kUtf8Cases[] = {
     {"OverlongAheadOfText", {"\xE0\x80\xAF\xF0\x80\x80\x80" "abc"}, Repeat(kFffd, 7) + "abc"},
     {"InvalidAmidLongAscii", {"abcdefghijklmnop\xFFqrstuvwxyz\xE4\xB8\xAD"}, "abcdefghijklmnop" + kFffd + "qrstuvwxyz中"},
 };
+// clang-format on
 
 INSTANTIATE_TEST_SUITE_P(LocaleTextConverter, Utf8Stream, testing::ValuesIn(kUtf8Cases), CaseName());
 
@@ -119,6 +121,7 @@ TEST_P(Gb18030Stream, Decodes)
     EXPECT_TRUE(platform::IsValidUtf8(out));
 }
 
+// clang-format off
 const StreamCase kGb18030Cases[] = {
     {"TwoByteCharacters", {"\xD6\xD0\xCE\xC4"}, "中文"},
     {"TwoByteCharacterSplitAcrossBlocks", {"a\xD6", "\xD0" "b"}, "a中b"},
@@ -126,6 +129,7 @@ const StreamCase kGb18030Cases[] = {
     {"InvalidByteReplacedAndTheStreamGoesOn", {"a\xFF" "b\xD6", "\xD0"}, "a" + kFffd + "b中"},
     {"CutOffAtTheEndOfTheStream", {"x\xD6"}, "x" + kFffd},
 };
+// clang-format on
 
 INSTANTIATE_TEST_SUITE_P(LocaleTextConverter, Gb18030Stream, testing::ValuesIn(kGb18030Cases), CaseName());
 
@@ -137,7 +141,9 @@ TEST_F(LocaleTextConverterTest, Gb18030EncodesWhatItHoldsAndMarksWhatItLacks)
     encoder.Convert("中文 😀", out);
     EXPECT_EQ(out, "\xD6\xD0\xCE\xC4 \x94\x39\xFC\x36");
     out.clear();
-    encoder.Convert("a\xFF" "b", out);  // not UTF-8
+    encoder.Convert("a\xFF"
+                    "b",
+                    out);  // not UTF-8
     EXPECT_EQ(out, "a?b");
 }
 

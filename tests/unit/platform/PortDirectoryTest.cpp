@@ -1,9 +1,9 @@
 #include <cstdlib>
+#include <fcntl.h>
 #include <filesystem>
 #include <fstream>
 #include <gtest/gtest.h>
 #include <string>
-#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <vector>
@@ -212,11 +212,13 @@ TEST_P(UsbAdapterTest, EntryCarriesTheDescriptorStrings)
     EXPECT_EQ(ports[1].usbSerial, c.serial ? c.serial : "");
 }
 
+// clang-format off
 INSTANTIATE_TEST_SUITE_P(Adapters, UsbAdapterTest,
                          testing::Values(UsbCase{"usb_serial_child_of_the_interface", "ttyUSB0", 2, "FT232R USB UART", "A50285BI"},
                                          UsbCase{"acm_on_the_interface", "ttyACM0", 1, "CDC Serial", "0001"},
                                          UsbCase{"descriptor_without_a_serial", "ttyUSB1", 2, "USB-Serial Controller", nullptr}),
                          CaseName());
+// clang-format on
 
 TEST_F(PortDirectoryTest, LinkToAUsbAdapterNamesTheAdapter)
 {

@@ -14,8 +14,8 @@ protected:
     void SetUp() override
     {
         m_key = "Software\\MorvenTests\\SERIALCOMM-" + std::to_string(GetCurrentProcessId());
-        ASSERT_EQ(RegCreateKeyExA(HKEY_CURRENT_USER, m_key.c_str(), 0, nullptr, 0, KEY_ALL_ACCESS, nullptr,
-                                  &m_handle, nullptr),
+        ASSERT_EQ(RegCreateKeyExA(HKEY_CURRENT_USER, m_key.c_str(), 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &m_handle,
+                                  nullptr),
                   ERROR_SUCCESS);
     }
     void TearDown() override
@@ -43,9 +43,9 @@ TEST_F(SerialCommKey, RegistryOrderUnsortedWithDuplicatesAndNumbersFromTheName)
     Add(L"\\Device\\C", L"COM3");
     Add(L"\\Device\\D", L"XYZ");
     const DWORD binary = 5;
-    ASSERT_EQ(RegSetValueExA(m_handle, "\\Device\\E", 0, REG_DWORD, reinterpret_cast<const BYTE*>(&binary),
-                             sizeof binary),
-              ERROR_SUCCESS);
+    ASSERT_EQ(
+        RegSetValueExA(m_handle, "\\Device\\E", 0, REG_DWORD, reinterpret_cast<const BYTE*>(&binary), sizeof binary),
+        ERROR_SUCCESS);
 
     const std::vector<platform::PortEntry> list = platform::PortDirectory(m_key).List();
     ASSERT_EQ(list.size(), 4u);

@@ -33,10 +33,12 @@ TEST_P(PortErrorText, IsChineseNeverTheUntranslatedText)
     EXPECT_TRUE(HasChinese(text)) << text;
 }
 
+// clang-format off
 INSTANTIATE_TEST_SUITE_P(Codes, PortErrorText,
                          testing::Values(CodeCase{"Eio", EIO}, CodeCase{"Enxio", ENXIO}, CodeCase{"Enodev", ENODEV},
                                          CodeCase{"Ebusy", EBUSY}, CodeCase{"Eacces", EACCES},
                                          CodeCase{"Eagain", EAGAIN}), CaseName());
+// clang-format on
 
 TEST(SystemErrorText, OtherCodesKeepTheLibrarysTextAndUnknownOnesHaveNone)
 {

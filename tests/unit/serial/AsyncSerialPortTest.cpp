@@ -20,7 +20,9 @@ using namespace std::chrono_literals;
 class RecordingObserver : public ISerialPortObserver {
 public:
     RecordingObserver(std::string name, std::vector<std::string>* shared = nullptr)
-        : m_name(std::move(name)), m_shared(shared) {}
+        : m_name(std::move(name)), m_shared(shared)
+    {
+    }
 
     void OnOpen(CAsyncSerialPort*) override { Note("open"); }
     void OnClose(CAsyncSerialPort*) override { Note("close"); }
@@ -201,8 +203,8 @@ TEST(AsyncPort, ObserversAreToldInRegistrationOrderAndReopenClosesFirst)
     port.OpenDevice(pty.SlavePath(), {});
     port.OpenDevice(pty.SlavePath(), {});
     port.Close();
-    EXPECT_EQ(log, (std::vector<std::string>{"first open", "second open", "first close", "second close",
-                                             "first open", "second open", "first close", "second close"}));
+    EXPECT_EQ(log, (std::vector<std::string>{"first open", "second open", "first close", "second close", "first open",
+                                             "second open", "first close", "second close"}));
 }
 
 TEST(AsyncPort, RaisingObserverGivesEveryoneOnErrorAndTheWorkerGoesOn)

@@ -20,6 +20,7 @@ TEST_P(Allowance, IsTwiceTheLineTimeOfTheLongestCharacterAndNeverBelowTheFloor)
     EXPECT_EQ(CSendAllowance(GetParam().baud).ForBytes(GetParam().bytes), GetParam().ms);
 }
 
+// clang-format off
 const AllowanceCase kAllowanceCases[] = {
     {"NothingQueuedStillGetsTheFloor", 57600, 0, 1100},
     {"OneBlockAt57600", 57600, 4096, 1708},
@@ -28,6 +29,7 @@ const AllowanceCase kAllowanceCases[] = {
     {"FastLineKeepsTheFloor", 921600, 4096, 1100},
     {"ZeroBaudDoesNotDivideByZero", 0, 1, 24000},
 };
+// clang-format on
 
 INSTANTIATE_TEST_SUITE_P(SendAllowance, Allowance, testing::ValuesIn(kAllowanceCases), CaseName());
 

@@ -5,11 +5,11 @@
 #include <cerrno>
 #include <gtest/gtest.h>
 
+#include "LineCodes.h"
 #include "platform/PortDirectory.h"
 #include "platform/SerialDcb.h"
 #include "serial/RuntimeException.h"
 #include "serial/SerialPort.h"
-#include "LineCodes.h"
 #include "support/CaseName.h"
 
 namespace {
@@ -50,6 +50,7 @@ struct DcbCase {
     DWORD rts;
 };
 
+// clang-format off
 const DcbCase kDcbCases[] = {
     {"EvenParity", Line(0, 8, 0, 0), EVENPARITY, ONESTOPBIT, false, false, false, DTR_CONTROL_ENABLE, RTS_CONTROL_TOGGLE},
     {"MarkParity", Line(1, 8, 0, 0), MARKPARITY, ONESTOPBIT, false, false, false, DTR_CONTROL_ENABLE, RTS_CONTROL_TOGGLE},
@@ -67,6 +68,7 @@ const DcbCase kDcbCases[] = {
     {"FlowXonXoff", Line(2, 8, 0, 5), NOPARITY, ONESTOPBIT, false, false, true, DTR_CONTROL_ENABLE, RTS_CONTROL_TOGGLE},
     {"FlowUnknownKeepsTheHandshakes", Line(2, 8, 0, 6), NOPARITY, ONESTOPBIT, true, true, true, DTR_CONTROL_ENABLE, RTS_CONTROL_TOGGLE},
 };
+// clang-format on
 
 class DcbSettings : public testing::TestWithParam<DcbCase> {};
 

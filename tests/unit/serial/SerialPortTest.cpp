@@ -4,10 +4,10 @@
 #include <string>
 #include <unistd.h>
 
+#include "LineCodes.h"
 #include "platform/SerialTermios2.h"
 #include "serial/RuntimeException.h"
 #include "serial/SerialPort.h"
-#include "LineCodes.h"
 #include "support/CaseName.h"
 #include "support/PtyPair.h"
 #include "support/TermiosFields.h"
@@ -37,6 +37,7 @@ termios2 DriverFields()
     return f;
 }
 
+// clang-format off
 const LineCase kLineCases[] = {
     {.name = "EvenParity", .settings = Line(ParityEven, 8, StopBitsOne, FlowNone), .cflagSet = PARENB,
      .cflagClear = PARODD | CMSPAR},
@@ -73,6 +74,7 @@ const LineCase kLineCases[] = {
     {.name = "SixDataBits", .settings = Line(ParityNone, 6, StopBitsOne, FlowNone), .cflagSet = CS6,
      .cflagClear = CS8 & ~CS6},
 };
+// clang-format on
 
 }  // namespace
 

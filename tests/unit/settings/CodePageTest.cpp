@@ -21,10 +21,7 @@ struct Utf8Case {
 
 class Utf8Validity : public testing::TestWithParam<Utf8Case> {};
 
-TEST_P(Utf8Validity, Check)
-{
-    EXPECT_EQ(IsValidUtf8(GetParam().bytes), GetParam().valid);
-}
+TEST_P(Utf8Validity, Check) { EXPECT_EQ(IsValidUtf8(GetParam().bytes), GetParam().valid); }
 
 const Utf8Case kUtf8Cases[] = {
     {"Empty", "", true},
@@ -66,16 +63,22 @@ TEST(CodePage, StrictConversionsRefuseWhatTheyCannotRoundTrip)
 TEST(CodePage, Utf16LeRoundTripIncludingSurrogatePairs)
 {
     const std::string utf8 = "中A 😀\r\n";
-    const std::string utf16 = "\x2D\x4E" "A\0" " \0" "\x3D\xD8\x00\xDE" "\r\0\n\0"s;
+    const std::string utf16 = "\x2D\x4E"
+                              "A\0"
+                              " \0"
+                              "\x3D\xD8\x00\xDE"
+                              "\r\0\n\0"s;
     EXPECT_EQ(Utf8ToUtf16Le(utf8), utf16);
     EXPECT_EQ(Utf16LeToUtf8(utf16), utf8);
 }
 
 TEST(CodePage, StrictUtf16ConversionsRefuseWhatTheyCannotRoundTrip)
 {
-    EXPECT_EQ(Utf16LeToUtf8("\x3D\xD8" "A\0"s), std::nullopt);  // a high surrogate alone
-    EXPECT_EQ(Utf16LeToUtf8("A\0B"s), std::nullopt);             // an odd byte count
-    EXPECT_EQ(Utf8ToUtf16Le("\xED\xA0\x80"), std::nullopt);       // a surrogate in UTF-8
+    EXPECT_EQ(Utf16LeToUtf8("\x3D\xD8"
+                            "A\0"s),
+              std::nullopt);                                 // a high surrogate alone
+    EXPECT_EQ(Utf16LeToUtf8("A\0B"s), std::nullopt);         // an odd byte count
+    EXPECT_EQ(Utf8ToUtf16Le("\xED\xA0\x80"), std::nullopt);  // a surrogate in UTF-8
 }
 
 #ifndef _WIN32
@@ -87,8 +90,13 @@ TEST_F(LocaleCharset, Utf8LocalePassesTextAndReplacesBadBytes)
 {
     EXPECT_EQ(ToLocaleCharset("中文"), "中文");
     EXPECT_EQ(FromLocaleCharset("中文"), "中文");
-    EXPECT_EQ(FromLocaleCharset("a\xFF" "b\xE4\xB8"), "a\xEF\xBF\xBD" "b\xEF\xBF\xBD\xEF\xBF\xBD");
-    EXPECT_EQ(ToLocaleCharset("a\xFF" "b"), "a?b");
+    EXPECT_EQ(FromLocaleCharset("a\xFF"
+                                "b\xE4\xB8"),
+              "a\xEF\xBF\xBD"
+              "b\xEF\xBF\xBD\xEF\xBF\xBD");
+    EXPECT_EQ(ToLocaleCharset("a\xFF"
+                              "b"),
+              "a?b");
 }
 
 TEST_F(LocaleCharset, AsciiLocaleReplacesWhatItCannotHold)
@@ -107,7 +115,10 @@ TEST(AnsiCodePage, PassesItsOwnTextAndReplacesWhatItCannotHold)
     EXPECT_EQ(FromLocaleCharset("COM3 ok"), "COM3 ok");
     // No ANSI code page but UTF-8 holds U+10000 and above.
     if (GetACP() != CP_UTF8) {
-        EXPECT_EQ(ToLocaleCharset("a\xF0\x9F\x98\x80" "b").find_first_not_of("ab?"), std::string::npos);
+        EXPECT_EQ(ToLocaleCharset("a\xF0\x9F\x98\x80"
+                                  "b")
+                      .find_first_not_of("ab?"),
+                  std::string::npos);
     }
 }
 #endif

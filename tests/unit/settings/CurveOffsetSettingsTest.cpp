@@ -1,8 +1,8 @@
 #include "settings/CurveOffsetSettings.h"
 
-#include "support/CaseName.h"
 #include "SettingsTestSupport.h"
 #include "settings/PortSettings.h"
+#include "support/CaseName.h"
 
 #include <gtest/gtest.h>
 
@@ -80,9 +80,24 @@ TEST_P(CurveLoad, OneKey)
 constexpr CurveOffsetSettings kValid{
     .focusMin = -30, .focusMax = 30, .nearMode = false, .farMode = false, .writeFlash = false};
 
-CurveOffsetSettings WithMin(int v) { auto s = kValid; s.focusMin = v; return s; }
-CurveOffsetSettings WithMax(int v) { auto s = kValid; s.focusMax = v; return s; }
-CurveOffsetSettings WithOption(bool CurveOffsetSettings::*f) { auto s = kValid; s.*f = true; return s; }
+CurveOffsetSettings WithMin(int v)
+{
+    auto s = kValid;
+    s.focusMin = v;
+    return s;
+}
+CurveOffsetSettings WithMax(int v)
+{
+    auto s = kValid;
+    s.focusMax = v;
+    return s;
+}
+CurveOffsetSettings WithOption(bool CurveOffsetSettings::*f)
+{
+    auto s = kValid;
+    s.*f = true;
+    return s;
+}
 
 const CurveCase kCurveCases[] = {
     {"MissingFocusMinReadsMinus200", "Focus最小值", std::nullopt, WithMin(-20), "-20"},

@@ -1,9 +1,9 @@
 #include "settings/PortSettings.h"
 
-#include "support/CaseName.h"
-#include "support/IniSample.h"
 #include "SettingsTestSupport.h"
 #include "settings/SettingsFile.h"
+#include "support/CaseName.h"
+#include "support/IniSample.h"
 
 #include <gtest/gtest.h>
 
@@ -14,21 +14,20 @@
 namespace {
 
 // A fresh file's user section is the default set without the far focus key.
-const std::string kFreshFile =
-    std::string("[端口配置信息]\n"
-                "端口号=COM0\n"
-                "波特率=9600\n"
-                "校验位=无校验\n"
-                "数据位=8\n"
-                "停止位=1\n"
-                "[机芯曲线校准配置信息]\n"
-                "Focus最小值=-20\n"
-                "Focus最大值=20\n"
-                "是否写入Flash=是\n"
-                "近端校准模式=是\n"
-                "远端校准模式=否\n"
-                "[机芯用户参数]\n") +
-    IniLines(kDefaultUserLines, {{"远距离自动对焦模式使能", std::nullopt}});
+const std::string kFreshFile = std::string("[端口配置信息]\n"
+                                           "端口号=COM0\n"
+                                           "波特率=9600\n"
+                                           "校验位=无校验\n"
+                                           "数据位=8\n"
+                                           "停止位=1\n"
+                                           "[机芯曲线校准配置信息]\n"
+                                           "Focus最小值=-20\n"
+                                           "Focus最大值=20\n"
+                                           "是否写入Flash=是\n"
+                                           "近端校准模式=是\n"
+                                           "远端校准模式=否\n"
+                                           "[机芯用户参数]\n") +
+                               IniLines(kDefaultUserLines, {{"远距离自动对焦模式使能", std::nullopt}});
 
 constexpr const char* kPort = "端口配置信息";
 
@@ -116,6 +115,7 @@ TEST_P(PortLoad, OneKey)
     EXPECT_TRUE(ReadBytes(m_dir.File("MorvenConsole.ini")).starts_with("; kept\n"));
 }
 
+// clang-format off
 const LoadCase kLoadCases[] = {
     {"Com257IsOutOfRange", "端口号", "COM257", WithPort(kValidPort, 0), "COM0"},
     {"Com256IsTheUpperBound", "端口号", "COM256", WithPort(kValidPort, 256), "COM256"},
@@ -140,6 +140,7 @@ const LoadCase kLoadCases[] = {
      "1.5"},
     {"ThreeStopBits", "停止位", "3", With(kValidPort, &Line::stopBits, StopBitsOne), "1"},
 };
+// clang-format on
 
 INSTANTIATE_TEST_SUITE_P(PortSettings, PortLoad, testing::ValuesIn(kLoadCases), CaseName());
 

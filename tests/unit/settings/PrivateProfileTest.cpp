@@ -1,8 +1,8 @@
 #include "platform/PrivateProfile.h"
 
+#include "SettingsTestSupport.h"
 #include "platform/CodePage.h"
 #include "support/CaseName.h"
-#include "SettingsTestSupport.h"
 
 #include <gtest/gtest.h>
 #ifndef _WIN32
@@ -102,6 +102,7 @@ TEST_P(ProfileWrite, File)
     EXPECT_EQ(ReadBytes(m_dir.File(kName)), c.after);
 }
 
+// clang-format off
 const WriteCase kWriteCases[] = {
     {"CreatesFileSectionAndKey", std::nullopt, "s", "k", "v", "[s]\nk=v\n"},
     {"EmptyFileGetsSection", "", "s", "k", "v", "[s]\nk=v\n"},
@@ -126,6 +127,7 @@ const WriteCase kWriteCases[] = {
     {"OnlyFirstOfDuplicateSectionsWritten", "[s]\na=1\n[s]\na=2\n", "s", "a", "3", "[s]\na=3\n[s]\na=2\n"},
     {"EmptyValue", "[s]\na=1\n", "s", "a", "", "[s]\na=\n"},
 };
+// clang-format on
 
 INSTANTIATE_TEST_SUITE_P(PrivateProfile, ProfileWrite, testing::ValuesIn(kWriteCases), CaseName());
 
@@ -180,11 +182,10 @@ TEST_F(ProfileFile, MissingFileGivesDefault)
 
 // The bytes a Chinese Windows PC writes: "[端口配置信息]", a comment "; 注释", "波特率=9600",
 // "校验位=无校验", CRLF line ends, all in GB18030.
-const std::string kGbFile =
-    "[\xB6\xCB\xBF\xDA\xC5\xE4\xD6\xC3\xD0\xC5\xCF\xA2]\r\n"
-    "; \xD7\xA2\xCA\xCD\r\n"
-    "\xB2\xA8\xCC\xD8\xC2\xCA=9600\r\n"
-    "\xD0\xA3\xD1\xE9\xCE\xBB=\xCE\xDE\xD0\xA3\xD1\xE9\r\n";
+const std::string kGbFile = "[\xB6\xCB\xBF\xDA\xC5\xE4\xD6\xC3\xD0\xC5\xCF\xA2]\r\n"
+                            "; \xD7\xA2\xCA\xCD\r\n"
+                            "\xB2\xA8\xCC\xD8\xC2\xCA=9600\r\n"
+                            "\xD0\xA3\xD1\xE9\xCE\xBB=\xCE\xDE\xD0\xA3\xD1\xE9\r\n";
 
 TEST_F(ProfileFile, Gb18030FileReadAsUtf8)
 {
@@ -198,20 +199,16 @@ TEST_F(ProfileFile, Gb18030FileWrittenBackInGb18030ByteForByte)
     WriteBytes(Path(), kGbFile);
     ASSERT_TRUE(WriteProfileString(Path(), "端口配置信息", "校验位", "偶校验"));
     ASSERT_TRUE(WriteProfileString(Path(), "端口配置信息", "数据位", "8"));
-    const std::string expected =
-        "[\xB6\xCB\xBF\xDA\xC5\xE4\xD6\xC3\xD0\xC5\xCF\xA2]\r\n"
-        "; \xD7\xA2\xCA\xCD\r\n"
-        "\xB2\xA8\xCC\xD8\xC2\xCA=9600\r\n"
-        "\xD0\xA3\xD1\xE9\xCE\xBB=\xC5\xBC\xD0\xA3\xD1\xE9\r\n"
-        "\xCA\xFD\xBE\xDD\xCE\xBB=8\r\n";
+    const std::string expected = "[\xB6\xCB\xBF\xDA\xC5\xE4\xD6\xC3\xD0\xC5\xCF\xA2]\r\n"
+                                 "; \xD7\xA2\xCA\xCD\r\n"
+                                 "\xB2\xA8\xCC\xD8\xC2\xCA=9600\r\n"
+                                 "\xD0\xA3\xD1\xE9\xCE\xBB=\xC5\xBC\xD0\xA3\xD1\xE9\r\n"
+                                 "\xCA\xFD\xBE\xDD\xCE\xBB=8\r\n";
     EXPECT_EQ(ReadBytes(Path()), expected);
     EXPECT_EQ(GetProfileString(Path(), "端口配置信息", "校验位", "", 10), "偶校验");
 }
 
-std::string Utf16LeFile(const std::string& utf8)
-{
-    return "\xFF\xFE" + platform::Utf8ToUtf16Le(utf8).value();
-}
+std::string Utf16LeFile(const std::string& utf8) { return "\xFF\xFE" + platform::Utf8ToUtf16Le(utf8).value(); }
 
 // The form Windows' wide profile functions read and write natively (Notepad's "Unicode").
 TEST_F(ProfileFile, Utf16LeFileReadAndWrittenBackInUtf16Le)

@@ -4,12 +4,12 @@
 // a user's file the user's.
 #include "platform/PrivateProfile.h"
 
+#include "SettingsTestSupport.h"
 #include "settings/SettingsFile.h"
 #include "settings/SettingsNames.h"
 #include "settings/UserSettings.h"
 #include "support/CaseName.h"
 #include "support/ChildProcess.h"
-#include "SettingsTestSupport.h"
 
 #include <gtest/gtest.h>
 #include <signal.h>
@@ -32,10 +32,7 @@ namespace {
 
 constexpr int kRounds = 300;
 
-std::string KeyOf(char writer, int round)
-{
-    return std::string(1, writer) + std::to_string(round);
-}
+std::string KeyOf(char writer, int round) { return std::string(1, writer) + std::to_string(round); }
 
 // Each writer stores keys of its own; a write that read the file before another writer's
 // replacement and renamed after it would drop that writer's key.
@@ -166,7 +163,9 @@ TEST_P(ProfilePermissions, WrittenOnlyWhereTheFileMayBe)
         [&] {
             if (c.fileSizeLimit != RLIM_INFINITY) {
                 signal(SIGXFSZ, SIG_IGN);
-                const struct rlimit limit{c.fileSizeLimit, c.fileSizeLimit};
+                const struct rlimit limit {
+                    c.fileSizeLimit, c.fileSizeLimit
+                };
                 setrlimit(RLIMIT_FSIZE, &limit);
             }
             return WriteProfileString(path, "s", "EV值", value) ? 0 : 1;

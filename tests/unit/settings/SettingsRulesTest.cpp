@@ -13,12 +13,14 @@ struct NumberCase {
 
 TEST(SettingsRules, LeadingNumber)
 {
+    // clang-format off
     const NumberCase cases[] = {
         {"", 0},         {"abc", 0},     {"-", 0},           {"12abc", 12},
         {"-12830", -12830}, {"+7", 7},   {" \t5", 5},        {"1.5", 1},
         {"-0", 0},       {"2147483647", INT_MAX},            {"99999999999", INT_MAX},
         {"-2147483648", INT_MIN},        {"-99999999999", INT_MIN},
     };
+    // clang-format on
     for (const NumberCase& c : cases)
         EXPECT_EQ(ParseProfileNumber(c.text), c.value) << '"' << c.text << '"';
 }

@@ -44,10 +44,7 @@ ReplacementWatch::ReplacementWatch(const std::string& path) : m_path(path), m_ha
         throw std::runtime_error("cannot open " + path);
 }
 
-ReplacementWatch::~ReplacementWatch()
-{
-    ::CloseHandle(m_handle);
-}
+ReplacementWatch::~ReplacementWatch() { ::CloseHandle(m_handle); }
 
 bool ReplacementWatch::Replaced() const
 {
@@ -67,10 +64,7 @@ ReplacementWatch::ReplacementWatch(const std::string& path)
         throw std::runtime_error("cannot open " + path);
 }
 
-ReplacementWatch::~ReplacementWatch()
-{
-    close(m_fd);
-}
+ReplacementWatch::~ReplacementWatch() { close(m_fd); }
 
 bool ReplacementWatch::Replaced() const
 {
@@ -93,7 +87,8 @@ std::vector<std::string> DirectoryEntries(const std::string& path)
 
 std::optional<std::string> StoredText(std::string_view section, std::string_view key)
 {
-    const std::string absent = "\x01" "absent";
+    const std::string absent = "\x01"
+                               "absent";
     std::string text = platform::GetProfileString(SettingsFilePath(), section, key, absent, 1000);
     if (text == absent)
         return std::nullopt;

@@ -1,9 +1,9 @@
 #include "settings/UserSettings.h"
 
-#include "support/CaseName.h"
-#include "support/IniSample.h"
 #include "SettingsTestSupport.h"
 #include "settings/PortSettings.h"
+#include "support/CaseName.h"
+#include "support/IniSample.h"
 
 #include <gtest/gtest.h>
 
@@ -130,6 +130,7 @@ TEST_P(UserKey, OneKey)
     }
 }
 
+// clang-format off
 const UserCase kUserCases[] = {
     {"OffsetWord100", "曲线偏移量", "100", [](UserConfigBlock& b) { b.offset1 = b.offset2 = 0; }, "0"},
     {"MissingOffsetReads100", "曲线偏移量", std::nullopt, [](UserConfigBlock& b) { b.offset1 = b.offset2 = 0; }, "0"},
@@ -166,6 +167,7 @@ const UserCase kUserCases[] = {
      "否"},
     {"Baud57600", "波特率", "57600", [](UserConfigBlock& b) { b.baudRate = 57600; }, "57600"},
 };
+// clang-format on
 
 INSTANTIATE_TEST_SUITE_P(UserSettings, UserKey, testing::ValuesIn(kUserCases), CaseName());
 

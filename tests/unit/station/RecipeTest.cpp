@@ -25,6 +25,7 @@ TEST_P(RecipeLimits, DecideTheVerdict)
     EXPECT_EQ(recipe.steps.at(0).Failures(json::parse(c.values)), c.failures);
 }
 
+// clang-format off
 INSTANTIATE_TEST_SUITE_P(
     Cases, RecipeLimits,
     testing::Values(
@@ -40,6 +41,7 @@ INSTANTIATE_TEST_SUITE_P(
         LimitCase{"range_of_a_bool_fails", R"({"near": [0, 1]})", R"({"near": true})", {"near"}},
         LimitCase{"key_missing_from_result", R"({"near": [-10, 10]})", R"({})", {"near"}},
         LimitCase{"no_expectation_passes", R"({})", R"({"near": 100})", {}}), CaseName());
+// clang-format on
 
 struct MalformedCase {
     const char* name;
@@ -61,8 +63,10 @@ TEST_P(MalformedRecipe, IsRefusedNamingStepAndField)
     }
 }
 
-constexpr const char* kGoodOffset = R"("step": "calibrate-offset", "args": {"min": -20, "max": 20, "near": true, "far": true, "write": true})";
+constexpr const char* kGoodOffset =
+    R"("step": "calibrate-offset", "args": {"min": -20, "max": 20, "near": true, "far": true, "write": true})";
 
+// clang-format off
 INSTANTIATE_TEST_SUITE_P(
     Cases, MalformedRecipe,
     testing::Values(
@@ -97,6 +101,7 @@ INSTANTIATE_TEST_SUITE_P(
                       {"step 1", "expcet"}},
         MalformedCase{"continue_not_a_bool", R"({"steps": [{"step": "params", "continue_on_fail": "yes"}]})",
                       {"continue_on_fail"}}), CaseName());
+// clang-format on
 
 TEST(RecipeWords, StepsBecomeMorvenctlCommandLines)
 {

@@ -54,9 +54,6 @@ TEST(SqliteStore, FileOfANewerSchemaIsRefusedAndLeftAlone)
     sqlite3_close(db);
 }
 
-TEST(SqliteStore, UnknownUrlIsRefused)
-{
-    EXPECT_THROW(OpenResultStore("mysql://host/db"), StoreError);
-}
+TEST(SqliteStore, UnknownUrlIsRefused) { EXPECT_THROW(OpenResultStore("mysql://host/db"), StoreError); }
 
 }  // namespace

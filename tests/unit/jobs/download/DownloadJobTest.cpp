@@ -16,11 +16,11 @@ class DownloadJobTest : public testing::Test {
 protected:
     DownloadJobTest()
     {
-        m_job.SetCallbacks({[this](bool busy) { m_busy.push_back(busy); },
-                            [this](int maximum) { m_ranges.push_back(maximum); },
-                            [this](int position) { m_positions.push_back(position); },
-                            [this] { return m_stopAfterPositions >= 0 && int(m_positions.size()) >= m_stopAfterPositions; },
-                            [this](const std::string& text) { m_line.m_prompter.m_messages.push_back(text); }});
+        m_job.SetCallbacks(
+            {[this](bool busy) { m_busy.push_back(busy); }, [this](int maximum) { m_ranges.push_back(maximum); },
+             [this](int position) { m_positions.push_back(position); },
+             [this] { return m_stopAfterPositions >= 0 && int(m_positions.size()) >= m_stopAfterPositions; },
+             [this](const std::string& text) { m_line.m_prompter.m_messages.push_back(text); }});
         m_line.OpenPanel();
     }
 
@@ -157,9 +157,11 @@ TEST_P(DownloadStop, EndsBeforeTheNextBlockAndRestoresThePanelPort)
     ExpectPanelPortRestored();
 }
 
+// clang-format off
 INSTANTIATE_TEST_SUITE_P(DownloadJob, DownloadStop,
                          testing::Values(StopCase{"BeforeTheFileIsChosen", 0}, StopCase{"AfterTwoBlocks", 2},
                                          StopCase{"BeforeTheLastWrite", 5}), CaseName());
+// clang-format on
 
 TEST_F(DownloadJobTest, NoAnswerSendsNoImageAndRestoresThePanelPort)
 {

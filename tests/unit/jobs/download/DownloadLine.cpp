@@ -2,9 +2,9 @@
 
 #include <chrono>
 #include <cstdlib>
+#include <fcntl.h>
 #include <filesystem>
 #include <fstream>
-#include <fcntl.h>
 #include <poll.h>
 #include <termios.h>
 #include <unistd.h>
@@ -29,7 +29,9 @@ bool PanelConsole::EnsurePortOpen()
 }
 
 BootLoaderEnd::BootLoaderEnd(PtyPair& pty)
-    : m_pty(pty), m_lineControl(::open(pty.SlavePath().c_str(), O_RDWR | O_NOCTTY | O_CLOEXEC)), m_thread([this] { Run(); })
+    : m_pty(pty),
+      m_lineControl(::open(pty.SlavePath().c_str(), O_RDWR | O_NOCTTY | O_CLOEXEC)),
+      m_thread([this] { Run(); })
 {
 }
 
@@ -95,10 +97,7 @@ LinkedPty::LinkedPty(int portNumber)
     ::setenv("MORVEN_PORT_DIR", m_portFolder.Path().c_str(), 1);
 }
 
-LinkedPty::~LinkedPty()
-{
-    ::unsetenv("MORVEN_PORT_DIR");
-}
+LinkedPty::~LinkedPty() { ::unsetenv("MORVEN_PORT_DIR"); }
 
 DownloadLine::DownloadLine()
 {

@@ -1,11 +1,11 @@
 #include "jobs/ReceiveLog.h"
 
+#include "support/CaseName.h"
+#include "support/Utf8Locale.h"
 #include <gtest/gtest.h>
 #include <string>
 #include <thread>
 #include <vector>
-#include "support/CaseName.h"
-#include "support/Utf8Locale.h"
 
 namespace {
 
@@ -60,9 +60,8 @@ TEST_F(ReceiveLogTest, HexLinesHoldSixteenBytesHoweverTheBlocksFall)
 {
     for (int i = 0; i < 20; ++i)
         Feed(m_log, std::string(1, static_cast<char>(i)));
-    EXPECT_EQ(m_log.Text(Form::Hex),
-              "00 01 02 03 04 05 06 07 08 09 0A 0B 0C 0D 0E 0F \n"
-              "10 11 12 13 ");
+    EXPECT_EQ(m_log.Text(Form::Hex), "00 01 02 03 04 05 06 07 08 09 0A 0B 0C 0D 0E 0F \n"
+                                     "10 11 12 13 ");
 }
 
 struct TextCase {
@@ -80,6 +79,7 @@ TEST_P(ReceiveText, BlocksShowAsText)
     EXPECT_EQ(m_log.Text(Form::Text), GetParam().text);
 }
 
+// clang-format off
 const TextCase kTextCases[] = {
     {"PlainAscii", {"OK"}, "OK"},
     {"CharacterSplitAcrossBlocks", {"\xE7", "\xAB\xAF", "口"}, "端口"},
@@ -90,6 +90,7 @@ const TextCase kTextCases[] = {
     {"ZeroByteDoesNotHideWhatFollows", {std::string("AB\0CD\0", 6)}, "ABCD"},
     {"CrLfSplitAcrossBlocksIsOneBreak", {"one\r", "\ntwo\n", "three\rfour"}, "one\ntwo\nthree\nfour"},
 };
+// clang-format on
 
 INSTANTIATE_TEST_SUITE_P(ReceiveLog, ReceiveText, testing::ValuesIn(kTextCases), CaseName());
 

@@ -14,8 +14,8 @@ namespace {
 // Every byte different, so a field written to the wrong byte shows.
 UserConfigBlock DistinctBlock()
 {
-    const std::array<uint8_t, UserConfigBlock::kSize> bytes = {0x25, 0x80, 1, 2, 3, 4, 5, 6, 0xF6, 0x0A,
-                                                                 7, 8, 9, 0x0B, 10, 11};
+    const std::array<uint8_t, UserConfigBlock::kSize> bytes = {0x25, 0x80, 1, 2, 3, 4,    5,  6,
+                                                               0xF6, 0x0A, 7, 8, 9, 0x0B, 10, 11};
     return UserConfigBlock::FromBytes(bytes.data());
 }
 
@@ -52,6 +52,7 @@ TEST_P(FieldPlacement, TypedNumberChangesItsOwnByteOnly)
 
 // Byte 8 is the right-hand offset box, byte 9 the left-hand one: a swap of the two is the
 // fault that hides best.
+// clang-format off
 INSTANTIATE_TEST_SUITE_P(Boxes, FieldPlacement,
                          testing::Values(Placement{"BaudRate", UserField::BaudRate, 1},
                                          Placement{"Parity", UserField::Parity, 2},
@@ -67,6 +68,7 @@ INSTANTIATE_TEST_SUITE_P(Boxes, FieldPlacement,
                                          Placement{"Reserved", UserField::Reserved, 12},
                                          Placement{"DayNight", UserField::DayNight, 14},
                                          Placement{"Brightness", UserField::Brightness, 15}), CaseName());
+// clang-format on
 
 // --- what a text makes of a field ---------------------------------------------------------------
 
@@ -89,6 +91,7 @@ TEST_P(TypedText, FieldShowsBack)
 }
 
 // DistinctBlock's baud rate is 9600 (0x2580), its parity 1, its first offset 10.
+// clang-format off
 INSTANTIATE_TEST_SUITE_P(
     Rules, TypedText,
     testing::Values(
@@ -110,5 +113,6 @@ INSTANTIATE_TEST_SUITE_P(
         Conversion{"Offset200WrapsToSignedByte", UserField::Offset2, "200", "-56", true},
         Conversion{"Offset255IsMinusOne", UserField::Offset1, "255", "-1", true},
         Conversion{"EmptyOffsetKeepsField", UserField::Offset1, "", "10", false}), CaseName());
+// clang-format on
 
 }  // namespace
