@@ -1,7 +1,9 @@
 #include "platform/Tick.h"
 
-#include <mmsystem.h>
 #include <windows.h>
+
+// Needs the types of windows.h.
+#include <mmsystem.h>
 
 namespace platform {
 namespace {
