@@ -24,8 +24,10 @@ void CMorvenMsgHandle::IspWrite16(int address, int value)
 void CMorvenMsgHandle::IspWrite8(int address, int value)
 {
     // The zero byte keeps the frame as long as the 16-bit form.
-    const uint8_t frame[] = {0x5A,           0xA5, 0x00, 0x06, 0x00, 0x00, kSensor8, Byte(address, 0),
-                             Byte(value, 0), 0x00, 0xFF};
+    // clang-format off
+    const uint8_t frame[] = {0x5A, 0xA5, 0x00, 0x06, 0x00, 0x00, kSensor8,
+                             Byte(address, 0), Byte(value, 0), 0x00, 0xFF};
+    // clang-format on
     Send(frame, sizeof frame);
     PumpMessages(50);
 }

@@ -125,8 +125,10 @@ TransactionResult CMorvenMsgHandle::ReadMotorLimits()
 TransactionResult CMorvenMsgHandle::SetMotorPosition(int zoom, int focus)
 {
     const Command& c = kSetMotorPosition;
-    const uint8_t request[] = {kSync0,     kSync1,    0x00,        c.requestLen, kCommandSet, c.code,
-                               High(zoom), Low(zoom), High(focus), Low(focus),   kEnd};
+    // clang-format off
+    const uint8_t request[] = {kSync0, kSync1, 0x00, c.requestLen, kCommandSet, c.code,
+                               High(zoom), Low(zoom), High(focus), Low(focus), kEnd};
+    // clang-format on
     const auto head = ReplyHead(c);
     const Reply reply = Transact(c, request, head, kPolls);
     if (!reply.Begins(head, c.ReplyBytes()))
@@ -178,8 +180,10 @@ TransactionResult CMorvenMsgHandle::ReadFocusValue(int zoom, int focus, int32_t&
 TransactionResult CMorvenMsgHandle::WriteCurveOffset(int offset)
 {
     const Command& c = kWriteCurveOffset;
-    const uint8_t request[] = {kSync0, kSync1,       0x00,        c.requestLen, kCommandSet,
-                               c.code, High(offset), Low(offset), kEnd};
+    // clang-format off
+    const uint8_t request[] = {kSync0, kSync1, 0x00, c.requestLen, kCommandSet, c.code,
+                               High(offset), Low(offset), kEnd};
+    // clang-format on
     // The status byte is the camera's verdict, not a sign of another reply: not part of the search.
     const auto head = ReplyHead(c);
     const Reply reply = Transact(c, request, head, kPolls);
