@@ -469,7 +469,8 @@ TEST_F(RunControl, StoppedDownloadGivesThePortBackAtThePanelSettings)
     auto& page = Page<CCodeDownload>(kDownloadTab);
     const std::string image = m_temp.Path() + "/big.ldr";
     {
-        std::string bytes(64 * 4096 + 100, '\x5A');
+        // Far more blocks than a loaded machine sends before the stop's click is handled.
+        std::string bytes(1024 * 4096 + 100, '\x5A');
         std::FILE* out = std::fopen(image.c_str(), "wb");
         ASSERT_NE(out, nullptr);
         std::fwrite(bytes.data(), 1, bytes.size(), out);
@@ -500,7 +501,7 @@ TEST_F(RunControl, StoppedDownloadGivesThePortBackAtThePanelSettings)
     unsigned long long length = 0;
     ASSERT_EQ(std::sscanf(log.c_str() + log.find("boot stream "), "boot stream %llu", &length), 1) << log;
     EXPECT_GT(length, 0u);
-    EXPECT_LT(length, 64u * 4096);
+    EXPECT_LT(length, 1024u * 4096);
     EXPECT_EQ(length % 4096, 0u);
 }
 
