@@ -2,7 +2,10 @@
 #include <algorithm>
 #include <array>
 #include <cstdio>
+#include <initializer_list>
+#include <span>
 #include <string>
+#include <vector>
 
 #include "camera/FramedCommands.h"
 #include "camera/MorvenMsgHandle.h"
@@ -24,6 +27,20 @@ uint8_t Low(int value) { return static_cast<uint8_t>(value & 0xFF); }
 // Reply length a focus curve needs for the count it announces; the declared length holds
 // only ten values, the camera sends the rest behind it.
 int FocusCurveLength(int count) { return std::max(kFocusCurveWait, 8 + 2 * std::min(count, kFocusCurveMaxValues)); }
+
+// A request: header, LEN, set and code, then the command's data and the end byte.
+std::vector<uint8_t> Request(const Command& c, std::span<const uint8_t> data)
+{
+    std::vector<uint8_t> request = {kSync0, kSync1, 0x00, c.requestLen, kCommandSet, c.code};
+    request.insert(request.end(), data.begin(), data.end());
+    request.push_back(kEnd);
+    return request;
+}
+
+std::vector<uint8_t> Request(const Command& c, std::initializer_list<uint8_t> data = {})
+{
+    return Request(c, std::span(data.begin(), data.size()));
+}
 
 // The reply head the transactions look for: header, the declared length, set and code.
 std::array<uint8_t, 6> ReplyHead(const Command& c)
@@ -74,7 +91,7 @@ CMorvenMsgHandle::Reply CMorvenMsgHandle::Transact(const Command& command, std::
 TransactionResult CMorvenMsgHandle::ReadDeviceConfig(DeviceConfigRecord& record)
 {
     const Command& c = kReadDeviceConfig;
-    const uint8_t request[] = {kSync0, kSync1, 0x00, c.requestLen, kCommandSet, c.code, kEnd};
+    const auto request = Request(c);
     const auto head = ReplyHead(c);
     const Reply reply = Transact(c, request, head, kPolls);
     if (!reply.Begins(head, c.ReplyBytes()))
@@ -86,7 +103,7 @@ TransactionResult CMorvenMsgHandle::ReadDeviceConfig(DeviceConfigRecord& record)
 TransactionResult CMorvenMsgHandle::ReadUserConfig(UserConfigBlock& block)
 {
     const Command& c = kReadUserConfig;
-    const uint8_t request[] = {kSync0, kSync1, 0x00, c.requestLen, kCommandSet, c.code, kEnd};
+    const auto request = Request(c);
     const auto head = ReplyHead(c);
     const Reply reply = Transact(c, request, head, kPolls);
     if (!reply.Begins(head, c.ReplyBytes()))
@@ -98,10 +115,7 @@ TransactionResult CMorvenMsgHandle::ReadUserConfig(UserConfigBlock& block)
 void CMorvenMsgHandle::WriteUserConfig(const UserConfigBlock& block)
 {
     const Command& c = kWriteUserConfig;
-    uint8_t request[6 + UserConfigBlock::kSize + 1] = {kSync0, kSync1, 0x00, c.requestLen, kCommandSet, c.code};
-    const auto bytes = block.ToBytes();
-    std::copy(bytes.begin(), bytes.end(), request + 6);
-    request[sizeof request - 1] = kEnd;
+    const auto request = Request(c, block.ToBytes());
     // The acknowledgement is awaited only to let the camera finish; it is not examined.
     Transact(c, request, {}, kPolls);
 }
@@ -109,7 +123,7 @@ void CMorvenMsgHandle::WriteUserConfig(const UserConfigBlock& block)
 TransactionResult CMorvenMsgHandle::ReadMotorLimits()
 {
     const Command& c = kReadMotorLimits;
-    const uint8_t request[] = {kSync0, kSync1, 0x00, c.requestLen, kCommandSet, c.code, kEnd};
+    const auto request = Request(c);
     const auto head = ReplyHead(c);
     const Reply reply = Transact(c, request, head, kPolls);
     if (!reply.Begins(head, c.ReplyBytes()))
@@ -125,10 +139,7 @@ TransactionResult CMorvenMsgHandle::ReadMotorLimits()
 TransactionResult CMorvenMsgHandle::SetMotorPosition(int zoom, int focus)
 {
     const Command& c = kSetMotorPosition;
-    // clang-format off
-    const uint8_t request[] = {kSync0, kSync1, 0x00, c.requestLen, kCommandSet, c.code,
-                               High(zoom), Low(zoom), High(focus), Low(focus), kEnd};
-    // clang-format on
+    const auto request = Request(c, {High(zoom), Low(zoom), High(focus), Low(focus)});
     const auto head = ReplyHead(c);
     const Reply reply = Transact(c, request, head, kPolls);
     if (!reply.Begins(head, c.ReplyBytes()))
@@ -139,10 +150,10 @@ TransactionResult CMorvenMsgHandle::SetMotorPosition(int zoom, int focus)
 TransactionResult CMorvenMsgHandle::ReadFocusCurve(int zoom, int16_t* values, int& count)
 {
     const Command& c = kReadFocusCurve;
-    const uint8_t request[] = {kSync0, kSync1, 0x00, c.requestLen, kCommandSet, c.code, High(zoom), Low(zoom), kEnd};
+    const auto request = Request(c, {High(zoom), Low(zoom)});
     const auto head = ReplyHead(c);
     ResetRing();
-    Send(request, sizeof request);
+    Send(request.data(), request.size());
     Reply reply;
     reply.length = AwaitReply(
         kSync0, kSync1, kPolls, reply.bytes.data(),
@@ -167,7 +178,7 @@ TransactionResult CMorvenMsgHandle::ReadFocusValue(int zoom, int focus, int32_t&
     // The move's own failure text is enough; the measure is asked for regardless.
     TransactionResult result = SetMotorPosition(zoom, focus);
     const Command& c = kReadFocusValue;
-    const uint8_t request[] = {kSync0, kSync1, 0x00, c.requestLen, kCommandSet, c.code, kEnd};
+    const auto request = Request(c);
     const auto head = ReplyHead(c);
     const Reply reply = Transact(c, request, head, kPolls);
     result.ok = reply.Begins(head, c.ReplyBytes());
@@ -180,10 +191,7 @@ TransactionResult CMorvenMsgHandle::ReadFocusValue(int zoom, int focus, int32_t&
 TransactionResult CMorvenMsgHandle::WriteCurveOffset(int offset)
 {
     const Command& c = kWriteCurveOffset;
-    // clang-format off
-    const uint8_t request[] = {kSync0, kSync1, 0x00, c.requestLen, kCommandSet, c.code,
-                               High(offset), Low(offset), kEnd};
-    // clang-format on
+    const auto request = Request(c, {High(offset), Low(offset)});
     // The status byte is the camera's verdict, not a sign of another reply: not part of the search.
     const auto head = ReplyHead(c);
     const Reply reply = Transact(c, request, head, kPolls);
@@ -195,7 +203,7 @@ TransactionResult CMorvenMsgHandle::WriteCurveOffset(int offset)
 TransactionResult CMorvenMsgHandle::ReadCurveOffset(int16_t& offset)
 {
     const Command& c = kReadCurveOffset;
-    const uint8_t request[] = {kSync0, kSync1, 0x00, c.requestLen, kCommandSet, c.code, kEnd};
+    const auto request = Request(c);
     const auto head = ReplyHead(c);
     const Reply reply = Transact(c, request, head, kPolls);
     if (!reply.Begins(head, c.ReplyBytes()))
@@ -207,7 +215,7 @@ TransactionResult CMorvenMsgHandle::ReadCurveOffset(int16_t& offset)
 TransactionResult CMorvenMsgHandle::CalibrateCurvePoint(int zoom, int16_t& focus)
 {
     const Command& c = kCalibrateCurvePoint;
-    const uint8_t request[] = {kSync0, kSync1, 0x00, c.requestLen, kCommandSet, c.code, High(zoom), Low(zoom), kEnd};
+    const auto request = Request(c, {High(zoom), Low(zoom)});
     // The answer begins with the zoom it calibrated: one naming another zoom is an earlier
     // point's late answer (or a position the camera could not reach), never this point's value.
     const uint8_t head[] = {kSync0, kSync1, 0x00, c.replyLen, kCommandSet, c.replyCode, High(zoom), Low(zoom)};
