@@ -1,10 +1,10 @@
 #include "decode/TrafficDecoder.h"
 
 #include <algorithm>
-#include <array>
-#include <bit>
+#include <optional>
 
 #include "decode/FieldText.h"
+#include "decode/HeadScan.h"
 #include "decode/TrafficRows.h"
 
 using decode::Match;
@@ -14,80 +14,15 @@ namespace {
 
 constexpr uint8_t kAutoBaudByte = 0x40;
 
-// The first bytes of the recognisers' frames, looked up: this runs for every byte. Some
-// begin nothing unless the byte after them is of a kind: those say which.
-enum Head : uint8_t {
-    kNoHead,
-    kHead,
-    kViscaHead,    // a header: the next byte has the top bit clear
-    kFramedHead,   // 5A: A5 follows
-    kHitachiHead,  // ':': 'W' or 'R' follows
-    kHeadKinds
-};
-
-constexpr std::array<uint8_t, 256> HeadsOf(bool sent, bool autoBaudAnswer)
-{
-    std::array<uint8_t, 256> heads{};
-    for (int c = 0; c < 256; ++c) {
-        if (sent ? c >= 0x81 && c <= 0x88 : c >= 0x90 && (c & 0x0F) == 0)
-            heads[c] = kViscaHead;
-        else if (c == 0x5A)
-            heads[c] = kFramedHead;
-        else if (c == ':')
-            heads[c] = kHitachiHead;
-        else if (c == 0xFF || (sent ? c == kAutoBaudByte : autoBaudAnswer && c == 0xBF))
-            heads[c] = kHead;
-    }
-    return heads;
-}
-
-constexpr std::array<uint8_t, 256> kSentHeads = HeadsOf(true, false);
-constexpr std::array<uint8_t, 256> kReceivedHeads = HeadsOf(false, false);
-// While the boot loader's answer to the baud detection byte is awaited.
-constexpr std::array<uint8_t, 256> kAnswerHeads = HeadsOf(false, true);
-
-// kBegins[head][next]: whether a byte of that head kind, with `next` after it, may begin a frame.
-constexpr auto kBegins = [] {
-    std::array<std::array<uint8_t, 256>, kHeadKinds> begins{};
-    for (int next = 0; next < 256; ++next) {
-        begins[kHead][next] = 1;
-        begins[kViscaHead][next] = next < 0x80;
-        begins[kFramedHead][next] = next == 0xA5;
-        begins[kHitachiHead][next] = next == 'W' || next == 'R';
-    }
-    return begins;
-}();
-
 // Which bytes a recogniser may take as a frame's first in the decoder's state (MatchAt finds
-// nothing at the others); null when any byte may be.
-const uint8_t* HeadsFor(LineDirection direction, bool awaitIspValue, bool awaitAutoBaud)
+// nothing at the others); none when any byte may be.
+std::optional<decode::HeadSet> HeadsFor(LineDirection direction, bool awaitIspValue, bool awaitAutoBaud)
 {
     if (direction == LineDirection::Sent)
-        return kSentHeads.data();
+        return decode::HeadSet::Sent;
     if (awaitIspValue)
-        return nullptr;
-    return awaitAutoBaud ? kAnswerHeads.data() : kReceivedHeads.data();
-}
-
-// The first byte from `from` on, before `limit`, that may begin a frame by `heads` and the
-// byte after it; `limit` if none.
-size_t NextHead(const uint8_t* heads, const uint8_t* bytes, size_t from, size_t limit)
-{
-    const auto begins = [&](size_t i) { return static_cast<unsigned>(kBegins[heads[bytes[i]]][bytes[i + 1]]); };
-    size_t i = from;
-    // Eight at a time, without a branch for each: in a flood most bytes begin nothing.
-    for (; i + 8 < limit; i += 8) {
-        const unsigned found = begins(i) | begins(i + 1) << 1 | begins(i + 2) << 2 | begins(i + 3) << 3 |
-                               begins(i + 4) << 4 | begins(i + 5) << 5 | begins(i + 6) << 6 | begins(i + 7) << 7;
-        if (found != 0)
-            return i + static_cast<size_t>(std::countr_zero(found));
-    }
-    for (; i < limit; ++i) {
-        // The last byte has no byte after it here: it may begin one.
-        if (heads[bytes[i]] != kNoHead && (i + 1 == limit || begins(i)))
-            return i;
-    }
-    return limit;
+        return std::nullopt;
+    return awaitAutoBaud ? decode::HeadSet::AutoBaudAnswer : decode::HeadSet::Received;
 }
 
 std::string SettingsText(const std::string& device, const platform::LineSettings& s)
@@ -155,6 +90,7 @@ void CTrafficDecoder::Cut(Stream& s, bool final, bool endRaw)
     size_t rawFrom = 0;
     size_t keep = n;  // bytes from here on wait for more
     size_t mark = 0;
+    size_t write = 0;  // the next mark at or after i that begins a write, if any
     bool waiting = false;
     TrafficFrame frame;  // filled by a recogniser only when it names a frame
     while (i < n) {
@@ -166,20 +102,18 @@ void CTrafficDecoder::Cut(Stream& s, bool final, bool endRaw)
             EmitRaw(s, rawFrom, i);  // a write is a unit of its own
             rawFrom = i;
         }
-        const uint8_t* heads = HeadsFor(s.direction, m_awaitIspValue, m_awaitAutoBaud);
-        if (heads && heads[s.bytes[i]] == kNoHead) {
+        if (const std::optional<decode::HeadSet> heads = HeadsFor(s.direction, m_awaitIspValue, m_awaitAutoBaud)) {
             // Raw bytes run on without a word to the recognisers, up to the next byte that may
-            // begin a frame, the next piece's start or the end of a raw row.
-            size_t limit = std::min(n, rawFrom + kRawRowBytes);
-            const size_t next = mark < s.marks.size() && s.marks[mark].offset == i ? mark + 1 : mark;
-            if (next < s.marks.size())
-                limit = std::min(limit, s.marks[next].offset);
-            i = NextHead(heads, s.bytes.data(), i + 1, limit);
-            if (i - rawFrom == kRawRowBytes) {
-                EmitRaw(s, rawFrom, i);
-                rawFrom = i;
+            // begin a frame or the next write's start, in rows of kRawRowBytes.
+            while (write < s.marks.size() && (s.marks[write].offset <= i || !s.marks[write].writeBegins))
+                ++write;
+            const size_t next = decode::NextHead(*heads, s.bytes, i, write < s.marks.size() ? s.marks[write].offset : n);
+            if (next > i) {
+                i = next;
+                for (; i - rawFrom >= kRawRowBytes; rawFrom += kRawRowBytes)
+                    EmitRaw(s, rawFrom, rawFrom + kRawRowBytes);
+                continue;
             }
-            continue;
         }
         Match m = MatchAt(s, i, writeStart, final, frame);
         if (m.kind == MatchKind::NeedMore && final)
