@@ -10,9 +10,7 @@ namespace decode {
 namespace {
 
 constexpr uint8_t kPelcoSync = 0xFF;
-constexpr size_t kPelcoLength = 7;
 constexpr uint8_t kViscaEnd = 0xFF;
-constexpr size_t kViscaMax = 16;
 constexpr size_t kHitachiLength = 8;
 constexpr uint8_t kAutoBaudSync = 0xBF;
 constexpr size_t kAutoBaudLength = 4;

@@ -3,6 +3,8 @@
 #include <array>
 #include <bit>
 
+#include "decode/ProtocolMatchers.h"
+
 #if defined(__SSE2__) || defined(_M_X64)
 #include <emmintrin.h>
 #define MORVEN_HEAD_SCAN_SSE2 1
@@ -14,13 +16,14 @@ namespace {
 constexpr uint8_t kAutoBaudByte = 0x40;
 constexpr uint8_t kAutoBaudAnswer = 0xBF;
 
-// Some bytes begin nothing unless the byte after them is of a kind: these say which.
+// Some bytes begin nothing unless the bytes after them are of a kind: these say which.
 enum Head : uint8_t {
     kNoHead,
     kHead,
-    kViscaHead,    // a header: the next byte has the top bit clear, the one after it too or is FF
+    kViscaHead,    // a header: the bytes up to an FF after it have the top bit clear
     kFramedHead,   // 5A: A5 follows
     kHitachiHead,  // ':': 'W' or 'R' follows
+    kPelcoHead,    // FF from the camera: no write begins on that side, so only with its sum right
 };
 
 constexpr bool IsViscaHeader(bool sent, int c) { return sent ? c >= 0x81 && c <= 0x88 : c >= 0x90 && (c & 0x0F) == 0; }
@@ -36,7 +39,9 @@ constexpr std::array<uint8_t, 256> HeadsOf(HeadSet set)
             heads[c] = kFramedHead;
         else if (c == ':')
             heads[c] = kHitachiHead;
-        else if (c == 0xFF || (sent ? c == kAutoBaudByte : set == HeadSet::AutoBaudAnswer && c == kAutoBaudAnswer))
+        else if (c == 0xFF)
+            heads[c] = sent ? kHead : kPelcoHead;
+        else if (sent ? c == kAutoBaudByte : set == HeadSet::AutoBaudAnswer && c == kAutoBaudAnswer)
             heads[c] = kHead;
     }
     return heads;
@@ -45,16 +50,24 @@ constexpr std::array<uint8_t, 256> HeadsOf(HeadSet set)
 constexpr std::array<std::array<uint8_t, 256>, 3> kHeads = {HeadsOf(HeadSet::Sent), HeadsOf(HeadSet::Received),
                                                             HeadsOf(HeadSet::AutoBaudAnswer)};
 
-// Whether the byte at `i` may begin a frame of the kinds in `heads`, given the bytes after it
-// that are there.
+// Whether the byte at `i` may begin a frame of the kinds in `heads`, by the bytes after it
+// that are there: false only where its recogniser finds nothing, nor waits for more.
 bool BeginsAt(const std::array<uint8_t, 256>& heads, std::span<const uint8_t> b, size_t i)
 {
-    const size_t left = b.size() - i - 1;
-    switch (heads[b[i]]) {
+    const std::span<const uint8_t> f = b.subspan(i);
+    switch (heads[f[0]]) {
     case kNoHead: return false;
-    case kViscaHead: return left == 0 || (b[i + 1] < 0x80 && (left == 1 || b[i + 2] < 0x80 || b[i + 2] == 0xFF));
-    case kFramedHead: return left == 0 || b[i + 1] == 0xA5;
-    case kHitachiHead: return left == 0 || b[i + 1] == 'W' || b[i + 1] == 'R';
+    case kViscaHead:
+        // As MatchVisca reads it: an FF that is not the first byte after the header, before any
+        // other byte with the top bit set.
+        for (size_t k = 1; k < std::min(f.size(), kViscaMax); ++k) {
+            if (f[k] >= 0x80)
+                return f[k] == 0xFF && k >= 2;
+        }
+        return f.size() < kViscaMax;
+    case kFramedHead: return f.size() < 2 || f[1] == 0xA5;
+    case kHitachiHead: return f.size() < 2 || f[1] == 'W' || f[1] == 'R';
+    case kPelcoHead: return f.size() < kPelcoLength || static_cast<uint8_t>(f[1] + f[2] + f[3] + f[4] + f[5]) == f[6];
     default: return true;
     }
 }
@@ -62,8 +75,8 @@ bool BeginsAt(const std::array<uint8_t, 256>& heads, std::span<const uint8_t> b,
 #ifdef MORVEN_HEAD_SCAN_SSE2
 __m128i Bytes16(uint8_t c) { return _mm_set1_epi8(static_cast<char>(c)); }
 
-// Bit k: the byte at p[k] may begin a frame of the set, given p[k + 1] and p[k + 2]. The same
-// test as BeginsAt's, sixteen bytes at a time.
+// Bit k: the byte at p[k] may begin a frame of the set, by p[k + 1] and p[k + 2]; a rougher
+// test than BeginsAt's (it lets through all that one does), sixteen bytes at a time.
 unsigned HeadMask(HeadSet set, const uint8_t* p)
 {
     const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
@@ -96,6 +109,7 @@ unsigned HeadMask(HeadSet set, const uint8_t* p)
 
 size_t NextHead(HeadSet set, std::span<const uint8_t> bytes, size_t from, size_t limit)
 {
+    const auto& heads = kHeads[static_cast<size_t>(set)];
     size_t i = from;
 #ifdef MORVEN_HEAD_SCAN_SSE2
     const uint8_t* b = bytes.data();
@@ -105,11 +119,13 @@ size_t NextHead(HeadSet set, std::span<const uint8_t> bytes, size_t from, size_t
         unsigned found = HeadMask(set, b + i);
         if (limit - i < 16)
             found &= (1u << (limit - i)) - 1;
-        if (found != 0)
-            return i + static_cast<size_t>(std::countr_zero(found));
+        for (; found != 0; found &= found - 1) {
+            const size_t at = i + static_cast<size_t>(std::countr_zero(found));
+            if (BeginsAt(heads, bytes, at))
+                return at;
+        }
     }
 #endif
-    const auto& heads = kHeads[static_cast<size_t>(set)];
     for (; i < limit; ++i) {
         if (BeginsAt(heads, bytes, i))
             return i;

@@ -23,6 +23,10 @@ inline Match NoMatch() { return {}; }
 inline Match NeedMore() { return {MatchKind::NeedMore, 0}; }
 inline Match FrameOf(size_t length) { return {MatchKind::Frame, length}; }
 
+// A Pelco-D frame's length, and the longest VISCA frame a recogniser looks for.
+inline constexpr size_t kPelcoLength = 7;
+inline constexpr size_t kViscaMax = 16;
+
 // 5A A5 00 LEN ...: the framed command set (requests and replies) and the sensor register
 // frames. `lastRequest` is the code of the last framed request sent (-1: none), which tells
 // the two replies with code 00 apart.
