@@ -92,6 +92,9 @@ void CTrafficDecoder::Cut(Stream& s, bool final, bool endRaw)
     size_t mark = 0;
     size_t write = 0;  // the next mark at or after i that begins a write, if any
     bool waiting = false;
+    // Whether to look for a possible head before asking the recognisers: not where a look
+    // stopped, nor right after a frame (the next one most often follows at once).
+    bool scan = true;
     TrafficFrame frame;  // filled by a recogniser only when it names a frame
     while (i < n) {
         while (mark < s.marks.size() && s.marks[mark].offset < i)
@@ -102,19 +105,22 @@ void CTrafficDecoder::Cut(Stream& s, bool final, bool endRaw)
             EmitRaw(s, rawFrom, i);  // a write is a unit of its own
             rawFrom = i;
         }
-        if (const std::optional<decode::HeadSet> heads = HeadsFor(s.direction, m_awaitIspValue, m_awaitAutoBaud)) {
+        const std::optional<decode::HeadSet> heads = HeadsFor(s.direction, m_awaitIspValue, m_awaitAutoBaud);
+        if (heads && scan) {
             // Raw bytes run on without a word to the recognisers, up to the next byte that may
             // begin a frame or the next write's start, in rows of kRawRowBytes.
             while (write < s.marks.size() && (s.marks[write].offset <= i || !s.marks[write].writeBegins))
                 ++write;
-            const size_t next = decode::NextHead(*heads, s.bytes, i, write < s.marks.size() ? s.marks[write].offset : n);
-            if (next > i) {
-                i = next;
-                for (; i - rawFrom >= kRawRowBytes; rawFrom += kRawRowBytes)
-                    EmitRaw(s, rawFrom, rawFrom + kRawRowBytes);
-                continue;
+            i = decode::NextHead(*heads, s.bytes, i, write < s.marks.size() ? s.marks[write].offset : n);
+            const size_t full = rawFrom + (i - rawFrom) / kRawRowBytes * kRawRowBytes;
+            if (full > rawFrom) {
+                EmitRaw(s, rawFrom, full);
+                rawFrom = full;
             }
+            scan = false;
+            continue;
         }
+        scan = true;
         Match m = MatchAt(s, i, writeStart, final, frame);
         if (m.kind == MatchKind::NeedMore && final)
             m.kind = MatchKind::None;
@@ -125,6 +131,7 @@ void CTrafficDecoder::Cut(Stream& s, bool final, bool endRaw)
             frame = TrafficFrame();
             i += m.length;
             rawFrom = i;
+            scan = false;
             continue;
         }
         if (m.kind == MatchKind::NeedMore) {
@@ -147,8 +154,7 @@ void CTrafficDecoder::Cut(Stream& s, bool final, bool endRaw)
     if (keep == 0)
         return;
     // Drop what was cut; the mark in force at `keep` moves to its front.
-    auto first =
-        std::upper_bound(s.marks.begin(), s.marks.end(), keep, [](size_t k, const Mark& m) { return k < m.offset; });
+    auto first = PieceAfter(s, keep);
     if (first != s.marks.begin())
         --first;
     s.marks.erase(s.marks.begin(), first);
@@ -203,10 +209,15 @@ void CTrafficDecoder::Place(TrafficFrame& frame, LineStamp stamp) const
     frame.wallUs = stamp.wallUs;
 }
 
+std::vector<CTrafficDecoder::Mark>::const_iterator CTrafficDecoder::PieceAfter(const Stream& s, size_t offset)
+{
+    return std::upper_bound(s.marks.begin(), s.marks.end(), offset,
+                            [](size_t k, const Mark& m) { return k < m.offset; });
+}
+
 LineStamp CTrafficDecoder::StampAt(const Stream& s, size_t offset)
 {
-    auto it =
-        std::upper_bound(s.marks.begin(), s.marks.end(), offset, [](size_t k, const Mark& m) { return k < m.offset; });
+    const auto it = PieceAfter(s, offset);
     return it == s.marks.begin() ? s.last : std::prev(it)->stamp;
 }
 
@@ -249,21 +260,36 @@ void CTrafficDecoder::EmitRaw(Stream& s, size_t from, size_t to)
 {
     if (s.direction == LineDirection::Received)
         m_awaitIspValue = false;
+    // A row is at the time of the piece its first byte came in: the rows that begin in one
+    // piece go together.
+    while (from < to) {
+        const auto next = PieceAfter(s, from);
+        const size_t pieceEnd = next == s.marks.end() ? to : std::min(to, next->offset);
+        const size_t end = std::min(to, from + (pieceEnd - from + kRawRowBytes - 1) / kRawRowBytes * kRawRowBytes);
+        PutRaw(s, StampAt(s, from), from, end);
+        from = end;
+    }
+}
+
+void CTrafficDecoder::PutRaw(const Stream& s, LineStamp stamp, size_t from, size_t to)
+{
     if (m_rows) {
-        const LineStamp stamp = StampAt(s, from);
         m_rows->PushRaw(s.direction, stamp.monotonicUs - m_openUs, stamp.wallUs,
-                        std::span(s.bytes).subspan(from, to - from));
+                        std::span(s.bytes).subspan(from, to - from), kRawRowBytes);
         return;
     }
-    TrafficFrame frame;
-    frame.direction = s.direction;
-    frame.protocol = TrafficProtocol::Raw;
-    frame.name = "原始数据";
-    Place(frame, StampAt(s, from));
-    frame.bytes.assign(s.bytes.begin() + static_cast<std::ptrdiff_t>(from),
-                       s.bytes.begin() + static_cast<std::ptrdiff_t>(to));
-    frame.byteCount = to - from;
-    m_out.push_back(std::move(frame));
+    for (; from < to; from += kRawRowBytes) {
+        const size_t end = std::min(to, from + kRawRowBytes);
+        TrafficFrame frame;
+        frame.direction = s.direction;
+        frame.protocol = TrafficProtocol::Raw;
+        frame.name = "原始数据";
+        Place(frame, stamp);
+        frame.bytes.assign(s.bytes.begin() + static_cast<std::ptrdiff_t>(from),
+                           s.bytes.begin() + static_cast<std::ptrdiff_t>(end));
+        frame.byteCount = end - from;
+        m_out.push_back(std::move(frame));
+    }
 }
 
 void CTrafficDecoder::EmitEvent(const char* name, std::string fields, LineStamp stamp)

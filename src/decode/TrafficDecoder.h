@@ -67,12 +67,16 @@ private:
     void Cut(Stream& s, bool final, bool endRaw = false);
     decode::Match MatchAt(Stream& s, size_t at, const Mark* writeStart, bool final, TrafficFrame& out);
     void Emit(Stream& s, size_t at, size_t length, TrafficFrame&& frame);
+    // Bytes [from, to) as raw rows of kRawRowBytes, the last one shorter.
     void EmitRaw(Stream& s, size_t from, size_t to);
+    void PutRaw(const Stream& s, LineStamp stamp, size_t from, size_t to);
     void EmitEvent(const char* name, std::string fields, LineStamp stamp);
     void Put(TrafficFrame&& frame);
     void FeedDownload(const LineChunk& chunk);
     void EndBlock();
     void Place(TrafficFrame& frame, LineStamp stamp) const;
+    // The first piece that begins after `offset`.
+    static std::vector<Mark>::const_iterator PieceAfter(const Stream& s, size_t offset);
     static LineStamp StampAt(const Stream& s, size_t offset);
 
     Stream m_sent{LineDirection::Sent, {}, {}, {}};

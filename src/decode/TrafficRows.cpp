@@ -83,9 +83,33 @@ void CTrafficRows::Push(const TrafficFrame& frame)
     Add(row);
 }
 
-void CTrafficRows::PushRaw(LineDirection direction, int64_t sinceOpenUs, int64_t wallUs, std::span<const uint8_t> bytes)
+void CTrafficRows::PushRaw(LineDirection direction, int64_t sinceOpenUs, int64_t wallUs, std::span<const uint8_t> bytes,
+                           size_t rowBytes)
 {
-    Add({sinceOpenUs, wallUs, KindOf(TrafficProtocol::Raw, direction), bytes, nullptr});
+    const uint8_t kind = KindOf(TrafficProtocol::Raw, direction);
+    rowBytes = std::clamp<size_t>(rowBytes, 1, kPageBytes);
+    size_t at = 0;
+    while (at < bytes.size()) {
+        const size_t first = std::min(rowBytes, bytes.size() - at);
+        Add({sinceOpenUs, wallUs, kind, bytes.subspan(at, first), nullptr});
+        at += first;
+        if (at == bytes.size())
+            break;
+        // The full rows after it share its page while they fit: the same times, the room
+        // already reserved.
+        Page& page = m_pages.back();
+        const size_t rows = std::min({(bytes.size() - at) / rowBytes, kPageRows - page.Rows(),
+                                      (kPageBytes - page.bytes.size()) / rowBytes});
+        page.us.insert(page.us.end(), rows, page.us.back());
+        page.wallSkew.insert(page.wallSkew.end(), rows, page.wallSkew.back());
+        page.kind.insert(page.kind.end(), rows, kind);
+        for (size_t r = 1; r <= rows; ++r)
+            page.end.push_back(static_cast<uint16_t>(page.bytes.size() + r * rowBytes));
+        const auto from = bytes.begin() + static_cast<std::ptrdiff_t>(at);
+        page.bytes.insert(page.bytes.end(), from, from + static_cast<std::ptrdiff_t>(rows * rowBytes));
+        at += rows * rowBytes;
+        m_size += rows;
+    }
 }
 
 void CTrafficRows::Add(const Row& row)

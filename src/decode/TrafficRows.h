@@ -17,9 +17,10 @@
 class CTrafficRows {
 public:
     void Push(const TrafficFrame& frame);
-    // A run of bytes no protocol claims, named as the decoder names it, with no frame made
-    // for it: the bulk of a flood.
-    void PushRaw(LineDirection direction, int64_t sinceOpenUs, int64_t wallUs, std::span<const uint8_t> bytes);
+    // Bytes no protocol claims, in rows of `rowBytes` (the last one shorter) at the same
+    // time, named as the decoder names them, with no frame made for them: the bulk of a flood.
+    void PushRaw(LineDirection direction, int64_t sinceOpenUs, int64_t wallUs, std::span<const uint8_t> bytes,
+                 size_t rowBytes);
     // Moves the rows of `later` in after these: its pages as they are, a part page onto the
     // last one here. `later` is left empty.
     void Splice(CTrafficRows&& later);

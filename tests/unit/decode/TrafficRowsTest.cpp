@@ -91,7 +91,7 @@ TEST(TrafficRows, SplicedBatchesReadAsTheRowsPushed)
         for (size_t i = at; i < at + count; ++i) {
             const TrafficFrame& f = stream[i];
             if (f.protocol == TrafficProtocol::Raw)
-                batch.PushRaw(f.direction, f.sinceOpenUs, f.wallUs, f.bytes);
+                batch.PushRaw(f.direction, f.sinceOpenUs, f.wallUs, f.bytes, f.bytes.size());
             else
                 batch.Push(f);
             if (i >= at + lost)
