@@ -98,8 +98,8 @@ void CTrafficRows::PushRaw(LineDirection direction, int64_t sinceOpenUs, int64_t
         // The full rows after it share its page while they fit: the same times, the room
         // already reserved.
         Page& page = m_pages.back();
-        const size_t rows = std::min({(bytes.size() - at) / rowBytes, kPageRows - page.Rows(),
-                                      (kPageBytes - page.bytes.size()) / rowBytes});
+        const size_t rows = std::min(
+            {(bytes.size() - at) / rowBytes, kPageRows - page.Rows(), (kPageBytes - page.bytes.size()) / rowBytes});
         page.us.insert(page.us.end(), rows, page.us.back());
         page.wallSkew.insert(page.wallSkew.end(), rows, page.wallSkew.back());
         page.kind.insert(page.kind.end(), rows, kind);

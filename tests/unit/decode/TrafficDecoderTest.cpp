@@ -6,6 +6,7 @@
 
 #include "decode/TrafficDecoder.h"
 #include "decode/TrafficFormat.h"
+#include "decode/TrafficRows.h"
 #include "support/CaseName.h"
 #include "support/Hex.h"
 
@@ -315,6 +316,36 @@ TEST(Decoder, RawBytesComeInBoundedRowsAndEachWriteStartsOne)
     EXPECT_EQ(rows[2].bytes.size(), 150 - 2 * CTrafficDecoder::kRawRowBytes);
     EXPECT_EQ(rows[3].bytes, Ascii("AB"));
     EXPECT_EQ(rows[4].bytes, Ascii("CD"));
+}
+
+// A run of raw bytes in pieces of every size around a row's: each row at the time of the
+// piece its first byte came in, as frames and packed alike.
+TEST(Decoder, RawRowsKeepTheTimeOfTheirFirstByte)
+{
+    const size_t kPieces[] = {10, 100, 1, 200, 63, 64, 65, 4096, 2, 128, 129};
+    for (const bool packed : {false, true}) {
+        Line line;
+        CTrafficRows rows;
+        if (packed)
+            line.m_decoder.SetOutput(&rows);
+        std::vector<int64_t> pieceUs;  // by byte
+        int64_t us = 1000;
+        for (const size_t n : kPieces) {
+            line.Receive(Bytes(n, 0x31), us);
+            pieceUs.insert(pieceUs.end(), n, us);
+            us += 10;
+        }
+        line.m_decoder.FlushAll();
+        std::vector<TrafficFrame> got = line.Rows();
+        for (size_t r = 0; r < rows.Size(); ++r)
+            got.push_back(rows.At(r));
+        ASSERT_EQ(got.size(), (pieceUs.size() + CTrafficDecoder::kRawRowBytes - 1) / CTrafficDecoder::kRawRowBytes);
+        for (size_t r = 0; r < got.size(); ++r) {
+            const size_t first = r * CTrafficDecoder::kRawRowBytes;
+            EXPECT_EQ(got[r].bytes.size(), std::min(CTrafficDecoder::kRawRowBytes, pieceUs.size() - first));
+            EXPECT_EQ(got[r].sinceOpenUs, pieceUs[first]) << "row " << r << (packed ? ", packed" : "");
+        }
+    }
 }
 
 // A frame that stops short is ended by the line's quiet time, not held until more bytes come.

@@ -8,6 +8,7 @@
 
 #include "decode/TrafficFormat.h"
 #include "decode/TrafficRows.h"
+#include "support/CaseName.h"
 
 namespace {
 
@@ -121,5 +122,60 @@ TEST(TrafficRows, SplicedBatchesReadAsTheRowsPushed)
     ASSERT_EQ(spliced.Size(), 1u);
     EXPECT_EQ(Text(spliced.At(0)), Text(stream[1]));
 }
+
+struct RunCase {
+    const char* name;
+    size_t before;     // raw rows of 40 bytes already on the page
+    size_t length;     // bytes in the run
+    size_t rowBytes;   // asked for
+    size_t rowLength;  // the rows' length as cut
+    int64_t us;        // the run's time
+};
+
+// clang-format off
+const RunCase kRuns[] = {
+    {"ShortLastRow",                  0,   150,          64, 64, 10},
+    {"FullRowsFillAPageByItsBytes",   0,   3000 * 64,    64, 64, 10},
+    {"OntoAPartPage",                 700, 900 * 64 + 5, 64, 64, 10},
+    {"RowsOfOneFillAPageByItsRows",   3,   2500,         1,  1,  10},
+    {"TimeTooFarForThePage",          5,   200,          64, 64, 10'000'000'000},
+    {"NoBytesNoRows",                 5,   0,            64, 64, 10},
+    {"NoRowLengthCutsSingleBytes",    0,   5,            0,  1,  10},
+};
+// clang-format on
+
+class RawRuns : public testing::TestWithParam<RunCase> {};
+
+// A run of raw bytes pushed at once reads back as rows of the asked length, each at the run's
+// time, over page bounds by rows, by bytes and by time.
+TEST_P(RawRuns, ReadBackAsRowsOfTheirLength)
+{
+    const RunCase& c = GetParam();
+    CTrafficRows rows;
+    std::vector<TrafficFrame> expected;
+    for (size_t i = 0; i < c.before; ++i) {
+        expected.push_back(Raw(LineDirection::Sent, 5, 1'000 + 5, 40, uint8_t(i)));
+        rows.PushRaw(LineDirection::Sent, 5, 1'000 + 5, expected.back().bytes, 64);
+    }
+    Bytes run(c.length);
+    for (size_t i = 0; i < run.size(); ++i)
+        run[i] = uint8_t(i * 7 + i / 256);
+    rows.PushRaw(LineDirection::Received, c.us, 1'000 + c.us + 3, run, c.rowBytes);
+    for (size_t at = 0; at < run.size(); at += c.rowLength) {
+        TrafficFrame f = Raw(LineDirection::Received, c.us, 1'000 + c.us + 3, 0, 0);
+        f.bytes.assign(run.begin() + static_cast<std::ptrdiff_t>(at),
+                       run.begin() + static_cast<std::ptrdiff_t>(std::min(run.size(), at + c.rowLength)));
+        f.byteCount = f.bytes.size();
+        expected.push_back(f);
+    }
+    ASSERT_EQ(rows.Size(), expected.size());
+    for (size_t row = 0; row < rows.Size(); ++row) {
+        const TrafficFrame f = rows.At(row);
+        ASSERT_EQ(Text(f), Text(expected[row])) << "row " << row;
+        ASSERT_EQ(f.bytes, expected[row].bytes) << "row " << row;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(TrafficRows, RawRuns, testing::ValuesIn(kRuns), CaseName());
 
 }  // namespace
