@@ -17,6 +17,7 @@
 #include <QElapsedTimer>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QTableView>
 #include <QTimer>
 #include <algorithm>
 #include <atomic>
@@ -54,6 +55,18 @@ public:
     std::atomic<size_t> m_bytes{0};
 };
 
+// Counts a widget's paints.
+class PaintCounter : public QObject {
+public:
+    bool eventFilter(QObject*, QEvent* event) override
+    {
+        m_paints += event->type() == QEvent::Paint;
+        return false;
+    }
+
+    int m_paints = 0;
+};
+
 // The console's part: hosts the page and owns the port, which goes before the page.
 class Host : public QWidget, public IConsole {
 public:
@@ -71,6 +84,7 @@ public:
         if (!showMonitor)
             return;
         m_monitor = std::make_unique<CTrafficMonitorDlg>(m_rows, nullptr);
+        m_monitor->Table().viewport()->installEventFilter(&m_monitorPaints);
         m_monitor->show();
     }
     bool EnsurePortOpen() override { return m_port.IsOpen(); }
@@ -84,6 +98,7 @@ public:
     CAsyncSerialPort m_port;
     ReceiveCounter m_counter;
     std::unique_ptr<CTrafficMonitorDlg> m_monitor;
+    PaintCounter m_monitorPaints;
 };
 
 long PeakRssKb()
@@ -290,6 +305,7 @@ int RunOne(int argc, char** argv, size_t total, View view, size_t rate, Record r
     spin(50);
     host.m_rows.Clear();
     updates = 0;
+    host.m_monitorPaints.m_paints = 0;
 
     const double cpuBefore = ProcessCpuSeconds();
     clock.restart();
@@ -318,6 +334,12 @@ int RunOne(int argc, char** argv, size_t total, View view, size_t rate, Record r
     const double cpuPerMb = (ProcessCpuSeconds() - cpuBefore - writerCpu) / mb;
 
     // One record a run: the human line, then the figures for the medians.
+    std::string recorded;
+    if (record != Record::Bare)
+        recorded = "  record: " + std::to_string(host.m_rows.rowCount()) + " rows, " +
+                   std::to_string(host.m_rows.Dropped()) + " dropped";
+    if (monitor)
+        recorded += ", " + std::to_string(host.m_monitorPaints.m_paints) + " monitor paints";
     std::printf("%6.1f MB  %-4s  %-9s  %8.2f MB/s taken in (reader %8.2f)  %6.3f s/MB CPU (reader %6.3f, x%5.1f)  "
                 "%6.1f ms longest stall  %6.1f MB peak (%5.1f before)  %5d updates  %6.2f s to last  %7d lines%s\n",
                 mb, ViewName(view), rate > 0 ? (std::to_string(rate / 1000) + " kB/s").c_str() : "unpaced",
@@ -325,11 +347,7 @@ int RunOne(int argc, char** argv, size_t total, View view, size_t rate, Record r
                 cpuPerMb, floor.cpuPerMb, floor.cpuPerMb > 0 ? cpuPerMb / floor.cpuPerMb : 0.0,
                 static_cast<double>(longestStall) / 1e6, static_cast<double>(PeakRssKb()) / 1024.0,
                 static_cast<double>(baselineKb) / 1024.0, updates, static_cast<double>(lastChange) / 1e9,
-                box ? box->document()->blockCount() : 0,
-                record != Record::Bare ? ("  record: " + std::to_string(host.m_rows.rowCount()) + " rows, " +
-                                          std::to_string(host.m_rows.Dropped()) + " dropped")
-                                             .c_str()
-                                       : "");
+                box ? box->document()->blockCount() : 0, recorded.c_str());
     std::printf("#figures intake=%f reader_intake=%f cpu=%f reader_cpu=%f stall=%f peak=%f\n",
                 static_cast<double>(fullBlocks) / 1e6 / (static_cast<double>(takenInNs) / 1e9), floor.mbPerSecond,
                 cpuPerMb, floor.cpuPerMb, static_cast<double>(longestStall) / 1e6,

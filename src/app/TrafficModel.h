@@ -29,7 +29,7 @@ public:
     // About 15 MB of rows at the most.
     static constexpr size_t kDefaultRowCap = 200'000;
     // While rows pour in, the views hear of them at most this often.
-    static constexpr int kShowIntervalMs = 80;
+    static constexpr int kShowIntervalMs = 100;
     // How often frames that stopped short are ended: the line's quiet time.
     static constexpr int kQuietFlushMs = 100;
 

@@ -8,15 +8,14 @@
 #include <QKeySequence>
 #include <QLabel>
 #include <QLineEdit>
-#include <QPainter>
 #include <QPushButton>
 #include <QSaveFile>
 #include <QShortcut>
-#include <QStyledItemDelegate>
 #include <QTableView>
 #include <QVBoxLayout>
 #include <algorithm>
 
+#include "app/TrafficCellDelegate.h"
 #include "app/TrafficModel.h"
 #include "decode/TrafficFormat.h"
 #include "platform/Prompt.h"
@@ -35,33 +34,6 @@ std::string WithExtension(std::string path, const char* extension)
         path += extension;
     return path;
 }
-
-// Draws a cell's text on one line, cut at the cell's edge, and no more of it than could fit:
-// the style's item text goes through a full text layout of every cell on every paint.
-class CellDelegate : public QStyledItemDelegate {
-public:
-    using QStyledItemDelegate::QStyledItemDelegate;
-
-    void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override
-    {
-        QStyleOptionViewItem cell(option);
-        initStyleOption(&cell, index);
-        const QWidget* view = cell.widget;
-        QStyle* style = view ? view->style() : QApplication::style();
-        style->drawPrimitive(QStyle::PE_PanelItemViewItem, &cell, painter, view);
-        const int margin = style->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, view) + 1;
-        const QRect text = cell.rect.adjusted(margin, 0, -margin, 0);
-        const int narrowest = std::max(1, cell.fontMetrics.horizontalAdvance(QLatin1Char(' ')));
-        painter->save();
-        painter->setClipRect(cell.rect);
-        painter->setFont(cell.font);
-        painter->setPen(
-            cell.palette.color(cell.state & QStyle::State_Selected ? QPalette::HighlightedText : QPalette::Text));
-        painter->drawText(text, static_cast<int>(cell.displayAlignment) | Qt::TextSingleLine,
-                          cell.text.left(text.width() / narrowest + 1));
-        painter->restore();
-    }
-};
 
 }  // namespace
 
@@ -91,7 +63,11 @@ CTrafficMonitorDlg::CTrafficMonitorDlg(CTrafficModel& model, QWidget* parent)
 
     m_table = new QTableView(this);
     m_table->setModel(&m_filter);
-    m_table->setItemDelegate(new CellDelegate(m_table));
+    m_table->setItemDelegate(new CTrafficCellDelegate(m_table));
+    // Unkerned, as the delegate draws most cells, so that every cell is spaced alike.
+    QFont cells = m_table->font();
+    cells.setKerning(false);
+    m_table->setFont(cells);
     m_table->setSelectionBehavior(QAbstractItemView::SelectRows);
     m_table->setSelectionMode(QAbstractItemView::ExtendedSelection);
     m_table->setWordWrap(false);
