@@ -12,7 +12,6 @@ namespace {
 constexpr uint8_t kPelcoSync = 0xFF;
 constexpr uint8_t kViscaEnd = 0xFF;
 constexpr size_t kHitachiLength = 8;
-constexpr uint8_t kAutoBaudSync = 0xBF;
 constexpr size_t kAutoBaudLength = 4;
 
 // What the camera does on a preset call (the page's camera functions).

@@ -13,9 +13,6 @@
 namespace decode {
 namespace {
 
-constexpr uint8_t kAutoBaudByte = 0x40;
-constexpr uint8_t kAutoBaudAnswer = 0xBF;
-
 // Some bytes begin nothing unless the bytes after them are of a kind: these say which.
 enum Head : uint8_t {
     kNoHead,
@@ -41,7 +38,7 @@ constexpr std::array<uint8_t, 256> HeadsOf(HeadSet set)
             heads[c] = kHitachiHead;
         else if (c == 0xFF)
             heads[c] = sent ? kHead : kPelcoHead;
-        else if (sent ? c == kAutoBaudByte : set == HeadSet::AutoBaudAnswer && c == kAutoBaudAnswer)
+        else if (sent ? c == kAutoBaudByte : set == HeadSet::AutoBaudAnswer && c == kAutoBaudSync)
             heads[c] = kHead;
     }
     return heads;
@@ -90,7 +87,7 @@ unsigned HeadMask(HeadSet set, const uint8_t* p)
         visca = _mm_cmpeq_epi8(_mm_min_epu8(offset, Bytes16(7)), offset);
     } else {
         if (set == HeadSet::AutoBaudAnswer)
-            heads = _mm_or_si128(heads, _mm_cmpeq_epi8(b, Bytes16(kAutoBaudAnswer)));
+            heads = _mm_or_si128(heads, _mm_cmpeq_epi8(b, Bytes16(kAutoBaudSync)));
         const __m128i lowClear = _mm_cmpeq_epi8(_mm_and_si128(b, Bytes16(0x0F)), _mm_setzero_si128());
         visca = _mm_and_si128(lowClear, _mm_cmpeq_epi8(_mm_max_epu8(b, Bytes16(0x90)), b));
     }

@@ -26,6 +26,9 @@ inline Match FrameOf(size_t length) { return {MatchKind::Frame, length}; }
 // A Pelco-D frame's length, and the longest VISCA frame a recogniser looks for.
 inline constexpr size_t kPelcoLength = 7;
 inline constexpr size_t kViscaMax = 16;
+// The boot loader's baud detection byte, and the first byte of its answer.
+inline constexpr uint8_t kAutoBaudByte = 0x40;
+inline constexpr uint8_t kAutoBaudSync = 0xBF;
 
 // 5A A5 00 LEN ...: the framed command set (requests and replies) and the sensor register
 // frames. `lastRequest` is the code of the last framed request sent (-1: none), which tells

@@ -7,12 +7,11 @@
 #include "decode/HeadScan.h"
 #include "decode/TrafficRows.h"
 
+using decode::kAutoBaudByte;
 using decode::Match;
 using decode::MatchKind;
 
 namespace {
-
-constexpr uint8_t kAutoBaudByte = 0x40;
 
 // Which bytes a recogniser may take as a frame's first in the decoder's state (MatchAt finds
 // nothing at the others); none when any byte may be.
@@ -90,7 +89,7 @@ void CTrafficDecoder::Cut(Stream& s, bool final, bool endRaw)
     size_t rawFrom = 0;
     size_t keep = n;  // bytes from here on wait for more
     size_t mark = 0;
-    size_t write = 0;  // the next mark at or after i that begins a write, if any
+    size_t write = 0;  // the next mark after i that begins a write (none: the marks' end)
     bool waiting = false;
     // Whether to look for a possible head before asking the recognisers: not where a look
     // stopped, nor right after a frame (the next one most often follows at once).
@@ -191,7 +190,7 @@ Match CTrafficDecoder::MatchAt(Stream& s, size_t at, const Mark* writeStart, boo
         out.name = "波特率自适应";
         return decode::FrameOf(1);
     }
-    if (!sent && b[0] == 0xBF && m_awaitAutoBaud)
+    if (!sent && b[0] == decode::kAutoBaudSync && m_awaitAutoBaud)
         return decode::MatchAutoBaudAnswer(b, final, out);
     if (!sent && m_awaitIspValue) {
         // The sensor register page takes the first byte after its read request as the value.

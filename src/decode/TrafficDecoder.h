@@ -69,6 +69,7 @@ private:
     void Emit(Stream& s, size_t at, size_t length, TrafficFrame&& frame);
     // Bytes [from, to) as raw rows of kRawRowBytes, the last one shorter.
     void EmitRaw(Stream& s, size_t from, size_t to);
+    // Raw rows of [from, to), all at `stamp`.
     void PutRaw(const Stream& s, LineStamp stamp, size_t from, size_t to);
     void EmitEvent(const char* name, std::string fields, LineStamp stamp);
     void Put(TrafficFrame&& frame);
