@@ -214,11 +214,12 @@ std::vector<CTrafficDecoder::Mark>::const_iterator CTrafficDecoder::PieceAfter(c
                             [](size_t k, const Mark& m) { return k < m.offset; });
 }
 
-LineStamp CTrafficDecoder::StampAt(const Stream& s, size_t offset)
+LineStamp CTrafficDecoder::StampBefore(const Stream& s, std::vector<Mark>::const_iterator piece)
 {
-    const auto it = PieceAfter(s, offset);
-    return it == s.marks.begin() ? s.last : std::prev(it)->stamp;
+    return piece == s.marks.begin() ? s.last : std::prev(piece)->stamp;
 }
+
+LineStamp CTrafficDecoder::StampAt(const Stream& s, size_t offset) { return StampBefore(s, PieceAfter(s, offset)); }
 
 void CTrafficDecoder::Emit(Stream& s, size_t at, size_t length, TrafficFrame&& frame)
 {
@@ -265,7 +266,7 @@ void CTrafficDecoder::EmitRaw(Stream& s, size_t from, size_t to)
         const auto next = PieceAfter(s, from);
         const size_t pieceEnd = next == s.marks.end() ? to : std::min(to, next->offset);
         const size_t end = std::min(to, from + (pieceEnd - from + kRawRowBytes - 1) / kRawRowBytes * kRawRowBytes);
-        PutRaw(s, StampAt(s, from), from, end);
+        PutRaw(s, StampBefore(s, next), from, end);
         from = end;
     }
 }

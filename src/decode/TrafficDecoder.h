@@ -78,6 +78,8 @@ private:
     void Place(TrafficFrame& frame, LineStamp stamp) const;
     // The first piece that begins after `offset`.
     static std::vector<Mark>::const_iterator PieceAfter(const Stream& s, size_t offset);
+    // The stamp of the piece before `piece`, in force up to its start.
+    static LineStamp StampBefore(const Stream& s, std::vector<Mark>::const_iterator piece);
     static LineStamp StampAt(const Stream& s, size_t offset);
 
     Stream m_sent{LineDirection::Sent, {}, {}, {}};
