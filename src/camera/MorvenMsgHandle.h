@@ -7,6 +7,8 @@
 #include <cstddef>
 #include <cstdint>
 #include <functional>
+#include <initializer_list>
+#include <optional>
 #include <span>
 #include <string>
 
@@ -146,6 +148,8 @@ private:
 
     // Sends the request and waits for `command`'s reply, found by `prefix`.
     Reply Transact(const framed::Command& command, std::span<const uint8_t> request, Prefix prefix, int maxPolls);
+    // Sends `command` with `data` and waits for its reply; none unless all of it came.
+    std::optional<Reply> Ask(const framed::Command& command, std::initializer_list<uint8_t> data = {});
     int IspRead(const uint8_t* frame, size_t size, int& value);
 
     IConsole* m_pConsole = nullptr;

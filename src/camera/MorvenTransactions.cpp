@@ -3,6 +3,7 @@
 #include <array>
 #include <cstdio>
 #include <initializer_list>
+#include <optional>
 #include <span>
 #include <string>
 #include <vector>
@@ -88,27 +89,31 @@ CMorvenMsgHandle::Reply CMorvenMsgHandle::Transact(const Command& command, std::
     return reply;
 }
 
+std::optional<CMorvenMsgHandle::Reply> CMorvenMsgHandle::Ask(const Command& command,
+                                                             std::initializer_list<uint8_t> data)
+{
+    const auto head = ReplyHead(command);
+    Reply reply = Transact(command, Request(command, data), head, kPolls);
+    if (!reply.Begins(head, command.ReplyBytes()))
+        return std::nullopt;
+    return reply;
+}
+
 TransactionResult CMorvenMsgHandle::ReadDeviceConfig(DeviceConfigRecord& record)
 {
-    const Command& c = kReadDeviceConfig;
-    const auto request = Request(c);
-    const auto head = ReplyHead(c);
-    const Reply reply = Transact(c, request, head, kPolls);
-    if (!reply.Begins(head, c.ReplyBytes()))
-        return Failure(c.failure);
-    record = DeviceConfigRecord::FromBytes(reply.bytes.data() + 6);
+    const auto reply = Ask(kReadDeviceConfig);
+    if (!reply)
+        return Failure(kReadDeviceConfig.failure);
+    record = DeviceConfigRecord::FromBytes(reply->bytes.data() + 6);
     return TransactionResult::Done();
 }
 
 TransactionResult CMorvenMsgHandle::ReadUserConfig(UserConfigBlock& block)
 {
-    const Command& c = kReadUserConfig;
-    const auto request = Request(c);
-    const auto head = ReplyHead(c);
-    const Reply reply = Transact(c, request, head, kPolls);
-    if (!reply.Begins(head, c.ReplyBytes()))
-        return Failure(c.failure);
-    block = UserConfigBlock::FromBytes(reply.bytes.data() + 6);
+    const auto reply = Ask(kReadUserConfig);
+    if (!reply)
+        return Failure(kReadUserConfig.failure);
+    block = UserConfigBlock::FromBytes(reply->bytes.data() + 6);
     return TransactionResult::Done();
 }
 
@@ -122,28 +127,21 @@ void CMorvenMsgHandle::WriteUserConfig(const UserConfigBlock& block)
 
 TransactionResult CMorvenMsgHandle::ReadMotorLimits()
 {
-    const Command& c = kReadMotorLimits;
-    const auto request = Request(c);
-    const auto head = ReplyHead(c);
-    const Reply reply = Transact(c, request, head, kPolls);
-    if (!reply.Begins(head, c.ReplyBytes()))
-        return Failure(c.failure);
-    m_zoomMax = reply.Int16At(6);
-    m_zoomMin = reply.Int16At(8);
-    m_focusMax = reply.Int16At(10);
-    m_focusMin = reply.Int16At(12);
+    const auto reply = Ask(kReadMotorLimits);
+    if (!reply)
+        return Failure(kReadMotorLimits.failure);
+    m_zoomMax = reply->Int16At(6);
+    m_zoomMin = reply->Int16At(8);
+    m_focusMax = reply->Int16At(10);
+    m_focusMin = reply->Int16At(12);
     m_limitsValid = 1;
     return TransactionResult::Done();
 }
 
 TransactionResult CMorvenMsgHandle::SetMotorPosition(int zoom, int focus)
 {
-    const Command& c = kSetMotorPosition;
-    const auto request = Request(c, {High(zoom), Low(zoom), High(focus), Low(focus)});
-    const auto head = ReplyHead(c);
-    const Reply reply = Transact(c, request, head, kPolls);
-    if (!reply.Begins(head, c.ReplyBytes()))
-        return Failure(Format(c.failure, zoom, focus));
+    if (!Ask(kSetMotorPosition, {High(zoom), Low(zoom), High(focus), Low(focus)}))
+        return Failure(Format(kSetMotorPosition.failure, zoom, focus));
     return TransactionResult::Done();
 }
 
@@ -177,38 +175,29 @@ TransactionResult CMorvenMsgHandle::ReadFocusValue(int zoom, int focus, int32_t&
 {
     // The move's own failure text is enough; the measure is asked for regardless.
     TransactionResult result = SetMotorPosition(zoom, focus);
-    const Command& c = kReadFocusValue;
-    const auto request = Request(c);
-    const auto head = ReplyHead(c);
-    const Reply reply = Transact(c, request, head, kPolls);
-    result.ok = reply.Begins(head, c.ReplyBytes());
+    const auto reply = Ask(kReadFocusValue);
+    result.ok = reply.has_value();
     if (result.ok)
-        value = static_cast<int32_t>((uint32_t{reply.bytes[10]} << 24) | (uint32_t{reply.bytes[11]} << 16) |
-                                     (uint32_t{reply.bytes[12]} << 8) | uint32_t{reply.bytes[13]});
+        value = static_cast<int32_t>((uint32_t{reply->bytes[10]} << 24) | (uint32_t{reply->bytes[11]} << 16) |
+                                     (uint32_t{reply->bytes[12]} << 8) | uint32_t{reply->bytes[13]});
     return result;
 }
 
 TransactionResult CMorvenMsgHandle::WriteCurveOffset(int offset)
 {
-    const Command& c = kWriteCurveOffset;
-    const auto request = Request(c, {High(offset), Low(offset)});
     // The status byte is the camera's verdict, not a sign of another reply: not part of the search.
-    const auto head = ReplyHead(c);
-    const Reply reply = Transact(c, request, head, kPolls);
-    if (!reply.Begins(head, c.ReplyBytes()) || reply.bytes[6] != 0x00)
-        return Failure(c.failure);
+    const auto reply = Ask(kWriteCurveOffset, {High(offset), Low(offset)});
+    if (!reply || reply->bytes[6] != 0x00)
+        return Failure(kWriteCurveOffset.failure);
     return TransactionResult::Done();
 }
 
 TransactionResult CMorvenMsgHandle::ReadCurveOffset(int16_t& offset)
 {
-    const Command& c = kReadCurveOffset;
-    const auto request = Request(c);
-    const auto head = ReplyHead(c);
-    const Reply reply = Transact(c, request, head, kPolls);
-    if (!reply.Begins(head, c.ReplyBytes()))
-        return Failure(c.failure);
-    offset = reply.Int16At(6);
+    const auto reply = Ask(kReadCurveOffset);
+    if (!reply)
+        return Failure(kReadCurveOffset.failure);
+    offset = reply->Int16At(6);
     return TransactionResult::Done();
 }
 
